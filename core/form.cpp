@@ -1,0 +1,60 @@
+#include "core/form.h"
+
+#include "core/model/app_state.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+Form::Form(App& app, const QString& form_name, QWidget* parent)
+    : QWidget(parent, Qt::Window), state(app.state), windows(app.windows), dialogs(app.state.dialogs) {
+    setObjectName(form_name);
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(false);
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    canvas_ = new Canvas;
+    canvas_->setObjectName("canvas");
+    scroller_->setWidget(canvas_);
+}
+
+void Form::open() {
+    show();
+    if (QGuiApplication::platformName() != "offscreen") raise();
+    activateWindow();
+    form_activate();
+}
+
+void Form::set_scroll_range(int range) {
+    scroll_range_ = range;
+    scroller_->setVerticalScrollBarPolicy(range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    layout_canvas();
+}
+
+bool Form::vertical_scroll_bar_shown() const {
+    return scroller_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void Form::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            if (!records_itself() || state.actual_page_form != this) form_activate();
+        } else {
+            form_deactivate();
+        }
+    }
+    QWidget::changeEvent(e);
+}
+
+void Form::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layout_canvas();
+}
+
+void Form::layout_canvas() {
+    scroller_->setGeometry(rect());
+    const int bar = scroll_range_ > 0 ? scroller_->verticalScrollBar()->sizeHint().width() : 0;
+    canvas_->resize(std::max(width() - bar, 1), std::max(height(), scroll_range_));
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "core/form.h"
+
+class QLabel;
+
+// The home screen: load a file or a project, open the list, the search, the device page
+// and the comparison, go ONLINE and exit.
+class TMainForm : public Form {
+    Q_OBJECT
+public:
+    explicit TMainForm(App& app);
+
+    ShadowCaption title, list, search, groups, compare, load_project, connect_caption,
+        disconnect_caption, exit_caption;
+    ClickLabel* beta = nullptr;  // "BETA Version 1.1": the single-file load
+    ClickArea* list_area = nullptr;
+    ClickArea* search_area = nullptr;
+    ClickArea* groups_area = nullptr;
+    ClickArea* compare_area = nullptr;
+    QLabel* picture1 = nullptr;
+    QLabel* picture2 = nullptr;
+
+    // The commands.
+    void list_click();
+    void search_click();
+    void groups_click();
+    void compare_click();
+    void load_file();
+    void load_project_click();
+    void connect_click();
+    void disconnect_click();
+    void exit_click();
+
+    // What a load shows: List, Connect and, by the source's validity, Search and Groups.
+    void show_loaded_commands(bool valid);
+
+    void form_activate() override;
+    void form_deactivate() override;
+
+    // Replaced by the project and link code once they exist.
+    std::function<void()> on_load_project;
+    std::function<void()> on_disconnect;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Hides the main window only when the target exists, so a command never leaves the
+    // user without a window.
+    void open_instead(const QString& form_name);
+    bool closing_ = false;
+};

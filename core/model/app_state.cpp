@@ -1,0 +1,109 @@
+#include "core/model/app_state.h"
+
+#include "core/model/integer_text.h"
+
+void LinkState::reset_transfer() {
+    transfer_running = false;
+    last_write_frame.clear();
+    rx_hex_buffer.clear();
+    rx_text.clear();
+    rx_hex_length = 0;
+    transfer_offset = 0;
+}
+
+AppState::AppState(Dialogs& d, QObject* parent) : QObject(parent), dialogs(d) {
+    Timer3.setInterval(1000);
+    for (int r = 1; r <= 200; ++r)
+        grid1.set_cell(kNumber, r, QString::number(r));
+}
+
+void AppState::start_tracker() {
+    if (!Timer3.isActive())
+        Timer3.start();
+}
+
+std::optional<int> AppState::to_integer(const QString& text) {
+    const auto v = integer_text::parse(text);
+    if (!v)
+        dialogs.error(integer_text::conversion_error(text));
+    return v;
+}
+
+int AppState::store_parameter_value(const QString& text, int n, bool hex) {
+    if (!hex && !text.contains('$')) {
+        if (is_valid_decimal(text))
+            grid1.set_cell(kValue, n, text);
+        if (!skip_limit_check)
+            check_parameter_limits(n);
+        return 0;
+    }
+    const QString stored = upper_case_hex(text);
+    grid1.set_cell(kValue, n, stored);
+    if (!is_valid_hex(stored))
+        dialogs.message("Parameter " + stored + ": This value is invalid");
+    return 0;
+}
+
+bool AppState::is_valid_decimal(const QString& text) {
+    for (QChar c : text) {
+        if (c != '-' && !(c >= '0' && c <= '9')) {
+            if (text != "n.a.")
+                dialogs.message("This value is invalid and will not be accepted!\r"
+                                "For the last correct value you have to refresh the page \r"
+                                "or look in the memo!");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AppState::is_valid_hex(const QString& text) {
+    for (QChar c : text)
+        if (c != '$' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F'))
+            return false;
+    return true;
+}
+
+QString AppState::upper_case_hex(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= 'a' && c <= 'f')
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+void AppState::check_parameter_limits(int n) {
+    const QString& value = grid1.cell(kValue, n);
+    const QString& maximum = grid1.cell(kMaximum, n);
+    const QString& minimum = grid1.cell(kMinimum, n);
+    if (value.isEmpty() || value == "-" || maximum.isEmpty() || minimum.isEmpty())
+        return;
+    const auto v = to_integer(value);
+    if (!v) return;
+    const auto hi = to_integer(maximum);
+    if (!hi) return;
+    const auto lo = to_integer(minimum);
+    if (!lo) return;
+    if (*hi < *v || *v < *lo)
+        dialogs.warning("Parameter " + QString::number(n) + " " + grid1.cell(kDescription, n) +
+                        " outside from the limits (" + minimum + "..." + maximum + ").");
+}
+
+void AppState::copy_device_to_grid(int d) {
+    DeviceTable& table = device_tables.at(d);
+    for (int r = 1; r <= row_count && r <= kLastRow; ++r) {
+        if (table.slot(r, 2).isEmpty())
+            table.set_slot(r, 2, "0");
+        grid1.set_cell(kValue, r, table.slot(r, 2));
+        if (!project_mode)
+            grid1.set_cell(kLoaded, r, grid1.cell(kValue, r));
+        grid2.set(r, grid1.cell(kValue, r));
+        grid1.set_cell(kNumber, r, QString::number(r));
+    }
+}
+
+QString AppState::current_device_name() const {
+    if (current_device < 1 || current_device >= int(project_devices.size()))
+        return {};
+    return project_devices[current_device].name;
+}

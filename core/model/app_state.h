@@ -1,0 +1,122 @@
+#pragma once
+#include "core/model/dialogs.h"
+#include "core/model/parameter_table.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <optional>
+
+// The link to the controller: what the connection window and its timers share.
+struct LinkState {
+    int controller_variant = 1;
+    int transfer_count = 512;
+    int start_address = 0x0C00;
+    QString port_name;
+    bool port_chosen = false;
+    bool online_mode = false;
+    bool device_connected = false;
+    bool transfer_running = false;
+    bool device_stopped = false;
+    bool run_sent = false;
+    int transfer_offset = 0;
+    int transfer_address = 0;
+    int retry_count = 0;
+    int resend_count = 0;
+    int connect_ticks = 0;
+    int expected_rx_length = 0;
+    std::array<int, kTableRows> upload_value_array{};
+    QString baud_text = "38400";
+    QByteArray rx_text;
+    QString rx_hex_buffer;
+    int rx_hex_length = 0;
+    QByteArray last_read_frame;
+    QByteArray last_write_frame;
+
+    // What a load resets: no transfer, nothing half received.
+    void reset_transfer();
+};
+
+// The one state object of the program. Every window gets it at construction; the
+// names are those the rest of the program speaks of.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int max_devices = 24;  // device loops stop before this index
+
+    explicit AppState(Dialogs& dialogs, QObject* parent = nullptr);
+
+    Dialogs& dialogs;
+
+    ParameterTable grid1;
+    Baseline grid2;
+    int row_count = 513;
+    bool skip_limit_check = false;
+
+    // Entries 1..25; index 0 is unused so device numbers index directly.
+    std::array<ProjectDevice, 26> project_devices;
+    std::array<DeviceTable, 26> device_tables;
+    int current_device = 1;
+    int grid_device = 1;
+    int device_count = 0;
+    bool project_mode = false;
+    QString project_folder;
+    QString save_as_folder;
+
+    QString start_dir;
+    QString parameter_file_path;
+    QString save_file_path;
+    QString stored_device_name = "KELxxx";
+    bool file_loaded = false;
+    // The last load passed the validity test of the four descriptions.
+    bool source_valid = false;
+    bool overview_built = false;
+
+    int selected_consumer = 1;
+    int selected_can = 0;
+    int can_page_base = 1;
+
+    // The page shown now and the position all pages share.
+    QString actual_page_name;
+    QPointer<QObject> actual_page_form;
+    int Paleft = 0;
+    int Patop = 0;
+    int menu_scroll_position = 0;
+    int menu_highlight_font_size = 24;
+    int menu_idle_font_size = 16;
+
+    // The diary: its lines, the number of the parameter of the last line ("0" at start)
+    // and the device that line was booked to.
+    QStringList diary;
+    QString Edit1 = "0";
+    int last_line_device = 1;
+
+    // The change tracker: first tick 1000 ms after its first start, then every 500 ms.
+    QTimer Timer3;
+    void start_tracker();
+
+    LinkState link;
+
+    // Converts decimal or "$"-hexadecimal text; on failure shows the conversion error and
+    // gives nothing, so the caller ends the operation.
+    std::optional<int> to_integer(const QString& text);
+
+    // The one routine through which pages write a typed or toggled value. Returns 0.
+    int store_parameter_value(const QString& text, int n, bool hex);
+    bool is_valid_decimal(const QString& text);
+    static bool is_valid_hex(const QString& text);
+    static QString upper_case_hex(const QString& text);
+    void check_parameter_limits(int n);
+    void copy_device_to_grid(int d);
+
+    // Name of the device edits are booked to.
+    QString current_device_name() const;
+
+signals:
+    // A load finished its validity test; windows enable or disable what it governs.
+    void source_checked(bool valid);
+    // The diary's lines changed.
+    void diary_changed();
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// Every modal interaction goes through this interface, so the program's logic never
+// opens a box itself and tests answer from a script.
+class Dialogs {
+public:
+    enum class Kind {
+        Plain,        // a plain box with OK
+        Information,  // information icon, OK
+        Warning,      // warning icon, OK
+        Error,        // a conversion or file error the operation ends on
+    };
+
+    struct FileRequest {
+        QString title;
+        QString directory;
+        QString filter;            // "Kdx Files (*.kdx)"
+        QString default_suffix;    // "kdx"
+        QString default_name;
+    };
+
+    virtual ~Dialogs() = default;
+
+    virtual void show_message(Kind kind, const QString& text) = 0;
+    // A yes/no question; No is the default answer.
+    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // Empty when cancelled.
+    virtual QString open_file(const FileRequest& request) = 0;
+    virtual QString save_file(const FileRequest& request) = 0;
+    virtual QString choose_folder(const QString& title, const QString& start) = 0;
+    // nullopt when cancelled.
+    virtual std::optional<QString> input_text(const QString& title, const QString& prompt,
+                                              const QString& value) = 0;
+
+    void message(const QString& text) { show_message(Kind::Plain, text); }
+    void information(const QString& text) { show_message(Kind::Information, text); }
+    void warning(const QString& text) { show_message(Kind::Warning, text); }
+    void error(const QString& text) { show_message(Kind::Error, text); }
+};

@@ -1,0 +1,52 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class AppState;
+
+// A parameter source file (".kdx"): Windows-1252 text, CR LF, one line per parameter:
+//   number "," value "," maximum "," minimum [";" description]
+// Lines starting with ";" and empty lines are comments.
+
+enum class LoadStatus {
+    Loaded,
+    NotParameterFile,  // the name has no ".kdx"
+    Missing,
+    CannotOpen,
+    Bad,               // a value, maximum or minimum that is no integer
+};
+
+struct LoadResult {
+    // The lines the file had, comments included, and at least one more than the highest
+    // parameter number read, so the table always covers every parameter of the file;
+    // 0 for a missing file, 200 for a refused one.
+    int lines = 0;
+    LoadStatus status = LoadStatus::Missing;
+    bool refused() const { return status != LoadStatus::Loaded; }
+};
+
+// The four descriptions that make a file a valid source.
+bool is_valid_source(const AppState& state);
+
+// Reads state.parameter_file_path into the parameter table and device table d. A file
+// that is refused (missing, not a parameter file, unreadable or bad) changes no row: the
+// table and the device table keep what they held, so a failed load never loses data.
+LoadResult load_parameter_file(AppState& state, int d);
+
+// The reading itself, from the file's bytes.
+LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes);
+
+// Writes rows 1 .. rows()-1 of the parameter table to path. Nothing is written when a
+// parameter's value or limits would not read back; the user is told which. Returns
+// whether the file was written.
+bool save_parameter_file(AppState& state, const QString& path);
+
+enum class UploadFileResult { Written, Skipped, Failed };
+
+// The file written before an upload into state.save_file_path (the value written is
+// column 2, or column 1 where column 2 is empty), after the overwrite question when the
+// file exists. existed tells the caller whether it did.
+UploadFileResult write_upload_file(AppState& state, bool* existed = nullptr);
+
+// The file name without folder and without its last extension.
+QString file_base_name(const QString& path);

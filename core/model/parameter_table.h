@@ -1,0 +1,77 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <vector>
+
+// Rows 0..600 exist whatever the grid's row count says; row N holds parameter N.
+constexpr int kLastRow = 600;
+constexpr int kTableRows = kLastRow + 1;
+
+// Columns of the parameter table.
+enum Column : int {
+    kNumber = 0,
+    kLoaded = 1,   // as loaded from the file or read from the controller
+    kValue = 2,    // the current value every page reads and edits
+    kMaximum = 3,
+    kMinimum = 4,
+    kDescription = 5,
+};
+
+class ParameterTable {
+public:
+    ParameterTable();
+
+    // A cell outside the table reads as the empty text; a write there is dropped.
+    const QString& cell(int column, int row) const;
+    void set_cell(int column, int row, const QString& text);
+
+    // The grid's row count (RowCount): 513 at start, set by every load.
+    int rows() const { return rows_; }
+    void set_rows(int rows);
+
+    // A parameter is hexadecimal when its upper limit starts with "$".
+    bool is_hex(int row) const { return cell(kMaximum, row).startsWith('$'); }
+
+    void clear_row(int row);
+
+private:
+    std::vector<std::array<QString, 6>> cells_;
+    int rows_ = 513;
+};
+
+// grid2: the last recorded value of every parameter, the change tracker's baseline.
+class Baseline {
+public:
+    Baseline() : values_(kTableRows) {}
+    const QString& at(int row) const;
+    void set(int row, const QString& text);
+    int rows() const { return rows_; }
+    void set_rows(int rows) { rows_ = rows; }
+
+private:
+    std::vector<QString> values_;
+    int rows_ = 513;
+};
+
+// One device's copy of rows 1..600: slot 1 the number text as read, 2 the current
+// value, 3 the maximum, 4 the minimum, 5 the description.
+class DeviceTable {
+public:
+    DeviceTable() : slots_(kTableRows) {}
+    const QString& slot(int row, int slot) const;
+    void set_slot(int row, int slot, const QString& text);
+    void clear();
+
+private:
+    std::vector<std::array<QString, 6>> slots_;
+};
+
+struct ProjectDevice {
+    QString name;  // file name up to its first "."; an empty name ends the list
+    QString path;
+    // Rows this device's file gave; each device keeps its own, so a short file of one
+    // device never limits what another device saves.
+    int row_count = 0;
+    // The file was refused: its table is not a copy of the file and is never saved over it.
+    bool load_failed = false;
+};

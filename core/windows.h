@@ -1,0 +1,34 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class Form;
+
+// Where show_device_page was called from: the entries differ in the titles they give
+// the page and in what they do with an unknown type.
+enum class DevicePageEntry { Groups, BusbarNumber, DiaryIcon, DeviceChooser, ListLink };
+
+// Every window of the program by its form name. Pages of different folders reach each
+// other only through here, so a page that is not built yet simply opens nothing.
+class Windows {
+public:
+    void add(Form* window);
+    Form* find(const QString& form_name) const;
+    template <class T> T* get(const QString& form_name) const {
+        return dynamic_cast<T*>(find(form_name));
+    }
+    // Opens the window named; false when there is none.
+    bool open(const QString& form_name) const;
+    // Hides it when it exists.
+    void hide(const QString& form_name) const;
+    // In creation order.
+    const QList<Form*>& all() const { return order_; }
+
+    // Filled by the device pages' folder: opens the page of the shown device's type.
+    std::function<void(DevicePageEntry)> show_device_page;
+
+private:
+    QHash<QString, Form*> by_name_;
+    QList<Form*> order_;
+};

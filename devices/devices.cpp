@@ -1,0 +1,1 @@
+// The windows of this folder join the program through the window registry.

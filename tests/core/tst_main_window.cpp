@@ -1,0 +1,234 @@
+// The main window: start-up state, the single-file load and the commands' states.
+#include "core/diary_form.h"
+#include "core/main_form.h"
+#include "core/screen.h"
+#include "core/splash_form.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_app.h"
+
+#include <QtTest>
+
+namespace {
+// A stand-in for a window that another folder builds.
+class Target : public Form {
+public:
+    Target(App& app, const QString& name) : Form(app, name) {}
+    int activations = 0;
+    void form_activate() override { ++activations; }
+};
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+    TMainForm* main = nullptr;
+    TDiaryform* diary = nullptr;
+
+    QString kdx(const QString& name, const QStringList& lines) {
+        return fixtures::write_file(t->start.path(), name, lines);
+    }
+    void load(const QString& path) {
+        t->dialogs.files = {path};
+        main->load_file();
+    }
+    static bool shown(const ShadowCaption& c) { return !c.caption->isHidden() && !c.shadow->isHidden(); }
+
+private slots:
+    void init() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        main = t->make<TMainForm>();
+        diary = t->make<TDiaryform>();
+    }
+    void cleanup() {
+        t.reset();
+        set_screen_override(0);
+    }
+
+    void created_as_laid_out() {
+        QCOMPARE(main->windowTitle(), QString("Tarvelo"));
+        QCOMPARE(main->size(), QSize(1280, 995));
+        QCOMPARE(t->state.row_count, 513);
+        QCOMPARE(t->state.grid1.rows(), 513);
+        QCOMPARE(t->state.start_dir, QDir::currentPath());
+        QCOMPARE(t->state.grid1.cell(kNumber, 200), QString("200"));
+        QCOMPARE(main->list.caption->pos(), QPoint(1018, 416));
+        QCOMPARE(main->exit_caption.shadow->pos(), QPoint(754, 894));
+        QCOMPARE(main->list_area->geometry(), QRect(1010, 424, 121, 57));
+        for (ClickArea* a : {main->list_area, main->search_area, main->groups_area, main->compare_area})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!shown(main->connect_caption));
+        QVERIFY(shown(main->load_project));
+        QVERIFY(shown(main->exit_caption));
+    }
+
+    void scroll_range_by_screen_height_data() {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("height");
+        QTest::newRow("high screen") << 1200 << 0 << 995;
+        QTest::newRow("1050 is high enough") << 1050 << 0 << 995;
+        QTest::newRow("1024: the page rule") << 1024 << 1280 << 995;
+        QTest::newRow("1005") << 1005 << 1200 << 995;
+        QTest::newRow("768") << 768 << 1200 << 995;
+        QTest::newRow("600") << 600 << 1500 << 995;
+    }
+    void scroll_range_by_screen_height() {
+        QFETCH(int, screen);
+        QFETCH(int, range);
+        QFETCH(int, height);
+        set_screen_override(screen);
+        TestApp app;
+        auto* w = app.make<TMainForm>();
+        QCOMPARE(w->scroll_range(), range);
+        QCOMPARE(w->vertical_scroll_bar_shown(), range > 0);
+        QCOMPARE(w->height(), height);
+    }
+
+    void valid_load_enables_every_command() {
+        load(kdx("G1.kdx", fixtures::parameter_lines(512)));
+        for (ClickArea* a : {main->list_area, main->search_area, main->groups_area}) QVERIFY(a->isEnabled());
+        QVERIFY(!main->compare_area->isEnabled());
+        for (auto* c : {&main->list, &main->search, &main->groups, &main->connect_caption}) QVERIFY(shown(*c));
+        QVERIFY(!shown(main->compare));
+        QVERIFY(t->state.Timer3.isActive());
+        QCOMPARE(t->state.row_count, 513);
+        QCOMPARE(t->state.project_devices[1].name, QString("G1"));
+        QCOMPARE(t->state.current_device, 1);
+        QVERIFY(!t->state.project_mode);
+        QCOMPARE(t->state.diary.size(), 1);
+        QVERIFY(t->state.diary.at(0).startsWith("Parameters changed on date: "));
+        QCOMPARE(t->state.grid1.cell(kValue, 5), QString("5"));
+        QCOMPARE(t->state.grid1.cell(kLoaded, 5), QString("5"));
+    }
+
+    void invalid_source_offers_only_the_list() {
+        load(kdx("X.kdx", fixtures::parameter_lines(200, false)));
+        QVERIFY(main->list_area->isEnabled());
+        QVERIFY(!main->search_area->isEnabled());
+        QVERIFY(!main->groups_area->isEnabled());
+        QVERIFY(shown(main->search));  // shown, but they do not respond
+        QVERIFY(shown(main->connect_caption));
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
+                 QStringList{"The parameter source is not valid, therefore only List mode is avaible."});
+    }
+
+    void cancelled_dialog_changes_nothing() {
+        load(kdx("G1.kdx", fixtures::parameter_lines(200)));
+        t->state.diary.append("G1: Par. 5 changed. From 5 to 6");
+        t->dialogs.files = {};
+        main->load_file();
+        QCOMPARE(t->state.diary.size(), 2);
+        QVERIFY(t->state.Timer3.isActive());
+        QCOMPARE(t->dialogs.file_requests.last().directory, t->state.start_dir);
+        QCOMPARE(t->dialogs.file_requests.last().default_suffix, QString("kdx"));
+    }
+
+    void refused_file_keeps_the_loaded_one() {
+        load(kdx("G1.kdx", fixtures::parameter_lines(300)));
+        t->state.store_parameter_value("77", 250, false);
+        t->state.diary.append("G1: Par. 250 changed. From 250 to 77");
+        load(kdx("bad.kdx", {"1,abc,9,0;x"}));
+        QCOMPARE(t->dialogs.texts().last(), QString("The parameter source file is bad"));
+        QCOMPARE(t->state.row_count, 301);
+        QCOMPARE(t->state.grid1.cell(kValue, 250), QString("77"));
+        QCOMPARE(t->state.diary.size(), 2);
+        QCOMPARE(t->state.project_devices[1].name, QString("G1"));
+        QVERIFY(t->state.Timer3.isActive());
+    }
+
+    void single_load_ends_a_project() {
+        t->state.project_mode = true;
+        t->state.project_devices[2] = {"G2", "/x/G2.kdx", 513, false};
+        main->compare.set_visible(true);
+        main->compare_area->setEnabled(true);
+        load(kdx("G1.kdx", fixtures::parameter_lines(200)));
+        QVERIFY(!t->state.project_mode);
+        QVERIFY(t->state.project_devices[2].name.isEmpty());
+        QVERIFY(!shown(main->compare));
+        QVERIFY(!main->compare_area->isEnabled());
+        QCOMPARE(diary->width(), 354);
+    }
+
+    void no_load_while_a_transfer_runs() {
+        t->state.link.transfer_running = true;
+        t->dialogs.files = {kdx("G1.kdx", fixtures::parameter_lines(200))};
+        main->load_file();
+        QVERIFY(t->dialogs.file_requests.isEmpty());
+        QCOMPARE(t->dialogs.texts().size(), 1);
+        QCOMPARE(t->state.project_devices[1].name, QString());
+    }
+
+    void list_opens_only_an_existing_window() {
+        load(kdx("G1.kdx", fixtures::parameter_lines(200)));
+        main->show();
+        main->list_click();
+        QVERIFY(main->isVisible());  // no list yet: the main window stays
+        auto* list = t->make<Target>(QString("paralist"));
+        main->list_click();
+        QVERIFY(!main->isVisible());
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->activations, 1);
+    }
+
+    void compare_area_does_nothing_before_a_project() {
+        auto* compare = t->make<Target>(QString("compareform"));
+        main->show();
+        QTest::mouseClick(main->compare_area, Qt::LeftButton);
+        QVERIFY(!compare->isVisible());
+    }
+
+    void load_project_shadow_strip_loads_a_file() {
+        main->show();
+        t->dialogs.files = {kdx("G1.kdx", fixtures::parameter_lines(200))};
+        // The shadow's left and lower strip is not covered by the caption; it loads a file.
+        ClickLabel* shadow = main->load_project.shadow;
+        const QPoint corner(2, shadow->height() - 2);
+        QCOMPARE(main->canvas()->childAt(shadow->mapTo(main->canvas(), corner)), shadow);
+        QTest::mouseClick(shadow, Qt::LeftButton, {}, corner);
+        QCOMPARE(t->state.project_devices[1].name, QString("G1"));
+        bool project = false;
+        main->on_load_project = [&] { project = true; };
+        QTest::mouseClick(main->load_project.caption, Qt::LeftButton);
+        QVERIFY(project);
+    }
+
+    void exit_while_online_disconnects_and_stays() {
+        t->state.link.online_mode = true;
+        int disconnects = 0;
+        main->on_disconnect = [&] { ++disconnects; };
+        main->show();
+        main->exit_click();
+        QCOMPARE(disconnects, 1);
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning), QStringList{"Online Mode will be closed!"});
+        QVERIFY(main->isVisible());
+    }
+
+    void activation_takes_the_shared_position() {
+        t->state.Paleft = 30;
+        t->state.Patop = 40;
+        t->state.project_mode = true;
+        main->open();
+        QCOMPARE(main->pos(), QPoint(30, 40));
+        QCOMPARE(t->state.actual_page_form.data(), main);
+        QCOMPARE(diary->width(), 700);
+        main->move(50, 60);
+        main->form_deactivate();
+        QCOMPARE(t->state.Paleft, 50);
+        QCOMPARE(t->state.Patop, 60);
+    }
+
+    void splash_stays_on_top_and_frees_itself() {
+        TForm3* splash = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<TForm3*>(w)) splash = s;
+        QVERIFY(splash);
+        QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(splash->isVisible());
+        QPointer<TForm3> alive(splash);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 3000);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"

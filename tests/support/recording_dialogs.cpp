@@ -1,0 +1,63 @@
+#include "tests/support/recording_dialogs.h"
+
+void RecordingDialogs::show_message(Kind kind, const QString& text) {
+    shown.append({kind, text});
+    if (on_message) on_message(text);
+}
+
+bool RecordingDialogs::ask_yes_no(const QString& title, const QString& text) {
+    questions.append(text);
+    shown.append({Kind::Plain, text});
+    if (answers.empty()) return false;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+static QString next(std::deque<QString>& q) {
+    if (q.empty()) return {};
+    QString s = q.front();
+    q.pop_front();
+    return s;
+}
+
+QString RecordingDialogs::open_file(const FileRequest& request) {
+    file_requests.append(request);
+    return next(files);
+}
+
+QString RecordingDialogs::save_file(const FileRequest& request) {
+    file_requests.append(request);
+    return next(files);
+}
+
+QString RecordingDialogs::choose_folder(const QString& title, const QString& start) {
+    file_requests.append({title, start, {}, {}, {}});
+    return next(files);
+}
+
+std::optional<QString> RecordingDialogs::input_text(const QString&, const QString&,
+                                                    const QString&) {
+    if (inputs.empty()) return std::nullopt;
+    auto v = inputs.front();
+    inputs.pop_front();
+    return v;
+}
+
+QStringList RecordingDialogs::texts() const {
+    QStringList out;
+    for (const auto& s : shown) out.append(s.text);
+    return out;
+}
+
+QStringList RecordingDialogs::texts(Kind kind) const {
+    QStringList out;
+    for (const auto& s : shown)
+        if (s.kind == kind) out.append(s.text);
+    return out;
+}
+
+void RecordingDialogs::clear() {
+    shown.clear();
+    questions.clear();
+}
