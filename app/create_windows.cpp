@@ -2,19 +2,65 @@
 
 #include "core/diary_form.h"
 #include "core/form.h"
+#include "core/html_page.h"
 #include "core/main_form.h"
 #include "core/windows.h"
+#include "tools/paralist.h"
 
 #include <functional>
 #include <vector>
 
+namespace {
+template <class T> std::function<Form*(App&)> make() {
+    return [](App& app) -> Form* { return new T(app); };
+}
+}  // namespace
+
 void create_windows(App& app) {
-    using Make = std::function<Form*()>;
-    const std::vector<Make> order = {
-        [&] { return new TMainForm(app); },   // TMainForm
-        [&] { return new TDiaryform(app); },  // TDiaryform
+    // The start-up order; a window that is not built yet has no maker.
+    const std::vector<std::pair<const char*, std::function<Form*(App&)>>> order = {
+        {"TMainForm", make<TMainForm>()},
+        {"TForm1", nullptr},
+        {"TGraphicForm", nullptr},
+        {"Tparalist", make<Tparalist>()},
+        {"Tpasswordform", nullptr},
+        {"TSearchADV", nullptr},
+        {"TFrequencyForm", nullptr},
+        {"TStartStopForm", nullptr},
+        {"TEMGeneratorForm", nullptr},
+        {"TDevicetypeform", nullptr},
+        {"TTrasSform", nullptr},
+        {"TEditGroup", nullptr},
+        {"TCurrentform", nullptr},
+        {"TCurrentlist", nullptr},
+        {"TTrasformerForm", nullptr},
+        {"TConsumerForm", nullptr},
+        {"TLoadform", nullptr},
+        {"TEarthFaultForm", nullptr},
+        {"TInternalForm", nullptr},
+        {"TSyncroForm", nullptr},
+        {"TSafetyform", nullptr},
+        {"TRatedForm", nullptr},
+        {"TTripForm", nullptr},
+        {"TSpareform", nullptr},
+        {"TVoltageForm", nullptr},
+        {"TDiaryform", make<TDiaryform>()},
+        {"TForm2", nullptr},
+        {"TBitmasksearchform", nullptr},
+        {"THTML_Page", make<THTML_Page>()},
+        {"TVoltage_CTRL_Form", nullptr},
+        {"TPMSForm", nullptr},
+        {"TCommunicationForm", nullptr},
+        {"TShore_connection_Form", nullptr},
+        {"TArc_monitoring_form", nullptr},
+        {"Tinrush_device_form", nullptr},
+        {"TPT_Release_Form", nullptr},
+        {"TOverviewform", nullptr},
+        {"Tcompareform", nullptr},
+        {"TMIR700_voltage_ctrl_form", nullptr},
     };
-    for (const Make& make : order) app.windows.add(make());
+    for (const auto& [name, maker] : order)
+        if (maker) app.windows.add(maker(app));
 }
 
 void show_start_windows(App& app) {

@@ -77,7 +77,7 @@ QPixmap plant_diagram(QSize size) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor line(230, 230, 230);
     p.setPen(QPen(line, 4));
-    const int bus = size.height() / 2;
+    const int bus = size.height() / 2 + 25;
     const int w = size.width();
     p.drawLine(20, bus, w / 2 - 30, bus);
     p.drawLine(w / 2 + 30, bus, w - 20, bus);

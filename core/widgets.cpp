@@ -1,5 +1,6 @@
 #include "core/widgets.h"
 
+#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -48,7 +49,17 @@ void ShadowCaption::set_visible(bool on) {
 }
 
 QFont pixel_font(const QString& family, int pixels, bool bold, bool italic) {
-    QFont f(family);
+    // Where a family has no bold italic face, Qt would slant the regular one and lose
+    // the bold; DejaVu Sans, of which the free Tahoma is made, has one.
+    QString name = family;
+    if (bold && italic && QFontDatabase::families().contains("DejaVu Sans")) {
+        const QStringList styles = QFontDatabase::styles(family);
+        const bool has = std::any_of(styles.begin(), styles.end(), [](const QString& s) {
+            return s.contains("Bold") && (s.contains("Italic") || s.contains("Oblique"));
+        });
+        if (!has) name = "DejaVu Sans";
+    }
+    QFont f(name);
     f.setPixelSize(pixels);
     f.setBold(bold);
     f.setItalic(italic);
@@ -79,4 +90,41 @@ ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QS
     s.caption->adjustSize();
     s.caption->move(at);
     return s;
+}
+
+#include <QValidator>
+
+namespace {
+// Limits typing only: QLineEdit validates what the user types, not what setText shows.
+class LengthValidator : public QValidator {
+public:
+    LengthValidator(const int& max, QObject* parent) : QValidator(parent), max_(max) {}
+    State validate(QString& input, int&) const override {
+        return max_ > 0 && input.size() > max_ ? Invalid : Acceptable;
+    }
+
+private:
+    const int& max_;
+};
+}  // namespace
+
+FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new LengthValidator(typed_length_, this));
+    connect(this, &QLineEdit::textChanged, this, &FieldEdit::changed);
+}
+
+void FieldEdit::fill(const QString& text) {
+    if (text != this->text()) setText(text);
+}
+
+void FieldEdit::set_typed_length(int max_length) { typed_length_ = max_length; }
+
+void FieldEdit::mouseReleaseEvent(QMouseEvent* e) {
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+void FieldEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    QLineEdit::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) emit double_clicked();
 }

@@ -58,3 +58,30 @@ ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QS
                                   QPoint at, const QFont& font, QColor colour, QColor shadow,
                                   QPoint offset);
 void set_text_colour(QWidget* w, QColor c);
+
+#include <QLineEdit>
+
+// An edit field as the pages use it. fill() shows a text from the table: the change
+// handler runs only when the shown text really changes, and the maximum length limits
+// what is typed, never a filled text.
+class FieldEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FieldEdit(QWidget* parent = nullptr);
+    void fill(const QString& text);
+    void set_typed_length(int max_length);
+    int typed_length() const { return typed_length_; }
+
+signals:
+    // Every change of the text: each keystroke and each fill that changes it.
+    void changed(const QString& text);
+    void clicked();
+    void double_clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    int typed_length_ = 0;
+};

@@ -1,0 +1,182 @@
+#include "core/page_form.h"
+
+#include "core/menu_left_form.h"
+#include "core/model/app_state.h"
+#include "core/pictures.h"
+#include "core/screen.h"
+#include "core/windows.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace page_layout {
+
+namespace {
+class ButtonLabel : public ClickLabel {
+public:
+    using ClickLabel::ClickLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? QColor(128, 128, 128) : QColor(90, 90, 90));
+        p.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 10, 10);
+        p.end();
+        ClickLabel::paintEvent(e);
+    }
+};
+}  // namespace
+
+ClickLabel* make_button(QWidget* parent, const QString& name, const QString& text, QPoint at) {
+    auto* b = new ButtonLabel(text, parent);
+    b->setObjectName(name);
+    b->setFont(pixel_font("Tahoma", 24, true));
+    b->setAlignment(Qt::AlignCenter);
+    QPalette p = b->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 150, 150));
+    b->setPalette(p);
+    b->setGeometry(QRect(at, QSize(std::max(90, b->sizeHint().width() + 24), 44)));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+}  // namespace page_layout
+
+SubPage::SubPage(PageForm& p, const QString& name, int n) : QWidget(p.canvas()), page(p), number(n) {
+    setObjectName(name);
+    setGeometry(282, 0, p.canvas()->width() - 282, p.canvas()->height());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(51, 51, 51));
+    setPalette(pal);
+    background = new QLabel(this);
+    background->setObjectName("Image1");
+    background->setGeometry(rect());
+    background->setScaledContents(true);
+    background->setPixmap(bilder_picture(p.state, "BGD.bmp"));
+    const QPoint shift(-282, 0);
+    home = page_layout::make_button(this, "Home", "Home", page_layout::kHome + shift);
+    previous = page_layout::make_button(this, "Previous", "Previous", page_layout::kPrevious + shift);
+    next = page_layout::make_button(this, "Next", "Next", page_layout::kNext + shift);
+    counter = new QLabel(this);
+    counter->setObjectName("Counter");
+    counter->setFont(pixel_font("Tahoma", 24, true));
+    set_text_colour(counter, Qt::white);
+    counter->move(page_layout::kCounter + shift);
+    connect(home, &ClickLabel::clicked, &page, &PageForm::Home);
+    connect(previous, &ClickLabel::clicked, this, [this] { page.show_part(number - 1); });
+    connect(next, &ClickLabel::clicked, this, [this] { page.show_part(number + 1); });
+    hide();
+}
+
+PageForm::PageForm(App& app, const QString& page_name, Options options) : Form(app, page_name) {
+    setWindowTitle(options.caption);
+    Form* main = windows.find("MainForm");
+    resize(options.size.isValid() ? options.size : main ? main->size() : QSize(1280, 995));
+    if (options.gradient) {
+        canvas()->painter = [this](QPainter& p) {
+            GradientForm(p, canvas()->width(), canvas()->height(), QColor(120, 120, 120), QColor(20, 20, 20));
+        };
+    } else {
+        canvas()->setAutoFillBackground(true);
+        QPalette pal = canvas()->palette();
+        pal.setColor(QPalette::Window, QColor(51, 51, 51));
+        canvas()->setPalette(pal);
+    }
+    Image1 = new QLabel(canvas());
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(0, 0, width(), std::max(height(), 995));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(bilder_picture(state, "BGD.bmp"));
+
+    Menu_left_form1 = new TMenu_left_form(state, windows, canvas());
+    home = page_layout::make_button(canvas(), "Home", "Home", page_layout::kHome);
+    connect(home, &ClickLabel::clicked, this, &PageForm::Home);
+    if (options.fit_to_screen) fit_form_to_screen(*this);
+    canvas()->installEventFilter(this);
+}
+
+SubPage* PageForm::add_sub_page(const QString& frame_name) {
+    if (!next) {
+        previous = page_layout::make_button(canvas(), "Previous", "Previous", page_layout::kPrevious);
+        next = page_layout::make_button(canvas(), "Next", "Next", page_layout::kNext);
+        counter = new QLabel(canvas());
+        counter->setObjectName("Counter");
+        counter->setFont(pixel_font("Tahoma", 24, true));
+        set_text_colour(counter, Qt::white);
+        counter->move(page_layout::kCounter);
+        connect(next, &ClickLabel::clicked, this, [this] { show_part(2); });
+    }
+    auto* sub = new SubPage(*this, frame_name, int(sub_pages.size()) + 2);
+    sub->installEventFilter(this);
+    sub_pages.append(sub);
+    renumber();
+    return sub;
+}
+
+void PageForm::renumber() {
+    const int parts = int(sub_pages.size()) + 1;
+    previous->setEnabled(false);
+    next->setEnabled(parts > 1);
+    counter->setText(QString("1/%1").arg(parts));
+    counter->adjustSize();
+    for (SubPage* s : sub_pages) {
+        s->counter->setText(QString("%1/%2").arg(s->number).arg(parts));
+        s->counter->adjustSize();
+        s->next->setEnabled(s->number < parts);
+    }
+}
+
+void PageForm::show_part(int n) {
+    for (SubPage* s : sub_pages) {
+        if (s->number <= n) {
+            s->setVisible(s->number == n || (s->number < n && s->isVisible()));
+            if (s->number == n) s->raise();
+        } else {
+            s->hide();
+        }
+    }
+}
+
+int PageForm::shown_part() const {
+    int part = 1;
+    for (SubPage* s : sub_pages)
+        if (!s->isHidden()) part = std::max(part, s->number);
+    return part;
+}
+
+void PageForm::form_activate() {
+    state.actual_page_name = page_name();
+    Menu_left_form1->show_actual_page();
+    move(state.Paleft, state.Patop);
+    state.actual_page_form = this;
+    fill();
+}
+
+void PageForm::form_deactivate() {
+    state.Paleft = x();
+    state.Patop = y();
+}
+
+void PageForm::Home() {
+    hide();
+    windows.open("MainForm");
+}
+
+void PageForm::closeEvent(QCloseEvent* e) {
+    e->accept();
+    windows.open("MainForm");
+}
+
+bool PageForm::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Wheel) {
+        // The page's wheel scrolls its navigation menu.
+        Menu_left_form1->wheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
+        return true;
+    }
+    return Form::eventFilter(watched, e);
+}

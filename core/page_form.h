@@ -1,0 +1,83 @@
+#pragma once
+#include "core/form.h"
+
+class TMenu_left_form;
+class QLabel;
+class PageForm;
+
+// A second or third part of a page: an embedded frame at left 282, hidden at creation,
+// with its own background, "Home", "Previous", "Next" and counter ("2/3").
+class SubPage : public QWidget {
+    Q_OBJECT
+public:
+    SubPage(PageForm& page, const QString& name, int number);
+    PageForm& page;
+    const int number;  // 2 or 3
+    ClickLabel* home = nullptr;
+    ClickLabel* previous = nullptr;
+    ClickLabel* next = nullptr;
+    QLabel* counter = nullptr;
+    QLabel* background = nullptr;
+};
+
+// The shell every page with the navigation frame shares: created once at the main
+// window's size, shown and hidden, activation and deactivation steps, "Home", close and
+// the sub-pages.
+class PageForm : public Form {
+    Q_OBJECT
+public:
+    struct Options {
+        QString caption = "Tarvelo v1.0";
+        bool fit_to_screen = true;   // the power-management page keeps its size
+        bool gradient = false;       // the grey gradient behind the background picture
+        QSize size{};                // a page that keeps its laid-out size
+    };
+    PageForm(App& app, const QString& page_name, Options options);
+    PageForm(App& app, const QString& page_name) : PageForm(app, page_name, Options{}) {}
+
+    QString page_name() const { return form_name(); }
+
+    TMenu_left_form* Menu_left_form1 = nullptr;
+    QLabel* Image1 = nullptr;  // the background picture
+    ClickLabel* home = nullptr;
+    // Part 1's "Previous", "Next" and counter, made by the first add_sub_page.
+    ClickLabel* previous = nullptr;
+    ClickLabel* next = nullptr;
+    QLabel* counter = nullptr;
+    QVector<SubPage*> sub_pages;
+
+    // Adds the next part of the page (2, then 3) and renumbers every counter.
+    SubPage* add_sub_page(const QString& frame_name);
+    // Shows part n (1 hides every sub-page), as "Next"/"Previous" and links do.
+    void show_part(int n);
+    // The part shown now.
+    int shown_part() const;
+
+    // FormActivate: the shell's steps, then the page's own fill.
+    void form_activate() final;
+    void form_deactivate() override;
+    // What the page fills on activation; runs after the shell's steps.
+    virtual void fill() {}
+    // Runs the activation again, as the device chooser does after a device switch.
+    void refresh() { form_activate(); }
+
+    void Home();
+
+protected:
+    bool records_itself() const override { return true; }
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void renumber();
+};
+
+// "Home", "Next", "Previous" and counters sit at the same places on every page.
+namespace page_layout {
+constexpr QPoint kHome{1168, 928};
+constexpr QPoint kPrevious{880, 928};
+constexpr QPoint kCounter{1010, 934};
+constexpr QPoint kNext{1056, 928};
+// A command caption on a grey rounded shape, as "Home", "Up" and "Down".
+ClickLabel* make_button(QWidget* parent, const QString& name, const QString& text, QPoint at);
+}

@@ -1,0 +1,295 @@
+// The parameter list: rows, typing, paging and its links.
+#include "core/html_page.h"
+#include "core/main_form.h"
+#include "core/screen.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_app.h"
+#include "tools/paralist.h"
+
+#include <QtTest>
+
+namespace {
+const QString kInvalid =
+    "This value is invalid and will not be accepted!\rFor the last correct value you have to refresh "
+    "the page \ror look in the memo!";
+}
+
+class ParalistTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+    TMainForm* main = nullptr;
+    Tparalist* list = nullptr;
+
+    void load(const QStringList& lines) {
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", lines)};
+        main->load_file();
+        t->dialogs.clear();
+    }
+    // A set of count parameters whose limits are 0..1000.
+    void load_parameters(int count) { load(fixtures::parameter_lines(count)); }
+    FieldEdit* value(int k) { return list->field(k, 2); }
+    QString number(int k) { return list->field(k, 0)->text(); }
+    void go_to(int first) {
+        while (list->first_row() < first) list->BT_DownClick();
+        while (list->first_row() > first) list->BT_UpClick();
+    }
+    QString cell(int row) { return t->state.grid1.cell(kValue, row); }
+
+private slots:
+    void init() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        main = t->make<TMainForm>();
+        list = t->make<Tparalist>();
+        load_parameters(100);
+    }
+    void cleanup() {
+        t.reset();
+        set_screen_override(0);
+    }
+
+    void opens_on_parameters_1_to_20() {
+        main->list_click();
+        QVERIFY(list->isVisible());
+        QCOMPARE(number(1), QString("1"));
+        QCOMPARE(number(20), QString("20"));
+        QVERIFY(!list->BT_Up->isEnabled());
+        QVERIFY(list->BT_Down->isEnabled());
+        QCOMPARE(t->state.actual_page_form.data(), list);
+        QCOMPARE(list->field(10, 2)->text(), QString("$000A"));
+        QCOMPARE(list->field(3, 5)->text(), QString(" Parameter 3 [s]"));
+        QCOMPARE(list->findChild<FieldEdit*>("Edit117"), list->field(20, 2));
+        QCOMPARE(list->findChild<FieldEdit*>("spalte1"), list->field(1, 0));
+        QCOMPARE(list->findChild<FieldEdit*>("Edit120"), list->field(20, 5));
+        QCOMPARE(list->field(1, 0)->palette().color(QPalette::Base), QColor(113, 113, 113));
+        QCOMPARE(list->field(20, 0)->palette().color(QPalette::Base), QColor(51, 51, 51));
+    }
+
+    void typing_stores_each_keystroke_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("messages");
+        const QString over = "Parameter 15  Parameter 15 [s] outside from the limits (0...1000).";
+        QTest::newRow("12, checked after each key") << "12" << "12" << QStringList{};
+        QTest::newRow("out of limits warns once it is") << "1234" << "1234" << QStringList{over};
+        QTest::newRow("letters refused") << "7a" << "7" << QStringList{kInvalid};
+        QTest::newRow("hex path, no limit check") << "$00ff" << "$00FF" << QStringList{};
+        QTest::newRow("only five characters typed") << "123456" << "12345" << QStringList{over, over};
+    }
+    void typing_stores_each_keystroke() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, messages);
+        main->list_click();
+        value(15)->clear();
+        t->dialogs.clear();
+        QTest::keyClicks(value(15), typed);
+        QCOMPARE(cell(15), stored);
+        QCOMPARE(t->dialogs.texts(), messages);
+        QCOMPARE(value(15)->text(), typed.left(5));  // the field shows what was typed
+    }
+
+    void hex_keystrokes_pass_through_the_hex_path() {
+        main->list_click();
+        value(15)->clear();
+        QStringList seen;
+        QObject::connect(value(15), &FieldEdit::changed, [&] { seen << cell(15); });
+        QTest::keyClicks(value(15), "$00ff");
+        QCOMPARE(seen, (QStringList{"$", "$0", "$00", "$00F", "$00FF"}));
+    }
+
+    void a_fill_is_not_cut_by_the_maximum_length() {
+        t->state.grid1.set_cell(kValue, 4, "-32768");
+        main->list_click();
+        QCOMPARE(value(4)->text(), QString("-32768"));
+        QCOMPARE(cell(4), QString("-32768"));
+    }
+
+    void down_stops_at_the_last_window() {
+        main->list_click();
+        const int r = t->state.row_count;  // 101
+        go_to(r - 21);
+        QCOMPARE(list->first_row(), r - 21);
+        list->BT_DownClick();
+        QCOMPARE(list->first_row(), r - 20);
+        QCOMPARE(number(20), QString::number(r - 1));
+        list->BT_DownClick();
+        QCOMPARE(list->first_row(), r - 20);
+        QVERIFY(!list->BT_Down->isEnabled());
+    }
+
+    void wheel_down_can_show_empty_rows_past_the_end() {
+        main->list_click();
+        const int r = t->state.row_count;
+        go_to(r - 21);
+        list->FormMouseWheelDown();
+        QCOMPARE(list->first_row(), r - 16);
+        QCOMPARE(number(16), QString::number(r - 1));
+        QCOMPARE(number(17), QString());
+        for (int c = 0; c < 6; ++c) QVERIFY(list->field(20, c)->text().isEmpty());
+        list->FormMouseWheelDown();
+        QCOMPARE(list->first_row(), r - 16);
+        QVERIFY(!list->BT_Down->isEnabled());
+    }
+
+    void wheel_up_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::newRow("from 7") << 7 << QList<int>{2, 1, 1};
+        QTest::newRow("from 10") << 10 << QList<int>{5, 4, 3, 2, 1, 1};
+        QTest::newRow("from 30") << 30 << QList<int>{25, 20};
+    }
+    void wheel_up() {
+        QFETCH(int, from);
+        QFETCH(QList<int>, steps);
+        main->list_click();
+        go_to(from);
+        for (int expected : steps) {
+            list->FormMouseWheelUp();
+            QCOMPARE(list->first_row(), expected);
+        }
+        QCOMPARE(list->BT_Up->isEnabled(), steps.last() != 1);
+    }
+
+    void up_disables_itself_at_parameter_1() {
+        main->list_click();
+        go_to(3);
+        QVERIFY(list->BT_Up->isEnabled());
+        list->BT_UpClick();
+        list->BT_UpClick();
+        QCOMPARE(list->first_row(), 1);
+        QVERIFY(!list->BT_Up->isEnabled());
+    }
+
+    void paging_never_goes_below_the_first_row() {
+        load({"; no parameter 1 or 2", "3,3,9,0;a", "4,4,9,0;b", "5,5,9,0;c"});
+        t->state.grid1.set_cell(kNumber, 1, "");
+        t->state.grid1.set_cell(kNumber, 2, "");
+        main->list_click();
+        for (int i = 0; i < 4; ++i) {
+            list->BT_UpClick();
+            list->FormMouseWheelUp();
+            QVERIFY(list->first_row() >= 1);
+        }
+        QCOMPARE(list->first_row(), 1);
+    }
+
+    void scrolling_warns_with_down_not_with_the_wheel() {
+        t->state.grid1.set_cell(kValue, 21, "5000");  // out of 0..1000, not yet shown
+        t->state.grid1.set_cell(kValue, 22, "6000");
+        main->list_click();
+        // The list shows what the table holds; the field of row 21 is filled when it comes into view.
+        list->FormMouseWheelDown();
+        QVERIFY(t->dialogs.texts(Dialogs::Kind::Warning).isEmpty());
+        list->FormMouseWheelUp();
+        t->dialogs.clear();
+        list->BT_DownClick();
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
+                 QStringList{"Parameter 21  Parameter 21 [s] outside from the limits (0...1000)."});
+        QVERIFY(!t->state.skip_limit_check);
+    }
+
+    void activation_restores_only_changed_texts() {
+        main->list_click();
+        t->dialogs.clear();
+        t->state.grid1.set_cell(kValue, 5, "2000");  // as a device switch would
+        list->form_activate();
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 1);
+        list->form_activate();
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 1);
+    }
+
+    void refill_of_a_hidden_list_does_not_make_it_the_active_page() {
+        main->open();
+        t->state.grid1.set_cell(kLoaded, 3, "read");
+        list->refill_rows();
+        QCOMPARE(t->state.actual_page_form.data(), main);
+        QCOMPARE(list->field(3, 1)->text(), QString("read"));
+        QVERIFY(!list->isVisible());
+    }
+
+    void double_click_opens_the_bit_editor_for_hex_only_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("$0005") << "$0005" << 5;
+        QTest::newRow("decimal") << "100" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void double_click_opens_the_bit_editor_for_hex_only() {
+        QFETCH(QString, text);
+        QFETCH(int, opened);
+        int got = -1;
+        QString number_seen;
+        list->open_bit_mask = [&](int v, const QString& n) { got = v; number_seen = n; };
+        main->list_click();
+        value(7)->fill(text);
+        QTest::mouseDClick(value(7), Qt::LeftButton);
+        QCOMPARE(got, opened);
+        if (opened >= 0) QCOMPARE(number_seen, QString("7"));
+    }
+
+    void double_click_on_bad_hex_shows_the_conversion_error() {
+        bool opened = false;
+        list->open_bit_mask = [&](int, const QString&) { opened = true; };
+        main->list_click();
+        value(7)->fill("$12G");
+        t->dialogs.clear();
+        QTest::mouseDClick(value(7), Qt::LeftButton);
+        QVERIFY(!opened);
+        QCOMPARE(t->dialogs.texts(), QStringList{"'$12G' is not a valid integer value"});
+    }
+
+    void number_click_opens_help_where_a_page_exists() {
+        auto* help = t->make<THTML_Page>();
+        fixtures::write_file(t->start.path() + "/PARA_HTM", "parameter7.htm", {"<html><body>Seven</body></html>"});
+        main->list_click();
+        QTest::mouseClick(list->field(7, 0), Qt::LeftButton);
+        QVERIFY(help->isVisible());
+        QVERIFY(help->Browser->toPlainText().contains("Seven"));
+        help->hide();
+        QTest::mouseClick(list->field(8, 0), Qt::LeftButton);
+        QVERIFY(!help->isVisible());
+        QCOMPARE(t->dialogs.texts(), QStringList{"No help available"});
+    }
+
+    void empty_rows_link_nowhere() {
+        int pages = 0;
+        list->open_parameter_page = [&](const QString&) { ++pages; };
+        load_parameters(200);  // a valid source enables the comment links
+        main->list_click();
+        QTest::mouseClick(list->field(4, 5), Qt::LeftButton);
+        QCOMPARE(pages, 1);
+        go_to(t->state.row_count - 21);
+        list->FormMouseWheelDown();
+        QTest::mouseClick(list->field(20, 5), Qt::LeftButton);
+        QTest::mouseClick(list->field(20, 0), Qt::LeftButton);
+        QCOMPARE(pages, 1);
+        QVERIFY(t->dialogs.shown.isEmpty());
+    }
+
+    void comment_links_follow_the_source() {
+        QVERIFY(!list->field(1, 5)->isEnabled());  // the fixture of 100 parameters is not a valid source
+        load_parameters(200);
+        QVERIFY(list->field(1, 5)->isEnabled());
+    }
+
+    void home_shows_the_main_window() {
+        main->list_click();
+        QVERIFY(!main->isVisible());
+        QTest::mouseClick(list->Label3, Qt::LeftButton);
+        QVERIFY(!list->isVisible());
+        QVERIFY(main->isVisible());
+    }
+
+    void keeps_its_first_row_across_loads() {
+        main->list_click();
+        go_to(9);
+        load_parameters(150);
+        list->form_activate();
+        QCOMPARE(list->first_row(), 9);
+        QCOMPARE(number(1), QString("9"));
+    }
+};
+
+QTEST_MAIN(ParalistTest)
+#include "tst_paralist.moc"
