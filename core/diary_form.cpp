@@ -1,39 +1,373 @@
 #include "core/diary_form.h"
 
 #include "core/model/app_state.h"
+#include "core/model/parameter_file.h"
+#include "core/model/project.h"
+#include "core/model/tracker.h"
+#include "core/page_form.h"
+#include "core/pictures.h"
+#include "core/windows.h"
 
-#include <QDate>
-#include <QLocale>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScrollBar>
+
+#include "core/model/codec.h"
+
+namespace {
+const QColor kYellow(255, 255, 0);
+
+// The pages and frames the list icon hides; the search and device-page icons hide the
+// same with their own differences.
+const QStringList kFunctionPages = {"ConsumerForm", "Currentlist", "Devicetypeform", "EarthFaultForm",
+                                    "FrequencyForm", "InternalForm", "Loadform", "Safetyform",
+                                    "RatedForm", "Spareform", "StartStopForm", "SyncroForm",
+                                    "TrasformerForm", "TripForm", "VoltageForm"};
+const QStringList kDevicePages = {"Current", "EditGroup", "EMGeneratorForm", "GraphicForm", "TrasSform"};
+// Sub-page frames the icons hide, by page.
+const QList<QPair<QString, QStringList>> kFrames = {
+    {"TrasformerForm", {"Frame31"}}, {"Loadform", {"Frame51", "Frame91"}}, {"InternalForm", {"Frame61"}},
+    {"EarthFaultForm", {"Frame71"}}, {"VoltageForm", {"Frame81"}},         {"ConsumerForm", {"Frame111"}},
+    {"Currentlist", {"Frame131"}},
+};
+// The pages whose activation the device chooser runs again; the power-management,
+// communication and arc-monitoring pages keep the previous device's values.
+const QStringList kRefreshedByChooser = {
+    "FrequencyForm", "ConsumerForm", "Currentlist",   "Devicetypeform", "EarthFaultForm",
+    "InternalForm",  "paralist",     "Loadform",      "Safetyform",     "RatedForm",
+    "SearchADV",     "Spareform",    "StartStopForm", "SyncroForm",     "TrasformerForm",
+    "TripForm",      "VoltageForm",  "Voltage_CTRL_Form", "Shore_connection_Form"};
+
+ClickLabel* text_command(QWidget* parent, const char* name, const QString& text, QRect r, QColor colour,
+                         bool bold = false) {
+    auto* l = new ClickLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(pixel_font("Tahoma", 20, bold));
+    set_text_colour(l, colour);
+    l->setGeometry(r);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+void set_background(QWidget* w, QColor c) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAttribute(Qt::WA_TranslucentBackground, false);
+}
+}  // namespace
+
+const QStringList& TDiaryform::hidden_by_icons() {
+    static const QStringList all = [] {
+        QStringList l = {"Form1", "MainForm"};
+        l << kFunctionPages << kDevicePages;
+        return l;
+    }();
+    return all;
+}
 
 TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle("OFFLINE");
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
+    // Translucent where the window system offers it.
+    setWindowOpacity(180.0 / 255.0);
+    set_background(canvas(), Qt::black);
+
+    auto icon = [&](const char* name, const QString& file, QRect r, const QString& hint) {
+        auto* l = new ClickLabel(QString(), canvas());
+        l->setObjectName(name);
+        l->setGeometry(r);
+        l->setPixmap(bilder_picture(state, file));
+        l->setScaledContents(true);
+        l->setToolTip(hint);
+        l->setCursor(Qt::PointingHandCursor);
+        return l;
+    };
+    Image1 = icon("Image1", "list.bmp", {12, 4, 38, 41}, {});
+    Image3 = icon("Image3", "groupsicon.bmp", {66, 4, 52, 41}, {});
+    Image2 = icon("Image2", "searchicon.bmp", {134, 4, 39, 41}, {});
+    save_dia = icon("save_dia", "saveicon.bmp", {185, 4, 48, 41}, "Save data");
+    memo = icon("memo", "memoicon.bmp", {238, 4, 47, 41}, "Save Memo");
+    check_limits = icon("check_limits", "checkicon.bmp", {299, 4, 47, 41}, "Check limits");
+
+    Panel2 = text_command(canvas(), "Panel2", "Par. Changed!", {4, 48, 173, 37}, kYellow, true);
+    QFont pf = Panel2->font();
+    pf.setUnderline(true);
+    Panel2->setFont(pf);
+    Panel2->setAlignment(Qt::AlignCenter);
+    set_background(Panel2, QColor(255, 0, 0));
+    Panel2->hide();
+    upload = text_command(canvas(), "upload", "Upload to KEL", {183, 48, 170, 36}, kYellow, true);
+    upload->setAlignment(Qt::AlignCenter);
+    set_background(upload, Qt::black);
+    expand = text_command(canvas(), "expand", "EXPAND", {4, 88, 119, 32}, kYellow);
+    minimize = text_command(canvas(), "minimize", "MINIMIZE", {4, 88, 173, 32}, kYellow);
+    minimize->hide();
+    update = text_command(canvas(), "update", "Update", {183, 88, 170, 36}, kYellow, true);
+    update->setAlignment(Qt::AlignCenter);
+    update->setToolTip("Update parameters (from KEL->PC)");
+
     memo1 = new QPlainTextEdit(canvas());
     memo1->setObjectName("memo1");
     memo1->setReadOnly(true);
     memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo1->setGeometry(8, 136, 345, 224);
+    QPalette mp = memo1->palette();
+    mp.setColor(QPalette::Base, Qt::black);
+    mp.setColor(QPalette::Text, kYellow);
+    memo1->setPalette(mp);
+
+    choose_device = new QLabel("Choose device:", canvas());
+    choose_device->setObjectName("choose_device");
+    choose_device->setFont(pixel_font("Tahoma", 20));
+    set_text_colour(choose_device, kYellow);
+    choose_device->move(368, 8);
+    choose_device->adjustSize();
+    actual_device = new QComboBox(canvas());
+    actual_device->setObjectName("actual_device");
+    actual_device->setGeometry(360, 48, 161, 28);
+    Saving_label = new QLabel("Saving...", canvas());
+    Saving_label->setObjectName("Saving_label");
+    Saving_label->setFont(pixel_font("Tahoma", 28, true));
+    set_text_colour(Saving_label, kYellow);
+    Saving_label->setGeometry(350, 45, 176, 83);
+    Saving_label->hide();
+    new_device = text_command(canvas(), "new_device", "New Device", {368, 144, 160, 28}, Qt::white);
+    Label4 = text_command(canvas(), "Label4", "Type in device name:", {528, 150, 170, 24}, Qt::white);
+    Label4->setFont(pixel_font("Tahoma", 14));
+    new_device_name = new QLineEdit("new_device_name", canvas());
+    new_device_name->setObjectName("new_device_name");
+    new_device_name->setGeometry(528, 180, 161, 24);
+    copied_device = text_command(canvas(), "copied_device", "copied device", {528, 208, 170, 40}, Qt::white);
+    copied_device->setFont(pixel_font("Tahoma", 12));
+    Accept = text_command(canvas(), "Accept", "Accept device", {536, 248, 150, 28}, kYellow);
+    save_as = text_command(canvas(), "save_as", "Save as", {368, 198, 160, 28}, Qt::white);
+    Shape1 = new QFrame(canvas());
+    Shape1->setObjectName("Shape1");
+    Shape1->setGeometry(0, 0, 182, 129);
+    Shape1->setStyleSheet("QFrame#Shape1 { border: 4px solid rgb(255,0,0); background: transparent; }");
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape1->lower();
+    set_new_device_entry(false);
+    choose_device->hide();
+    actual_device->hide();
+
+    for (ClickLabel* l : {Image1, Image2, Image3, save_dia, memo, check_limits, expand, upload, update})
+        l->setEnabled(false);
+
+    connect(Image1, &ClickLabel::clicked, this, &TDiaryform::list_icon_click);
+    connect(Image2, &ClickLabel::clicked, this, &TDiaryform::search_icon_click);
+    connect(Image3, &ClickLabel::clicked, this, &TDiaryform::device_icon_click);
+    connect(save_dia, &ClickLabel::clicked, this, &TDiaryform::save_dia_click);
+    connect(memo, &ClickLabel::clicked, this, &TDiaryform::memo_click);
+    connect(check_limits, &ClickLabel::clicked, this, &TDiaryform::check_limits_click);
+    connect(expand, &ClickLabel::clicked, this, &TDiaryform::expand_click);
+    connect(minimize, &ClickLabel::clicked, this, &TDiaryform::minimize_click);
+    connect(upload, &ClickLabel::clicked, this, [this] { if (on_upload) on_upload(); });
+    connect(update, &ClickLabel::clicked, this, [this] { if (on_update) on_update(); });
+    connect(Panel2, &ClickLabel::clicked, this, [this] {
+        Panel2->hide();
+        Timer1.stop();
+    });
+    connect(actual_device, &QComboBox::currentIndexChanged, this, &TDiaryform::actual_device_change);
+    for (ClickLabel* l : {new_device, Label4, copied_device})
+        connect(l, &ClickLabel::clicked, this, &TDiaryform::new_device_click);
+    connect(Accept, &ClickLabel::clicked, this, &TDiaryform::accept_click);
+    connect(save_as, &ClickLabel::clicked, this, &TDiaryform::save_as_click);
+    connect(new_device, &ClickLabel::hovered, this, [this] { new_device->setFont(pixel_font("Tahoma", 20)); });
+    connect(save_as, &ClickLabel::hovered, this, [this] {
+        save_as->setFont(pixel_font("Tahoma", 20));
+        new_device->setFont(pixel_font("Tahoma", 16));
+        set_text_colour(new_device, Qt::white);
+        set_new_device_entry(false);
+    });
+
+    Timer1.setInterval(700);
+    connect(&Timer1, &QTimer::timeout, this, &TDiaryform::blink);
+    Timer2.setInterval(1000);
+    connect(&Timer2, &QTimer::timeout, this, [this] {
+        Timer2.stop();
+        Saving_label->hide();
+    });
+
     connect(&state, &AppState::diary_changed, this, &TDiaryform::show_lines);
+    connect(&state, &AppState::diary_line_added, this, &TDiaryform::line_added);
+    connect(&state, &AppState::source_checked, this, [this](bool valid) {
+        for (ClickLabel* l : {Image1, Image2, Image3}) l->setEnabled(valid);
+        if (valid) expand->setEnabled(true);
+    });
+    connect(&state.Timer3, &QTimer::timeout, this, [this] {
+        state.Timer3.setInterval(500);
+        track_parameter_changes(state);
+    });
+
     restart_diary();
     move(100, 240);
     resize(186, 150);
 }
 
-void TDiaryform::restart_diary() {
-    state.diary = {"Parameters changed on date: " +
-                   QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)};
-    emit state.diary_changed();
+void TDiaryform::restart_diary() { ::restart_diary(state); }
+
+void TDiaryform::show_lines() {
+    memo1->setPlainText(state.diary.join('\n'));
+    memo1->verticalScrollBar()->setValue(memo1->verticalScrollBar()->maximum());
+}
+
+void TDiaryform::line_added() {
+    Panel2->show();
+    if (!Timer1.isActive()) Timer1.start();
+}
+
+void TDiaryform::blink() {
+    Timer1.setInterval(700);
+    const bool red = Panel2->palette().color(QPalette::Window) == QColor(255, 0, 0);
+    set_background(Panel2, red ? QColor(128, 128, 128) : QColor(255, 0, 0));
+    Panel2->setText(Panel2->text() == "Par.Changed!" ? "Acknowledge" : "Par.Changed!");
 }
 
 void TDiaryform::apply_mode_width() { resize(state.project_mode ? 700 : 354, height()); }
 
-void TDiaryform::show_single_layout() { resize(354, height()); }
+void TDiaryform::show_single_layout() {
+    choose_device->hide();
+    actual_device->hide();
+    resize(354, height());
+}
 
-void TDiaryform::enable_after_load() {}
+void TDiaryform::show_project_layout() {
+    refresh_chooser();
+    choose_device->show();
+    actual_device->show();
+    resize(700, height());
+}
 
-void TDiaryform::show_lines() { memo1->setPlainText(state.diary.join('\n')); }
+void TDiaryform::refresh_chooser() {
+    const QSignalBlocker block(actual_device);
+    actual_device->clear();
+    for (int i = 1; i <= project_device_count(state); ++i) actual_device->addItem(state.project_devices[i].name);
+    actual_device->setCurrentIndex(state.chosen_device - 1);
+}
+
+void TDiaryform::enable_after_load() {
+    for (ClickLabel* l : {save_dia, memo, check_limits, upload, update}) l->setEnabled(true);
+}
+
+int TDiaryform::selected_device_number() const { return actual_device->currentIndex() + 1; }
+
+void TDiaryform::save_dia_click() {
+    if (!state.project_mode) {
+        Saving_label->show();
+        const QString path = dialogs.save_file({"Save", QDir::currentPath(), "Kdx Files (*.kdx)", "kdx", "*.kdx"});
+        if (!path.isEmpty()) save_parameter_file(state, path);
+        Saving_label->hide();
+        return;
+    }
+    Timer2.start();
+    Saving_label->show();
+    save_project(state);
+}
+
+void TDiaryform::memo_click() {
+    const QString dir = state.project_mode ? state.project_folder : QDir::currentPath();
+    const QString path = dialogs.save_file({"Save", dir, "Text Files (*.txt)", "txt", "*.txt"});
+    if (path.isEmpty()) return;
+    QSaveFile f(path);
+    const QByteArray bytes = codec::to_1252(state.diary.join("\r\n") + "\r\n");
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        dialogs.information("Error while writing" + path);
+}
+
+void TDiaryform::check_limits_click() { check_all_limits(state); }
+
+void TDiaryform::expand_click() {
+    minimize->show();
+    minimize->raise();
+    expand->hide();
+    resize(state.project_mode ? 700 : 354, 397);
+    Shape1->resize(361, 369);
+}
+
+void TDiaryform::minimize_click() {
+    minimize->hide();
+    expand->show();
+    Shape1->resize(181, 129);
+    resize(state.project_mode ? 700 : 186, 150);
+}
+
+void TDiaryform::hide_windows(const QStringList& names) {
+    for (const QString& n : names) windows.hide(n);
+    for (const auto& [page, frames] : kFrames) {
+        Form* w = windows.find(page);
+        if (!w) continue;
+        for (const QString& f : frames)
+            if (QWidget* frame = w->findChild<QWidget*>(f)) frame->hide();
+    }
+}
+
+void TDiaryform::list_icon_click() {
+    hide_windows(hidden_by_icons() + QStringList{"SearchADV", "Bitmasksearchform"});
+    windows.open("paralist");
+}
+
+void TDiaryform::search_icon_click() {
+    hide_windows(hidden_by_icons() + QStringList{"paralist", "Form2"});
+    windows.open("SearchADV");
+}
+
+void TDiaryform::device_icon_click() {
+    QStringList names = {"Form1", "MainForm", "paralist", "SearchADV", "Form2", "Bitmasksearchform"};
+    names << kFunctionPages;
+    hide_windows(names);
+    if (windows.show_device_page) windows.show_device_page(DevicePageEntry::DiaryIcon);
+}
+
+void TDiaryform::actual_device_change(int index) {
+    if (index < 0) return;
+    state.chosen_device = index + 1;
+    state.current_device = index + 1;
+    switch_device(state, state.current_device);
+    copied_device->setText("Parameters are taken\nfrom:" + actual_device->currentText());
+    Form* shown = qobject_cast<Form*>(state.actual_page_form.data());
+    if (!shown) return;
+    if (kDevicePages.contains(shown->form_name())) {
+        shown->close();
+        if (windows.show_device_page) windows.show_device_page(DevicePageEntry::DeviceChooser);
+        return;
+    }
+    if (kRefreshedByChooser.contains(shown->form_name())) shown->form_activate();
+}
+
+void TDiaryform::set_new_device_entry(bool shown) {
+    set_text_colour(new_device, shown ? kYellow : QColor(Qt::white));
+    for (QWidget* w : {static_cast<QWidget*>(Label4), static_cast<QWidget*>(new_device_name),
+                       static_cast<QWidget*>(Accept), static_cast<QWidget*>(copied_device)})
+        w->setVisible(shown);
+}
+
+void TDiaryform::new_device_click() {
+    if (!Accept->isHidden()) {
+        set_new_device_entry(false);
+        return;
+    }
+    set_new_device_entry(true);
+    new_device_name->setText("new_device_name");
+    copied_device->setText("Parameters are taken\nfrom:" + actual_device->currentText());
+}
+
+void TDiaryform::accept_click() {
+    if (add_device(state, new_device_name->text())) refresh_chooser();
+    set_new_device_entry(false);
+}
+
+void TDiaryform::save_as_click() {
+    if (!state.project_mode) return;
+    const QString start = QDir(state.save_as_folder).exists() ? state.save_as_folder : QString();
+    const QString folder = dialogs.choose_folder("Select folder", start);
+    if (folder.isEmpty()) return;
+    save_project_as(state, folder);
+}

@@ -1,9 +1,18 @@
 #pragma once
 #include "core/form.h"
 
-class QPlainTextEdit;
+#include <QTimer>
+#include <functional>
 
-// The change diary beside every page.
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QFrame;
+
+// The change diary beside every page, with the save, limit-check, upload and update
+// commands, the icons that lead to the list, the search and the device page and, in a
+// project, the device chooser.
 class TDiaryform : public Form {
     Q_OBJECT
 public:
@@ -15,11 +24,65 @@ public:
     void apply_mode_width();
     // After a single load: no device chooser.
     void show_single_layout();
+    // In a project: the chooser with every device, the first one chosen.
+    void show_project_layout();
     // What every load enables: save, "Save Memo", "Check limits", "Upload to KEL", "Update".
     void enable_after_load();
+    // The chooser's index + 1, 0 when nothing is chosen.
+    int selected_device_number() const;
 
+    void save_dia_click();
+    void memo_click();
+    void check_limits_click();
+    void expand_click();
+    void minimize_click();
+    void list_icon_click();
+    void search_icon_click();
+    void device_icon_click();
+    void actual_device_change(int index);
+    void new_device_click();
+    void accept_click();
+
+    // The link's entry points, filled in when the connection window is created.
+    std::function<void()> on_upload;
+    std::function<void()> on_update;
+
+    ClickLabel* Image1 = nullptr;  // list icon
+    ClickLabel* Image3 = nullptr;  // device-page icon
+    ClickLabel* Image2 = nullptr;  // search icon
+    ClickLabel* save_dia = nullptr;
+    ClickLabel* memo = nullptr;
+    ClickLabel* check_limits = nullptr;
+    ClickLabel* Panel2 = nullptr;
+    ClickLabel* upload = nullptr;
+    ClickLabel* expand = nullptr;
+    ClickLabel* minimize = nullptr;
+    ClickLabel* update = nullptr;
     QPlainTextEdit* memo1 = nullptr;
+    QLabel* choose_device = nullptr;
+    QComboBox* actual_device = nullptr;
+    QLabel* Saving_label = nullptr;
+    ClickLabel* new_device = nullptr;
+    ClickLabel* Label4 = nullptr;
+    QLineEdit* new_device_name = nullptr;
+    ClickLabel* copied_device = nullptr;
+    ClickLabel* Accept = nullptr;
+    ClickLabel* save_as = nullptr;
+    QFrame* Shape1 = nullptr;
+    QTimer Timer1;  // blinks "Par.Changed!"
+    QTimer Timer2;  // hides "Saving..." after a project save
+
+    // Windows every navigation icon hides before it opens its target.
+    static const QStringList& hidden_by_icons();
+
+    // A tick of Timer1: "Par.Changed!" and "Acknowledge" in turn, red and grey.
+    void blink();
 
 private:
     void show_lines();
+    void line_added();
+    void hide_windows(const QStringList& names);
+    void set_new_device_entry(bool shown);
+    void refresh_chooser();
+    void save_as_click();
 };

@@ -4,6 +4,7 @@
 #include "core/layout_pictures.h"
 #include "core/model/app_state.h"
 #include "core/model/parameter_file.h"
+#include "core/model/project.h"
 #include "core/screen.h"
 #include "core/splash_form.h"
 #include "core/windows.h"
@@ -200,7 +201,20 @@ void TMainForm::load_file() {
 }
 
 void TMainForm::load_project_click() {
-    if (on_load_project) on_load_project();
+    if (state.link.transfer_running) {
+        dialogs.information("A transfer with the KEL is running. Load the project when it has ended.");
+        return;
+    }
+    const QString folder = dialogs.choose_folder("Zielverzeichnis wählen", state.start_dir);
+    if (folder.isEmpty()) return;
+    if (!::load_project(state, folder)) return;
+    if (auto* diary = windows.get<TDiaryform>("Diaryform")) {
+        diary->show_project_layout();
+        diary->enable_after_load();
+    }
+    for (ShadowCaption* c : {&list, &search, &groups, &compare}) c->set_visible(true);
+    compare_area->setEnabled(true);
+    if (on_project_loaded) on_project_loaded();
 }
 
 void TMainForm::connect_click() { windows.open("passwordform"); }

@@ -37,9 +37,9 @@ public:
     void form_activate() override;
     void form_deactivate() override;
 
-    // Replaced by the project and link code once they exist.
-    std::function<void()> on_load_project;
+    // Filled in by the link and the comparison page once they exist.
     std::function<void()> on_disconnect;
+    std::function<void()> on_project_loaded;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -92,6 +92,9 @@ public:
     QStringList diary;
     QString Edit1 = "0";
     int last_line_device = 1;
+    // The device chosen in the diary's device chooser (its index + 1); operations that
+    // switch through the devices return to it.
+    int chosen_device = 1;
 
     // The change tracker: first tick 1000 ms after its first start, then every 500 ms.
     QTimer Timer3;
@@ -119,4 +122,6 @@ signals:
     void source_checked(bool valid);
     // The diary's lines changed.
     void diary_changed();
+    // The tracker added a line: the diary's "Par. Changed!" panel shows and blinks.
+    void diary_line_added();
 };

@@ -187,10 +187,10 @@ private slots:
         QCOMPARE(main->canvas()->childAt(shadow->mapTo(main->canvas(), corner)), shadow);
         QTest::mouseClick(shadow, Qt::LeftButton, {}, corner);
         QCOMPARE(t->state.project_devices[1].name, QString("G1"));
-        bool project = false;
-        main->on_load_project = [&] { project = true; };
+        t->dialogs.file_requests.clear();
         QTest::mouseClick(main->load_project.caption, Qt::LeftButton);
-        QVERIFY(project);
+        QCOMPARE(t->dialogs.file_requests.size(), 1);
+        QCOMPARE(t->dialogs.file_requests[0].title, QString::fromUtf8("Zielverzeichnis wählen"));
     }
 
     void exit_while_online_disconnects_and_stays() {

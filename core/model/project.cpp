@@ -1,0 +1,222 @@
+#include "core/model/project.h"
+
+#include "core/model/app_state.h"
+#include "core/model/integer_text.h"
+#include "core/model/parameter_file.h"
+#include "core/model/tracker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// The device name: the file name up to its first ".".
+QString device_name(const QString& file_name) { return file_name.section('.', 0, 0); }
+
+void set_table_rows(AppState& state, int row_count) {
+    state.row_count = std::max(row_count, 1);
+    state.grid1.set_rows(state.row_count + 1);
+    state.grid2.set_rows(state.row_count + 1);
+}
+
+// Names that would write one file twice, ignoring case, as "G3 and g3".
+QStringList clashing_names(const AppState& state) {
+    QStringList clashes;
+    const int n = project_device_count(state);
+    for (int i = 1; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j)
+            if (state.project_devices[i].name.compare(state.project_devices[j].name, Qt::CaseInsensitive) == 0)
+                clashes << state.project_devices[i].name + " and " + state.project_devices[j].name;
+    return clashes;
+}
+
+QStringList failed_devices(const AppState& state) {
+    QStringList out;
+    for (int i = 1; i <= project_device_count(state); ++i)
+        if (state.project_devices[i].load_failed) out << state.project_devices[i].name;
+    return out;
+}
+
+}  // namespace
+
+int project_device_count(const AppState& state) {
+    int n = 0;
+    while (n + 1 < AppState::max_devices && !state.project_devices[n + 1].name.isEmpty()) ++n;
+    return n;
+}
+
+void switch_device(AppState& state, int n) {
+    if (n < 1 || n > kMaxProjectDevices) return;
+    state.Timer3.stop();
+    DeviceTable& shown = state.device_tables.at(state.grid_device);
+    const DeviceTable& next = state.device_tables.at(n);
+    // Every row, not only those of the shown device's count: a device with fewer
+    // parameters must not cut another device's rows.
+    for (int r = 1; r <= kLastRow; ++r) {
+        for (int c = kValue; c <= kDescription; ++c) shown.set_slot(r, c, state.grid1.cell(c, r));
+        for (int c = kValue; c <= kDescription; ++c) state.grid1.set_cell(c, r, next.slot(r, c));
+        state.grid2.set(r, state.grid1.cell(kValue, r));
+    }
+    if (state.project_mode && state.project_devices[n].row_count > 0) {
+        set_table_rows(state, state.project_devices[n].row_count);
+        for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
+            state.grid1.set_cell(kNumber, r, QString::number(r));
+    }
+    state.Timer3.start();
+    state.grid_device = n;
+}
+
+QStringList project_files(const QString& folder, QStringList* left_out) {
+    QStringList files = QDir(folder).entryList({"*.kdx*"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (left_out) *left_out = files.mid(kMaxProjectDevices);
+    return files.mid(0, kMaxProjectDevices);
+}
+
+bool load_project(AppState& state, const QString& folder) {
+    QStringList left_out;
+    const QStringList files = project_files(folder, &left_out);
+    if (files.isEmpty()) {
+        state.dialogs.message("No data-files found in this folder");
+        return false;
+    }
+    restart_diary(state);
+    state.project_mode = true;
+    state.overview_built = false;
+    state.project_folder = folder;
+    for (auto& d : state.project_devices) d = {};
+    for (int i = 1; i <= files.size(); ++i)
+        state.project_devices[i] = {device_name(files[i - 1]), QDir(folder).filePath(files[i - 1]), 0, false};
+    if (!left_out.isEmpty())
+        state.dialogs.information("A project holds at most 23 devices. These files were not loaded: " +
+                                  left_out.join(", "));
+
+    for (int i = 1; i <= files.size(); ++i) {
+        ProjectDevice& device = state.project_devices[i];
+        state.parameter_file_path = device.path;
+        const LoadResult r = load_parameter_file(state, i);
+        if (r.refused()) {
+            // Its entry stays, but nothing of another file may stand in for it.
+            device.load_failed = true;
+            state.device_tables[i].clear();
+            device.row_count = 1;
+            continue;
+        }
+        device.row_count = std::max(r.lines, 1);
+        set_table_rows(state, device.row_count);
+        state.copy_device_to_grid(i);
+        state.grid_device = i;
+    }
+    state.device_count = int(files.size());
+    for (int i = state.device_count + 1; i < int(state.device_tables.size()); ++i) state.device_tables[i].clear();
+    state.chosen_device = 1;
+    state.current_device = 1;
+    state.Edit1 = "0";
+    switch_device(state, 1);
+    const QStringList failed = failed_devices(state);
+    if (!failed.isEmpty())
+        state.dialogs.information("These devices could not be read and will not be saved: " + failed.join(", "));
+    return true;
+}
+
+bool add_device(AppState& state, const QString& name) {
+    for (int i = 1; i <= AppState::max_devices; ++i) {
+        if (state.project_devices[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            state.dialogs.message("Device name not accepted! Name already assigned");
+            return false;
+        }
+        if (!state.project_devices[i].name.isEmpty()) continue;
+        if (i > kMaxProjectDevices) break;
+        static const QRegularExpression valid("^[0-9A-Za-z_]+$");
+        if (!valid.match(name).hasMatch()) {
+            state.dialogs.message("This name is invalid!");
+            return false;
+        }
+        ProjectDevice& device = state.project_devices[i];
+        device = {name, QDir(state.project_folder).filePath(name + ".kdx"), state.row_count, false};
+        DeviceTable& table = state.device_tables[i];
+        table.clear();
+        for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
+            for (int c = kValue; c <= kDescription; ++c) table.set_slot(r, c, state.grid1.cell(c, r));
+        switch_device(state, i);
+        state.chosen_device = i;
+        state.current_device = i;
+        return true;
+    }
+    state.dialogs.message("A project holds at most 23 devices.");
+    return false;
+}
+
+void save_project(AppState& state) {
+    const int n = project_device_count(state);
+    for (int i = 1; i <= n; ++i) {
+        if (state.project_devices[i].load_failed) continue;
+        switch_device(state, i);
+        save_parameter_file(state, state.project_devices[i].path);
+    }
+    switch_device(state, state.chosen_device);
+    const QStringList failed = failed_devices(state);
+    if (!failed.isEmpty())
+        state.dialogs.information("These devices could not be read when the project was loaded; their files "
+                                  "were not written: " + failed.join(", "));
+}
+
+bool save_project_as(AppState& state, const QString& folder) {
+    const QStringList clashes = clashing_names(state);
+    if (!clashes.isEmpty()) {
+        state.dialogs.information("Two devices would be written into the same file: " + clashes.join(", ") +
+                                  ". Nothing was saved.");
+        return false;
+    }
+    const int n = project_device_count(state);
+    for (int i = 1; i <= n; ++i) {
+        if (state.project_devices[i].load_failed) continue;
+        const QString path = QDir(folder).filePath(state.project_devices[i].name + ".kdx");
+        state.project_devices[i].path = path;
+        switch_device(state, i);
+        save_parameter_file(state, path);
+    }
+    switch_device(state, state.chosen_device);
+    state.save_as_folder = folder;
+    const QStringList failed = failed_devices(state);
+    if (!failed.isEmpty())
+        state.dialogs.information("These devices could not be read when the project was loaded; they were not "
+                                  "written: " + failed.join(", "));
+    return true;
+}
+
+void check_all_limits(AppState& state) {
+    bool violation = false;
+    auto check_shown = [&](const QString& name) {
+        const ParameterTable& t = state.grid1;
+        for (int r = 1; r < state.row_count && r <= kLastRow; ++r) {
+            const QString& v = t.cell(kValue, r);
+            const QString& hi = t.cell(kMaximum, r);
+            const QString& lo = t.cell(kMinimum, r);
+            if (v.isEmpty() || hi.isEmpty() || lo.isEmpty()) continue;
+            const QString where = "Device: " + name + "\r" + "Parameter " + QString::number(r) + " " +
+                                  t.cell(kDescription, r);
+            const auto value = integer_text::parse(v), max = integer_text::parse(hi), min = integer_text::parse(lo);
+            if (!value || !max || !min) {
+                // A value that is no number cannot be inside its limits.
+                violation = true;
+                state.dialogs.warning(where + ": " + integer_text::conversion_error(!value ? v : !max ? hi : lo) + ".");
+            } else if (*max < *value || *value < *min) {
+                violation = true;
+                state.dialogs.warning(where + " outside from the limits.");
+            }
+        }
+    };
+    if (state.project_mode) {
+        const int n = project_device_count(state);
+        for (int i = 1; i <= n; ++i) {
+            switch_device(state, i);
+            check_shown(state.project_devices[i].name);
+        }
+        switch_device(state, state.chosen_device);
+    } else {
+        check_shown(state.project_devices[1].name);
+    }
+    state.dialogs.message("Limit check is done");
+    if (!violation) state.dialogs.information("All the parameters are inside the limits given.");
+}

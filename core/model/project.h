@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class AppState;
+
+// A project: one parameter file per device of a plant, at most 23 devices.
+constexpr int kMaxProjectDevices = 23;
+
+// Shows device n in the parameter table: the shown device's values go back into its
+// device table and device n's come in. Column 1 is not switched.
+void switch_device(AppState& state, int n);
+
+// The devices' entries 1 up to the first empty name, at most 23.
+int project_device_count(const AppState& state);
+
+// The parameter files of a project folder in name order; those beyond 23 in *left_out.
+QStringList project_files(const QString& folder, QStringList* left_out = nullptr);
+
+// Loads every device of the folder. False when the folder holds no parameter file;
+// the table then keeps what it held.
+bool load_project(AppState& state, const QString& folder);
+
+// "Accept device": a new device with the shown device's values. True when added.
+bool add_device(AppState& state, const QString& name);
+
+// Writes every device to its own file ("Save data" in a project); a device whose file
+// could not be read is not written over. Switches back to the chosen device.
+void save_project(AppState& state);
+
+// Writes every device as its name + ".kdx" into folder; the devices' paths then point
+// there. Refused when two devices would write the same file.
+bool save_project_as(AppState& state, const QString& folder);
+
+// "Check limits" over every device of a project, or the loaded table.
+void check_all_limits(AppState& state);

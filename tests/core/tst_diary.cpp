@@ -1,0 +1,213 @@
+// The diary window: its lines, sizes, icons, device chooser and new devices.
+#include "core/diary_form.h"
+#include "core/main_form.h"
+#include "core/page_form.h"
+#include "core/screen.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_app.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+class TestPage : public PageForm {
+public:
+    TestPage(App& app, const QString& name, const QString& frame = {}) : PageForm(app, name) {
+        if (!frame.isEmpty()) add_sub_page(frame);
+    }
+    int fills = 0;
+    void fill() override { ++fills; }
+};
+}  // namespace
+
+class DiaryTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+    TMainForm* main = nullptr;
+    TDiaryform* diary = nullptr;
+
+    void load_single(bool valid = true) {
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", fixtures::parameter_lines(200, valid))};
+        main->load_file();
+        t->dialogs.clear();
+    }
+    void load_project(int devices) {
+        const QString folder = t->start.path() + "/plant";
+        for (int i = 1; i <= devices; ++i) {
+            QStringList lines = fixtures::parameter_lines(200);
+            lines[5] = QString("5,%1,1000,0; Parameter 5 [s]").arg(i * 10);
+            fixtures::write_file(folder, QString("D%1.kdx").arg(i), lines);
+        }
+        t->dialogs.files = {folder};
+        main->load_project_click();
+        t->dialogs.clear();
+    }
+
+private slots:
+    void init() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        main = t->make<TMainForm>();
+        diary = t->make<TDiaryform>();
+    }
+    void cleanup() {
+        t.reset();
+        set_screen_override(0);
+    }
+
+    void created_as_laid_out() {
+        QCOMPARE(diary->windowTitle(), QString("OFFLINE"));
+        QVERIFY(diary->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(diary->size(), QSize(186, 150));
+        QVERIFY(t->state.diary.at(0).startsWith("Parameters changed on date: "));
+        for (ClickLabel* l : {diary->Image1, diary->Image2, diary->Image3, diary->save_dia, diary->memo,
+                              diary->check_limits, diary->expand, diary->upload, diary->update})
+            QVERIFY(!l->isEnabled());
+        QVERIFY(diary->Panel2->isHidden());
+    }
+
+    void loads_enable_commands_by_the_source() {
+        load_single(false);
+        QVERIFY(diary->save_dia->isEnabled() && diary->upload->isEnabled() && diary->update->isEnabled());
+        QVERIFY(!diary->Image1->isEnabled());
+        QVERIFY(!diary->expand->isEnabled());
+        load_single(true);
+        QVERIFY(diary->Image1->isEnabled() && diary->Image2->isEnabled() && diary->Image3->isEnabled());
+        QVERIFY(diary->expand->isEnabled());
+    }
+
+    void tracker_books_a_typed_value_within_a_tick() {
+        load_single();
+        t->state.store_parameter_value("42", 5, false);
+        QTRY_COMPARE_WITH_TIMEOUT(t->state.diary.size(), 2, 2500);
+        QCOMPARE(t->state.diary.at(1), QString("G1: Par. 5 changed. From 5 to 42"));
+        QVERIFY(diary->memo1->toPlainText().endsWith("From 5 to 42"));
+        QVERIFY(!diary->Panel2->isHidden());
+        QCOMPARE(t->state.Timer3.interval(), 500);
+    }
+
+    void changed_panel_blinks_until_clicked() {
+        emit t->state.diary_line_added();
+        QVERIFY(diary->Timer1.isActive());
+        diary->blink();
+        QCOMPARE(diary->Panel2->text(), QString("Par.Changed!"));
+        QCOMPARE(diary->Panel2->palette().color(QPalette::Window), QColor(128, 128, 128));
+        diary->blink();
+        QCOMPARE(diary->Panel2->text(), QString("Acknowledge"));
+        QCOMPARE(diary->Panel2->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QTest::mouseClick(diary->Panel2, Qt::LeftButton);
+        QVERIFY(diary->Panel2->isHidden());
+        QVERIFY(!diary->Timer1.isActive());
+    }
+
+    void expand_and_minimize_data() {
+        QTest::addColumn<bool>("project");
+        QTest::addColumn<QSize>("expanded");
+        QTest::addColumn<QSize>("minimized");
+        QTest::newRow("single") << false << QSize(354, 397) << QSize(186, 150);
+        QTest::newRow("project") << true << QSize(700, 397) << QSize(700, 150);
+    }
+    void expand_and_minimize() {
+        QFETCH(bool, project);
+        QFETCH(QSize, expanded);
+        QFETCH(QSize, minimized);
+        t->state.project_mode = project;
+        diary->expand_click();
+        QCOMPARE(diary->size(), expanded);
+        QCOMPARE(diary->Shape1->size(), QSize(361, 369));
+        QVERIFY(!diary->minimize->isHidden());
+        diary->minimize_click();
+        QCOMPARE(diary->size(), minimized);
+        QCOMPARE(diary->Shape1->size(), QSize(181, 129));
+        QVERIFY(diary->minimize->isHidden());
+    }
+
+    void saved_diary_has_its_date_line_and_crlf() {
+        load_single();
+        t->state.diary.append("G1: Par. 5 changed. From 5 to 6");
+        const QString path = t->start.filePath("diary.txt");
+        t->dialogs.files = {path};
+        diary->memo_click();
+        bool crlf = false;
+        const QStringList lines = fixtures::read_lines(path, &crlf);
+        QVERIFY(crlf);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).startsWith("Parameters changed on date: "));
+        QCOMPARE(t->dialogs.file_requests.last().filter, QString("Text Files (*.txt)"));
+    }
+
+    void list_icon_hides_the_pages_and_their_frames() {
+        load_single();
+        auto* voltage = t->make<TestPage>(QString("VoltageForm"), QString("Frame81"));
+        auto* pms = t->make<TestPage>(QString("PMSForm"));
+        auto* list = t->make<TestPage>(QString("paralist"));
+        voltage->open();
+        voltage->show_part(2);
+        pms->show();
+        diary->list_icon_click();
+        QVERIFY(!voltage->isVisible());
+        QVERIFY(voltage->sub_pages[0]->isHidden());
+        QVERIFY(!main->isVisible());
+        QVERIFY(pms->isVisible());  // the power-management page stays shown
+        QVERIFY(list->isVisible());
+    }
+
+    void project_layout_and_device_chooser() {
+        load_project(3);
+        QCOMPARE(diary->width(), 700);
+        QVERIFY(!diary->actual_device->isHidden());
+        QCOMPARE(diary->actual_device->count(), 3);
+        QCOMPARE(diary->selected_device_number(), 1);
+        QVERIFY(!main->compare.caption->isHidden());
+        QVERIFY(main->compare_area->isEnabled());
+
+        auto* voltage = t->make<TestPage>(QString("VoltageForm"));
+        voltage->open();
+        const int fills = voltage->fills;
+        diary->actual_device->setCurrentIndex(1);
+        QCOMPARE(t->state.current_device, 2);
+        QCOMPARE(t->state.grid_device, 2);
+        QCOMPARE(t->state.grid1.cell(kValue, 5), QString("20"));
+        QCOMPARE(voltage->fills, fills + 1);
+        QCOMPARE(diary->copied_device->text(), QString("Parameters are taken\nfrom:D2"));
+    }
+
+    void chooser_leaves_the_power_management_page_alone() {
+        load_project(2);
+        auto* pms = t->make<TestPage>(QString("PMSForm"));
+        pms->open();
+        const int fills = pms->fills;
+        diary->actual_device->setCurrentIndex(1);
+        QCOMPARE(pms->fills, fills);
+        QCOMPARE(t->state.grid_device, 2);
+    }
+
+    void chooser_on_a_device_page_opens_the_new_devices_page() {
+        load_project(2);
+        auto* tie = t->make<TestPage>(QString("Current"));
+        QList<DevicePageEntry> calls;
+        t->windows.show_device_page = [&](DevicePageEntry e) { calls << e; };
+        tie->open();
+        diary->actual_device->setCurrentIndex(1);
+        QVERIFY(!tie->isVisible());
+        QCOMPARE(calls, QList<DevicePageEntry>{DevicePageEntry::DeviceChooser});
+    }
+
+    void new_device_entry_adds_and_chooses_the_device() {
+        load_project(2);
+        QTest::mouseClick(diary->new_device, Qt::LeftButton);
+        QVERIFY(!diary->Accept->isHidden());
+        QCOMPARE(diary->new_device_name->text(), QString("new_device_name"));
+        diary->new_device_name->setText("New_1");
+        QTest::mouseClick(diary->Accept, Qt::LeftButton);
+        QCOMPARE(diary->actual_device->count(), 3);
+        QCOMPARE(diary->actual_device->currentText(), QString("New_1"));
+        QCOMPARE(t->state.current_device, 3);
+        QVERIFY(diary->Accept->isHidden());
+    }
+};
+
+QTEST_MAIN(DiaryTest)
+#include "tst_diary.moc"

@@ -1,0 +1,221 @@
+// Projects: loading a folder, switching, adding, saving and checking every device.
+#include "core/model/app_state.h"
+#include "core/model/project.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/recording_dialogs.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ProjectTest : public QObject {
+    Q_OBJECT
+    RecordingDialogs dialogs;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    // A device file: parameters 1..count valid, parameter 5 set to value.
+    QString device(const QString& name, int count, const QString& value5 = "5", const QString& folder = {}) {
+        QStringList lines = fixtures::parameter_lines(count);
+        lines[5] = "5," + value5 + ",1000,0;" + QString(" Parameter 5 [s]");
+        return fixtures::write_file(folder.isEmpty() ? dir->path() : folder, name, lines);
+    }
+    bool load() {
+        dialogs.clear();
+        return load_project(*state, dir->path());
+    }
+    const QString cell(int c, int r) { return state->grid1.cell(c, r); }
+    void choose(int d) {
+        state->chosen_device = d;
+        state->current_device = d;
+        switch_device(*state, d);
+    }
+
+private slots:
+    void init() {
+        dialogs = RecordingDialogs();
+        state = std::make_unique<AppState>(dialogs);
+        dir = std::make_unique<QTemporaryDir>();
+    }
+
+    void every_kdx_file_is_a_device_named_up_to_its_first_dot() {
+        device("G2.kdx", 200);
+        device("G1.kdx", 200);
+        device("G3.v2.kdx", 200);
+        fixtures::write_file(dir->path(), "notes.txt", {"x"});
+        QVERIFY(load());
+        QCOMPARE(project_device_count(*state), 3);
+        QCOMPARE(state->project_devices[1].name, QString("G1"));
+        QCOMPARE(state->project_devices[2].name, QString("G2"));
+        QCOMPARE(state->project_devices[3].name, QString("G3"));
+        QCOMPARE(state->device_count, 3);
+        QVERIFY(state->project_mode);
+        QCOMPARE(state->current_device, 1);
+        QCOMPARE(state->grid_device, 1);
+        QCOMPARE(state->row_count, 201);
+    }
+
+    void folder_without_parameter_files_changes_nothing() {
+        fixtures::write_file(dir->path(), "notes.txt", {"x"});
+        state->grid1.set_cell(kValue, 3, "kept");
+        QVERIFY(!load());
+        QCOMPARE(dialogs.texts(), QStringList{"No data-files found in this folder"});
+        QCOMPARE(cell(kValue, 3), QString("kept"));
+        QVERIFY(!state->project_mode);
+    }
+
+    void switching_keeps_each_devices_edits_and_column_1() {
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        QVERIFY(load());
+        const QString loaded = cell(kLoaded, 5);  // of the last device read
+        QCOMPARE(cell(kValue, 5), QString("11"));
+        state->store_parameter_value("12", 5, false);
+        choose(2);
+        QCOMPARE(cell(kValue, 5), QString("22"));
+        QCOMPARE(cell(kLoaded, 5), loaded);
+        choose(1);
+        QCOMPARE(cell(kValue, 5), QString("12"));
+        QCOMPARE(state->grid2.at(5), QString("12"));
+        QCOMPARE(cell(kLoaded, 5), loaded);
+    }
+
+    void more_than_23_files_load_the_first_23_in_name_order() {
+        for (int i = 1; i <= 25; ++i) device(QString("D%1.kdx").arg(i, 2, 10, QChar('0')), 150);
+        QVERIFY(load());
+        QCOMPARE(project_device_count(*state), 23);
+        QCOMPARE(state->project_devices[23].name, QString("D23"));
+        QVERIFY(state->project_devices[24].name.isEmpty());
+        QCOMPARE(dialogs.texts(Dialogs::Kind::Information),
+                 QStringList{"A project holds at most 23 devices. These files were not loaded: D24.kdx, D25.kdx"});
+        dialogs.clear();
+        QVERIFY(!add_device(*state, "Extra"));
+        QCOMPARE(dialogs.texts(), QStringList{"A project holds at most 23 devices."});
+    }
+
+    void new_device_names_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("New_1") << "New_1" << QString();
+        QTest::newRow("duplicate") << "G1" << "Device name not accepted! Name already assigned";
+        QTest::newRow("duplicate ignoring case") << "g1" << "Device name not accepted! Name already assigned";
+        QTest::newRow("blank") << "" << "Device name not accepted! Name already assigned";
+        QTest::newRow("with a blank") << "New 1" << "This name is invalid!";
+        QTest::newRow("dot") << "N.1" << "This name is invalid!";
+    }
+    void new_device_names() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        device("G1.kdx", 200, "11");
+        device("G2.kdx", 200, "22");
+        QVERIFY(load());
+        choose(2);
+        dialogs.clear();
+        const bool added = add_device(*state, name);
+        QCOMPARE(added, message.isEmpty());
+        QCOMPARE(dialogs.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (!added) return;
+        QCOMPARE(project_device_count(*state), 3);
+        QCOMPARE(state->current_device, 3);
+        QCOMPARE(state->grid_device, 3);
+        QCOMPARE(cell(kValue, 5), QString("22"));  // the shown device's values
+        QCOMPARE(state->project_devices[3].path, QDir(dir->path()).filePath("New_1.kdx"));
+        save_project(*state);
+        QCOMPARE(fixtures::read_lines(dir->filePath("New_1.kdx")).at(4), QString("5,22,1000,0; Parameter 5 [s]"));
+    }
+
+    void save_writes_every_device_and_returns_to_the_chosen_one() {
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        QVERIFY(load());
+        state->store_parameter_value("13", 5, false);
+        choose(2);
+        state->store_parameter_value("23", 5, false);
+        save_project(*state);
+        QCOMPARE(state->grid_device, 2);
+        QCOMPARE(fixtures::read_lines(dir->filePath("A.kdx")).at(4), QString("5,13,1000,0; Parameter 5 [s]"));
+        QCOMPARE(fixtures::read_lines(dir->filePath("B.kdx")).at(4), QString("5,23,1000,0; Parameter 5 [s]"));
+    }
+
+    void a_short_device_never_cuts_another_devices_file() {
+        device("A_long.kdx", 512);
+        device("B_short.kdx", 192);
+        QVERIFY(load());
+        QCOMPARE(state->row_count, 513);  // device 1 is shown
+        choose(2);
+        QCOMPARE(state->row_count, 193);
+        save_project(*state);
+        const QStringList a = fixtures::read_lines(dir->filePath("A_long.kdx"));
+        const QStringList b = fixtures::read_lines(dir->filePath("B_short.kdx"));
+        QVERIFY(a.size() >= 512);
+        QCOMPARE(a.at(511), QString("512,512,1000,0; Parameter 512 [s]"));
+        QVERIFY(b.size() >= 192);
+        QCOMPARE(b.at(191), QString("192,192,1000,0; Parameter 192 [s]"));
+    }
+
+    void a_device_that_failed_to_load_is_not_written_over() {
+        device("A.kdx", 200);
+        const QString bad = fixtures::write_file(dir->path(), "B.kdx", {"1,abc,9,0;x", "2,2,9,0;keep me"});
+        QVERIFY(load());
+        QCOMPARE(dialogs.texts().first(), QString("The parameter source file is bad"));
+        QVERIFY(state->project_devices[2].load_failed);
+        dialogs.clear();
+        save_project(*state);
+        QCOMPARE(fixtures::read_lines(bad), (QStringList{"1,abc,9,0;x", "2,2,9,0;keep me"}));
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY(dialogs.texts().at(0).contains("B"));
+    }
+
+    void save_as_writes_one_file_per_device_named_after_it() {
+        device("G1.kdx", 200, "11");
+        device("G2.v2.kdx", 200, "22");
+        QVERIFY(load());
+        QTemporaryDir target;
+        QVERIFY(save_project_as(*state, target.path()));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), (QStringList{"G1.kdx", "G2.kdx"}));
+        QCOMPARE(state->project_devices[2].path, QDir(target.path()).filePath("G2.kdx"));
+        QCOMPARE(state->save_as_folder, target.path());
+        QCOMPARE(fixtures::read_lines(QDir(target.path()).filePath("G2.kdx")).at(4),
+                 QString("5,22,1000,0; Parameter 5 [s]"));
+    }
+
+    void save_as_refuses_two_devices_of_one_file_name() {
+        device("G3.kdx", 200);
+        device("G3.v2.kdx", 200);
+        QVERIFY(load());
+        QTemporaryDir target;
+        dialogs.clear();
+        QVERIFY(!save_project_as(*state, target.path()));
+        QVERIFY(dialogs.texts().at(0).contains("G3 and G3"));
+        QVERIFY(QDir(target.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void check_limits_warns_per_device_and_switches_back() {
+        device("A.kdx", 200, "5000");
+        device("B.kdx", 200);
+        device("C.kdx", 200, "6000");
+        QVERIFY(load());
+        choose(2);
+        state->grid1.set_cell(kValue, 5, "1-2");  // stored by the decimal path, not a number
+        dialogs.clear();
+        check_all_limits(*state);
+        const QStringList warnings = dialogs.texts(Dialogs::Kind::Warning);
+        QCOMPARE(warnings.size(), 3);
+        QCOMPARE(warnings.at(0), QString("Device: A\rParameter 5  Parameter 5 [s] outside from the limits."));
+        QVERIFY(warnings.at(1).startsWith("Device: B\rParameter 5  Parameter 5 [s]: '1-2' is not a valid"));
+        QCOMPARE(dialogs.texts(Dialogs::Kind::Plain), QStringList{"Limit check is done"});
+        QVERIFY(dialogs.texts(Dialogs::Kind::Information).isEmpty());
+        QCOMPARE(state->grid_device, 2);
+        QCOMPARE(cell(kValue, 5), QString("1-2"));
+    }
+
+    void check_limits_all_inside() {
+        device("A.kdx", 200);
+        QVERIFY(load());
+        dialogs.clear();
+        check_all_limits(*state);
+        QCOMPARE(dialogs.texts(), (QStringList{"Limit check is done", "All the parameters are inside the limits given."}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProjectTest)
+#include "tst_project.moc"
