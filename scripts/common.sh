@@ -30,9 +30,5 @@ build() {
 # A start directory with the pictures, the help pages and the sample plant.
 prepare_start_dir() {
     local build_dir="$1" start_dir="$2"
-    if [ -x "$build_dir/resources/tarvelo_start_dir" ]; then
-        "$build_dir/resources/tarvelo_start_dir" "$ROOT/resources" "$start_dir"
-    else
-        mkdir -p "$start_dir" && cp -r "$ROOT/resources/sample/." "$start_dir/"
-    fi
+    "$build_dir/resources/tarvelo_start_dir" "$ROOT/resources" "$start_dir"
 }

@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Every function here returns an empty string on success, else a message for the user.
+
+// Writes through QSaveFile, so an interrupted run leaves the old file whole.
+QString save_bytes(const QString& path, const QByteArray& bytes);
+
+// Copies every file below from into to, keeping the folders. A missing or empty from
+// copies nothing and is no error: the sample plant may not have been written yet.
+QString copy_tree(const QString& from, const QString& to, int* copied);
