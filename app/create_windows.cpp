@@ -1,10 +1,15 @@
 #include "app/create_windows.h"
 
+#include "core/connection_form.h"
 #include "core/diary_form.h"
 #include "core/form.h"
 #include "core/html_page.h"
 #include "core/main_form.h"
+#include "core/password_form.h"
 #include "core/windows.h"
+#include "devices/device_identity.h"
+#include "devices/devicetype_page.h"
+#include "management/rated_page.h"
 #include "tools/paralist.h"
 
 #include <functional>
@@ -20,15 +25,15 @@ void create_windows(App& app) {
     // The start-up order; a window that is not built yet has no maker.
     const std::vector<std::pair<const char*, std::function<Form*(App&)>>> order = {
         {"TMainForm", make<TMainForm>()},
-        {"TForm1", nullptr},
+        {"TForm1", make<TForm1>()},
         {"TGraphicForm", nullptr},
         {"Tparalist", make<Tparalist>()},
-        {"Tpasswordform", nullptr},
+        {"Tpasswordform", make<Tpasswordform>()},
         {"TSearchADV", nullptr},
         {"TFrequencyForm", nullptr},
         {"TStartStopForm", nullptr},
         {"TEMGeneratorForm", nullptr},
-        {"TDevicetypeform", nullptr},
+        {"TDevicetypeform", make<TDevicetypeform>()},
         {"TTrasSform", nullptr},
         {"TEditGroup", nullptr},
         {"TCurrentform", nullptr},
@@ -40,7 +45,7 @@ void create_windows(App& app) {
         {"TInternalForm", nullptr},
         {"TSyncroForm", nullptr},
         {"TSafetyform", nullptr},
-        {"TRatedForm", nullptr},
+        {"TRatedForm", make<TRatedForm>()},
         {"TTripForm", nullptr},
         {"TSpareform", nullptr},
         {"TVoltageForm", nullptr},
@@ -61,6 +66,7 @@ void create_windows(App& app) {
     };
     for (const auto& [name, maker] : order)
         if (maker) app.windows.add(maker(app));
+    install_device_dispatch(app);
 }
 
 void show_start_windows(App& app) {

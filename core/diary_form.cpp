@@ -1,6 +1,7 @@
 #include "core/diary_form.h"
 
 #include "core/model/app_state.h"
+#include "core/model/kel_link.h"
 #include "core/model/parameter_file.h"
 #include "core/model/project.h"
 #include "core/model/tracker.h"
@@ -213,6 +214,33 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
 }
 
 void TDiaryform::restart_diary() { ::restart_diary(state); }
+
+void TDiaryform::follow_link(KelLink& link) {
+    on_upload = [&link] { link.upload(); };
+    on_update = [&link] { link.update(); };
+    connect(&link, &KelLink::connected_changed, this,
+            [this](bool connected) { setWindowTitle(connected ? "Online" : "OFFLINE"); });
+    connect(&link, &KelLink::upload_enabled_changed, upload, &QWidget::setEnabled);
+    connect(&link, &KelLink::update_enabled_changed, update, &QWidget::setEnabled);
+    connect(&link, &KelLink::upload_caption_changed, upload, &QLabel::setText);
+    connect(&link, &KelLink::upload_look_changed, this, [this](UploadLook look) {
+        switch (look) {
+        case UploadLook::YellowOnBlack:
+            set_background(upload, Qt::black);
+            set_text_colour(upload, kYellow);
+            break;
+        case UploadLook::BlackOnAqua:
+            set_background(upload, QColor(0, 255, 255));
+            set_text_colour(upload, Qt::black);
+            break;
+        case UploadLook::BlackOnLime:
+            set_background(upload, QColor(0, 255, 0));
+            set_text_colour(upload, Qt::black);
+            break;
+        }
+    });
+    connect(&link, &KelLink::update_text_reset, this, [this] { set_text_colour(update, kYellow); });
+}
 
 void TDiaryform::show_lines() {
     memo1->setPlainText(state.diary.join('\n'));

@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QFrame;
+class KelLink;
 
 // The change diary beside every page, with the save, limit-check, upload and update
 // commands, the icons that lead to the list, the search and the device page and, in a
@@ -43,7 +44,9 @@ public:
     void new_device_click();
     void accept_click();
 
-    // The link's entry points, filled in when the connection window is created.
+    // "Upload to KEL" and "Update" start the link's transfers; the caption, the two
+    // commands and their looks follow the link.
+    void follow_link(KelLink& link);
     std::function<void()> on_upload;
     std::function<void()> on_update;
 

@@ -3,6 +3,7 @@
 #include "core/diary_form.h"
 #include "core/layout_pictures.h"
 #include "core/model/app_state.h"
+#include "core/model/kel_link.h"
 #include "core/model/parameter_file.h"
 #include "core/model/project.h"
 #include "core/screen.h"
@@ -241,6 +242,14 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     }
     e->accept();
     QApplication::quit();
+}
+
+void TMainForm::follow_link(KelLink& link) {
+    on_disconnect = [&link] { link.disconnect_link(); };
+    connect(&link, &KelLink::connected_changed, this, [this](bool connected) {
+        disconnect_caption.set_visible(connected);
+        connect_caption.set_visible(!connected);
+    });
 }
 
 void TMainForm::form_activate() {

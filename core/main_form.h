@@ -2,6 +2,7 @@
 #include "core/form.h"
 
 class QLabel;
+class KelLink;
 
 // The home screen: load a file or a project, open the list, the search, the device page
 // and the comparison, go ONLINE and exit.
@@ -37,7 +38,10 @@ public:
     void form_activate() override;
     void form_deactivate() override;
 
-    // Filled in by the link and the comparison page once they exist.
+    // Connect and Disconnect follow the link; Disconnect and Exit end it.
+    void follow_link(KelLink& link);
+
+    // Filled in by follow_link and the comparison page.
     std::function<void()> on_disconnect;
     std::function<void()> on_project_loaded;
 

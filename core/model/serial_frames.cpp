@@ -1,0 +1,107 @@
+#include "core/model/serial_frames.h"
+
+#include "core/model/app_state.h"
+#include "core/model/integer_text.h"
+
+namespace serial_frames {
+
+namespace {
+
+QString hex4(int value) {
+    return QString::number(static_cast<quint16>(value), 16).toUpper().rightJustified(4, '0');
+}
+
+int byte_sum(const QByteArray& bytes) {
+    int sum = 0;
+    for (char c : bytes) sum += static_cast<unsigned char>(c);
+    return sum;
+}
+
+bool is_hex_digit(QChar c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool all_hex(QStringView s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (!is_hex_digit(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+QByteArray command(SerialCommand c) {
+    switch (c) {
+    case SerialCommand::Connect: return QByteArray("CN") + kCr;
+    case SerialCommand::Stop: return QByteArray("sp") + kCr;
+    case SerialCommand::Run: return QByteArray("ru") + kCr;
+    case SerialCommand::EndOfUpload: return QByteArray("CS") + kCr;
+    }
+    return {};
+}
+
+QString checksum_text(int sum) { return QString::number(sum, 16).toUpper().rightJustified(4, '0'); }
+
+QByteArray read_request(int address) {
+    const QByteArray body = "VL" + hex4(address).toLatin1() + ",20";
+    return body + '*' + checksum_text(byte_sum(body)).toLatin1() + kCr;
+}
+
+QByteArray write_block(int address, const std::array<int, kBlockWords>& values) {
+    QByteArray body = "P1" + hex4(address).toLatin1();
+    for (int v : values) body += hex4(v).toLatin1();
+    return body + checksum_text(byte_sum(body)).toLatin1() + kEot + kCr;
+}
+
+bool has_connect_answer(const QString& hex) { return hex.contains(kConnectAnswer); }
+bool has_write_ack(const QString& hex) { return hex.contains(kWriteAnswer); }
+bool has_read_reply(const QString& hex) { return hex.contains(kReadAnswer); }
+
+void append_received(LinkState& link, const QByteArray& bytes) {
+    link.rx_text = bytes;
+    link.rx_hex_buffer += QString::fromLatin1(bytes.toHex().toUpper());
+    link.rx_hex_length = link.rx_hex_buffer.size();
+    link.rx_text.clear();
+}
+
+void clear_received(LinkState& link) {
+    link.rx_hex_buffer.clear();
+    link.rx_text.clear();
+    link.rx_hex_length = 0;
+}
+
+ReplyResult decode_read_reply(AppState& state) {
+    LinkState& link = state.link;
+    QString& buffer = link.rx_hex_buffer;
+    ReplyResult result;
+    const qsizetype at = buffer.indexOf(kReadAnswer);
+    if (at < 0) return result;
+    // The answer, then two bytes this program does not use.
+    buffer.remove(0, at + kReadAnswer.size());
+    buffer.remove(0, 4);
+
+    const QString count_text = buffer.left(2);
+    link.rx_hex_length = buffer.size();
+    if (!all_hex(count_text)) return result;
+    buffer.remove(0, count_text.size());
+    const int byte_count = count_text.toInt(nullptr, 16);
+
+    const int words = std::min({byte_count / 2, int(buffer.size() / 4), kBlockWords});
+    result.valid = true;
+    for (int i = 0; i < words; ++i) {
+        const QStringView word = QStringView(buffer).left(4);
+        if (!all_hex(word)) continue;  // stays in place: the next word sees it again
+        int value = word.toInt(nullptr, 16);
+        if (value >= 0x8000) value -= 0x10000;
+        buffer.remove(0, 4);
+        const int row = link.transfer_offset + i + 1;
+        const QString text = state.grid1.cell(kMaximum, row).startsWith('$')
+                                 ? "$" + integer_text::hex4(value)
+                                 : QString::number(value);
+        state.grid1.set_cell(kLoaded, row, text);
+        result.rows.append(row);
+        ++result.words;
+    }
+    link.rx_hex_length = buffer.size();
+    return result;
+}
+
+}  // namespace serial_frames

@@ -1,0 +1,62 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <array>
+
+class AppState;
+struct LinkState;
+
+// The controller's serial protocol: ASCII frames ended by CR, four-digit upper-case
+// hexadecimal addresses, values and checksums. Everything here is pure: it builds
+// bytes, or works on the receive buffer and the parameter table it is given.
+namespace serial_frames {
+
+constexpr int kBlockWords = 16;       // parameters per read or write block
+constexpr int kBlockAddresses = 32;   // one 16-bit word per two addresses
+constexpr int kReplyHexLength = 82;   // a read reply is 41 bytes or more
+constexpr char kEot = 0x04;
+constexpr char kCr = 0x0D;
+
+enum class SerialCommand { Connect, Stop, Run, EndOfUpload };
+
+// "CN", "sp", "ru" or "CS", then CR.
+QByteArray command(SerialCommand c);
+
+// A sum as upper-case hexadecimal with at least four digits.
+QString checksum_text(int sum);
+
+// "VL", the address, ",20*", the sum of every byte before the "*", CR.
+QByteArray read_request(int address);
+
+// "P1", the address, 16 words (two's complement, a negative value plus 0x10000), the sum
+// of those 70 bytes, EOT, CR: 76 bytes. Only the low 16 bits of each value are sent, so
+// callers check the range first.
+QByteArray write_block(int address, const std::array<int, kBlockWords>& values);
+
+// The answers, found anywhere in the receive text, also across byte boundaries.
+inline const QString kConnectAnswer = QStringLiteral("4F43");   // "OC"
+inline const QString kWriteAnswer = QStringLiteral("4F31");     // "O1"
+inline const QString kReadAnswer = QStringLiteral("514C00");    // "QL" and a zero byte
+
+bool has_connect_answer(const QString& hex);
+bool has_write_ack(const QString& hex);
+bool has_read_reply(const QString& hex);
+
+// Received bytes appended to rx_hex_buffer as two upper-case digits each. rx_hex_length
+// follows the buffer at every change, so a test of it never sees a stale length.
+void append_received(LinkState& link, const QByteArray& bytes);
+void clear_received(LinkState& link);
+
+struct ReplyResult {
+    bool valid = false;   // false: no reply, or a byte count that is no hexadecimal
+    int words = 0;        // words taken from the reply
+    QVector<int> rows;    // parameters whose column 1 was written
+};
+
+// Decodes the first read reply in state.link.rx_hex_buffer into column 1 of the rows
+// transfer_offset + 1 and on, deleting what it used from the buffer. A word that is no
+// hexadecimal is skipped and stays in place for the next one.
+ReplyResult decode_read_reply(AppState& state);
+
+}  // namespace serial_frames

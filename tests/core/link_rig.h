@@ -1,0 +1,181 @@
+#pragma once
+// What the link tests share: the state, a controller simulator on a real pseudo-terminal
+// and the link between them, and the checks of what ended up where.
+#include "core/model/app_state.h"
+#include "core/model/integer_text.h"
+#include "core/model/kel_link.h"
+#include "core/model/parameter_file.h"
+#include "tests/support/controller_simulator.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/recording_dialogs.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kind = ControllerSimulator::Kind;
+using Fault = ControllerSimulator::Fault;
+using Kinds = QVector<Kind>;
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+const QString kQuestion = "Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?";
+
+// Also runs a hook inside each question, as a modal box lets timers and events run.
+class ScriptedDialogs : public RecordingDialogs {
+public:
+    std::function<void(const QString&)> on_question;
+    bool ask_yes_no(const QString& title, const QString& text) override {
+        if (on_question) on_question(text);
+        return RecordingDialogs::ask_yes_no(title, text);
+    }
+};
+
+// One fault of the simulator: the nth frame of a kind.
+struct PlannedFault {
+    Kind kind;
+    int nth;
+    Fault fault;
+    int delay = 2;
+};
+
+// The state, a simulator and the link, with the installation's settings mapping "COM 1"
+// to the simulator's end of the line.
+struct Rig {
+    Rig() {
+        state.start_dir = dir.path();
+        state.save_file_path = dir.path() + "/eepreg.kdx";
+        QSettings(dir.path() + "/tarvelo.ini", QSettings::IniFormat).setValue("ports/COM1", sim.port_path());
+        link = std::make_unique<KelLink>(state);
+    }
+    ~Rig() { link.reset(); }  // the port closes before the line goes
+
+    ScriptedDialogs dialogs;
+    AppState state{dialogs};
+    QTemporaryDir dir;
+    ControllerSimulator sim;
+    std::unique_ptr<KelLink> link;
+
+    LinkState& L() { return state.link; }
+
+    // A parameter file of count parameters, loaded as the main window loads it.
+    void load(int count) {
+        const QString path = fixtures::write_file(dir.path(), "G1.kdx", fixtures::parameter_lines(count));
+        state.parameter_file_path = path;
+        const LoadResult r = load_parameter_file(state, 1);
+        QVERIFY(!r.refused());
+        state.grid1.set_rows(r.lines);
+        state.grid2.set_rows(r.lines);
+        state.row_count = r.lines;
+        state.copy_device_to_grid(1);
+    }
+
+    // What the controller holds, distinct for every parameter: any 16-bit word (some from
+    // 0x8000 on, read as negative), or inside the file's limits where a test uploads what
+    // it took over.
+    static int controller_value(int k, int seed, bool in_limits) {
+        if (in_limits && k % 10 != 0) return (k * 7 + seed) % 1000;
+        return (k * 97 + seed) & 0xFFFF;
+    }
+    void fill_controller(int start, int count, int seed = 11, bool in_limits = false) {
+        seed_ = seed;
+        in_limits_ = in_limits;
+        sim.fill(start, count, [=](int k) { return controller_value(k, seed, in_limits); });
+    }
+    int seed_ = 11;
+    bool in_limits_ = false;
+
+    // Column 1 as the decoder writes the word of parameter k.
+    QString expected_loaded(int k, int seed = -1) const {
+        const int w = controller_value(k, seed < 0 ? seed_ : seed, in_limits_);
+        if (state.grid1.cell(kMaximum, k).startsWith('$'))
+            return "$" + QString::number(w, 16).toUpper().rightJustified(4, '0');
+        return QString::number(w >= 0x8000 ? w - 0x10000 : w);
+    }
+
+    bool connect_link(bool take_over = false) {
+        link->choose_port("COM 1");
+        dialogs.answers = {take_over};
+        link->open_or_close();
+        (void)QTest::qWaitFor([&] { return L().device_connected || !dialogs.questions.isEmpty(); }, 2000);
+        return L().device_connected;
+    }
+    bool wait_download() { return QTest::qWaitFor([&] { return !link->downloading(); }, 15000); }
+    // Connected and read, with the connect's question forgotten (any other box stays).
+    bool connect_and_read() {
+        if (!connect_link() || !wait_download()) return false;
+        dialogs.shown.removeIf([](const RecordingDialogs::Shown& s) { return s.text == kQuestion; });
+        dialogs.questions.clear();
+        return true;
+    }
+    // Until the upload has ended and what it sent last has reached the simulator.
+    bool wait_upload() {
+        const bool ended = QTest::qWaitFor([&] { return !link->uploading(); }, 15000);
+        QTest::qWait(30);
+        return ended;
+    }
+
+    // The distinct addresses in the order they were first requested after each other.
+    QVector<int> blocks(Kind kind) const {
+        QVector<int> out;
+        for (int a : sim.addresses(kind))
+            if (out.isEmpty() || out.last() != a) out.append(a);
+        return out;
+    }
+
+    int frames_of(Kind kind) const { return sim.count(kind); }
+};
+
+inline QVector<int> block_addresses(int start, int blocks) {
+    QVector<int> out;
+    for (int i = 0; i < blocks; ++i) out.append(start + 32 * i);
+    return out;
+}
+
+inline int word_of(const QString& text) { return *integer_text::parse(text) & 0xFFFF; }
+
+// Column 2 of parameter k as fixtures::parameter_lines writes it.
+inline QString file_value(int k) {
+    return k % 10 == 0 ? "$" + QString::number(k, 16).toUpper().rightJustified(4, '0') : QString::number(k);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(PlannedFault)
+
+class LinkTest : public QObject {
+protected:
+    std::unique_ptr<Rig> r;
+
+    void setup() {
+        r = std::make_unique<Rig>();
+        QVERIFY(r->sim.ok());
+    }
+    void teardown() { r.reset(); }
+
+    // Every parameter of the table that an upload sends is what the controller holds.
+    void verify_controller_holds_the_table(int start, int count) {
+        for (int k = 1; k <= count; ++k) {
+            if (r->sim.parameter(start, k) != word_of(r->state.grid1.cell(kValue, k)))
+                QFAIL(qPrintable(QString("parameter %1: the controller holds %2, the table %3")
+                                     .arg(k).arg(r->sim.parameter(start, k)).arg(r->state.grid1.cell(kValue, k))));
+        }
+    }
+    void verify_column1_holds_the_controller(int count, int seed = -1) {
+        for (int k = 1; k <= count; ++k)
+            if (r->state.grid1.cell(kLoaded, k) != r->expected_loaded(k, seed))
+                QFAIL(qPrintable(QString("parameter %1: column 1 holds %2, the controller %3")
+                                     .arg(k).arg(r->state.grid1.cell(kLoaded, k), r->expected_loaded(k, seed))));
+    }
+    // Ready for the next command: nothing runs, the controller runs.
+    void verify_usable() {
+        QVERIFY(!r->L().transfer_running);
+        QVERIFY(!r->L().device_stopped);
+        QVERIFY(!r->link->upload_timer.isActive());
+        QVERIFY(!r->link->download_timer.isActive());
+    }
+};

@@ -1,0 +1,222 @@
+// The connection window "Connect" with its link, the road from the main window's Connect
+// through the access prompt, and Exit and loads while the link works.
+#include "core/connection_form.h"
+#include "core/diary_form.h"
+#include "core/fonts.h"
+#include "core/main_form.h"
+#include "core/model/access_code.h"
+#include "core/model/parameter_file.h"
+#include "core/password_form.h"
+#include "core/screen.h"
+#include "tests/support/controller_simulator.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_app.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QtTest>
+
+using Kind = ControllerSimulator::Kind;
+
+class ConnectionWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+    std::unique_ptr<ControllerSimulator> sim;
+    TMainForm* main = nullptr;
+    TForm1* form = nullptr;
+
+    void map_port() {
+        QSettings(access_code::settings_path(t->state.start_dir), QSettings::IniFormat)
+            .setValue("ports/COM1", sim->port_path());
+    }
+    void load(int count) {
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", fixtures::parameter_lines(count))};
+        main->load_file();
+        QVERIFY(t->state.file_loaded);
+    }
+    void choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        emit box->textActivated(box->itemText(index));
+    }
+    QColor panel_colour() const { return form->Panel1->palette().color(QPalette::Window); }
+
+private slots:
+    void init() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        sim = std::make_unique<ControllerSimulator>();
+        QVERIFY(sim->ok());
+        main = t->make<TMainForm>();
+        t->make<TDiaryform>();
+        form = t->make<TForm1>();
+        main->on_disconnect = [this] { form->link().disconnect_link(); };
+        map_port();
+    }
+    void cleanup() {
+        t.reset();  // the windows, and with them the link, go before the line
+        sim.reset();
+        set_screen_override(0);
+    }
+
+    void creation_sets_up_the_link() {
+        QCOMPARE(form->objectName(), QString("Form1"));
+        QCOMPARE(form->windowTitle(), QString("Connect"));
+        QCOMPARE(t->state.start_dir, QDir::currentPath());
+        QCOMPARE(t->state.save_file_path, t->state.start_dir + "/eepreg.kdx");
+        QCOMPARE(t->state.stored_device_name, QString("KELxxx"));
+        const LinkState& L = t->state.link;
+        QCOMPARE(L.controller_variant, 1);
+        QCOMPARE(L.transfer_count, 512);
+        QCOMPARE(L.start_address, 0x0C00);
+        QCOMPARE(L.baud_text, QString("38400"));
+        QVERIFY(L.port_name.isEmpty());
+        QVERIFY(!L.port_chosen && !L.online_mode && !L.device_connected && !L.transfer_running);
+        QCOMPARE(t->state.grid1.cell(kNumber, 513), QString("513"));
+        QVERIFY(!form->link().connect_timer.isActive());
+        QVERIFY(!form->link().caption_reset_timer.isActive());
+    }
+
+    void laid_out_as_the_layout_says() {
+        QCOMPARE(form->size(), QSize(766, 45));
+        QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(form->Label1->text(), QString("Select device :"));
+        QCOMPARE(form->Label1->pos(), QPoint(32, 6));
+        QCOMPARE(form->Label2->text(), QString("Select COM Port :"));
+        QCOMPARE(form->Label2->pos(), QPoint(368, 6));
+        QCOMPARE(form->VEM_devicetype->pos(), QPoint(272, 12));
+        QCOMPARE(form->ComboBox1->pos(), QPoint(568, 12));
+        QCOMPARE(form->Panel1->geometry(), QRect(672, 10, 81, 25));
+        QCOMPARE(form->Panel1->text(), QString("Open"));
+        QCOMPARE(panel_colour(), QColor(Qt::black));
+        QStringList variants, ports;
+        for (int i = 0; i < form->VEM_devicetype->count(); ++i) variants << form->VEM_devicetype->itemText(i);
+        for (int i = 0; i < form->ComboBox1->count(); ++i) ports << form->ComboBox1->itemText(i);
+        QCOMPARE(variants, (QStringList{"VEM700", "VEM701", "VEM705"}));
+        QCOMPARE(ports, (QStringList{"COM 1", "COM 2", "COM 3", "COM 4", "COM 5", "COM 6"}));
+        QCOMPARE(form->ComboBox1->currentText(), QString());
+        QCOMPARE(form->ComboBox1->placeholderText(), QString("Select...."));
+        QCOMPARE(form->VEM_devicetype->placeholderText(), QString("Select...."));
+    }
+
+    void activation_places_the_window_and_shows_the_variant() {
+        t->state.Paleft = 10;
+        t->state.Patop = 20;
+        choose(form->VEM_devicetype, 0);
+        t->state.link.transfer_count = 7;
+        form->open();
+        QCOMPARE(form->pos(), QPoint(260, 462));
+        QCOMPARE(form->VEM_devicetype->currentIndex(), 0);
+        QCOMPARE(t->state.link.transfer_count, 192);
+        QVERIFY(t->dialogs.shown.isEmpty());
+    }
+
+    void variant_chooser_sets_the_parameter_map_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("VEM700") << 0 << 192 << 0x0670 << true;
+        QTest::newRow("VEM701") << 1 << 512 << 0x0C00 << true;
+        QTest::newRow("VEM705") << 2 << 0 << 0 << false;
+    }
+    void variant_chooser_sets_the_parameter_map() {
+        QFETCH(int, index);
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(bool, open);
+        choose(form->VEM_devicetype, index);
+        QCOMPARE(t->state.link.controller_variant, index);
+        QCOMPARE(t->state.link.transfer_count, count);
+        QCOMPARE(t->state.link.start_address, start);
+        QCOMPARE(form->Panel1->isEnabled(), open);
+        QCOMPARE(t->dialogs.texts(), open ? QStringList{} : QStringList{"Not available now!"});
+    }
+
+    void port_chooser_names_the_port() {
+        choose(form->ComboBox1, 3);
+        QCOMPARE(t->state.link.port_name, QString("COM4"));
+        QVERIFY(t->state.link.port_chosen);
+    }
+
+    // Connect on the main window, the code, the port, "Open": the parameters arrive.
+    void from_connect_to_the_parameters() {
+        QString problem;
+        QVERIFY(access_code::store(access_code::settings_path(t->state.start_dir), "1357", 1000, &problem));
+        auto* prompt = t->make<Tpasswordform>();
+        load(512);
+        sim->fill(0x0670, 192, [](int k) { return 2 * k; });
+        main->show();
+        main->connect_click();
+        QVERIFY(prompt->isVisible());
+        QTest::keyClicks(prompt->Edit1, "1357");
+        QTest::keyClick(prompt->Edit1, Qt::Key_Return);
+        QVERIFY(form->isVisible());
+        QVERIFY(!prompt->isVisible());
+        choose(form->VEM_devicetype, 0);
+        choose(form->ComboBox1, 0);
+        t->dialogs.answers = {false};
+        QTest::mouseClick(form->Panel1, Qt::LeftButton);
+        QCOMPARE(panel_colour(), QColor(Qt::yellow));
+        QTRY_COMPARE(panel_colour(), QColor(0, 255, 0));
+        QVERIFY(!form->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.transfer_running, 5000);
+        QCOMPARE(t->state.grid1.cell(kLoaded, 7), QString("14"));
+        QCOMPARE(t->state.grid1.cell(kLoaded, 10), QString("$0014"));
+        QCOMPARE(sim->count(Kind::Read), 12);
+
+        form->show();
+        QTest::mouseClick(form->Panel1, Qt::LeftButton);  // closes again
+        QCOMPARE(panel_colour(), QColor(Qt::black));
+        QVERIFY(!t->state.link.online_mode);
+    }
+
+    void loads_wait_for_a_running_upload_and_exit_ends_it() {
+        load(200);
+        choose(form->VEM_devicetype, 0);
+        choose(form->ComboBox1, 0);
+        t->dialogs.answers = {false};
+        form->Panel1Click();
+        QTRY_VERIFY(t->state.link.device_connected);
+        QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.transfer_running, 5000);
+        t->state.store_parameter_value("123", 5, false);
+
+        form->link().upload();
+        QTRY_VERIFY(sim->count(Kind::Write) >= 3);
+        const QString other = fixtures::write_file(t->start.path(), "G2.kdx", fixtures::parameter_lines(100));
+        t->dialogs.files = {other};
+        main->load_file();  // refused: the table the upload sends stays as it is
+        QCOMPARE(t->dialogs.texts().last(),
+                 QString("A transfer with the KEL is running. Load the file when it has ended."));
+        QCOMPARE(t->state.project_devices[1].name, QString("G1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.transfer_running, 5000);
+        QCOMPARE(sim->parameter(0x0670, 5), 123);
+        QCOMPARE(sim->kinds().last(), Kind::EndOfUpload);
+
+        // Exit while an upload runs ends it with "ru" and stays open.
+        form->link().upload();
+        QTRY_VERIFY(sim->count(Kind::Write) >= 16);
+        main->show();
+        main->exit_click();
+        QTRY_COMPARE(sim->kinds().last(), Kind::Run);
+        QVERIFY(!t->state.link.online_mode);
+        QVERIFY(!t->state.link.device_stopped);
+        QVERIFY(main->isVisible());
+    }
+
+    // Pictures of the two windows as the user sees them (TARVELO_SCREENSHOT_DIR keeps them).
+    void look() {
+        const QString dir = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR", t->start.path());
+        register_layout_fonts();
+        form->show();
+        QVERIFY(form->grab().save(dir + "/tarvelo_connect.png"));
+        auto* prompt = t->make<Tpasswordform>();
+        prompt->show();
+        QTest::keyClicks(prompt->Edit1, "12");
+        QVERIFY(prompt->grab().save(dir + "/tarvelo_password.png"));
+    }
+};
+
+QTEST_MAIN(ConnectionWindowTest)
+#include "tst_connection_window.moc"

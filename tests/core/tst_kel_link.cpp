@@ -1,0 +1,290 @@
+// The link to the controller over a real pseudo-terminal: connect, download, take-over,
+// Update, and the connection window's rules.
+#include "tests/core/link_rig.h"
+
+class KelLinkTest : public LinkTest {
+    Q_OBJECT
+
+private slots:
+    void init() { setup(); }
+    void cleanup() { teardown(); }
+    // The whole road: connect, download, take-over, upload.
+    void connect_download_take_over_upload_data() {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("count");
+        QTest::newRow("VEM700") << 0 << 0x0670 << 192;
+        QTest::newRow("VEM701") << 1 << 0x0C00 << 512;
+    }
+    void connect_download_take_over_upload() {
+        QFETCH(int, variant);
+        QFETCH(int, start);
+        QFETCH(int, count);
+        r->load(512);
+        r->fill_controller(start, count, 11, true);
+        r->link->choose_variant(variant);
+        QSignalSpy panel(r->link.get(), &KelLink::panel_changed);
+        QSignalSpy connected(r->link.get(), &KelLink::connected_changed);
+        QSignalSpy hide(r->link.get(), &KelLink::connection_window_hide_requested);
+        QSignalSpy refresh(r->link.get(), &KelLink::pages_refresh_requested);
+        QString column2_at_question;
+        bool downloading_at_question = false;
+        r->dialogs.on_question = [&](const QString&) {
+            column2_at_question = r->state.grid1.cell(kValue, count);
+            downloading_at_question = r->link->downloading();
+        };
+
+        QVERIFY(r->connect_link(true));
+        QCOMPARE(r->dialogs.questions, QStringList{kQuestion});
+        QVERIFY(downloading_at_question);
+        QCOMPARE(column2_at_question, QString::number(count));  // nothing taken over yet
+        QVERIFY(r->wait_download());
+
+        QCOMPARE(r->sim.kinds().first(), Kind::Connect);
+        QCOMPARE(r->sim.addresses(Kind::Read), block_addresses(start, count / 16));
+        verify_column1_holds_the_controller(count);
+        for (int k = 1; k <= count; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), r->state.grid1.cell(kLoaded, k));
+        for (int k = count + 1; k <= 512; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), file_value(k));
+        QCOMPARE(panel.first().first().value<LinkPanel>(), LinkPanel::Opening);
+        QCOMPARE(r->link->panel(), LinkPanel::Connected);
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(connected.first().first().toBool(), true);
+        QCOMPARE(hide.size(), 1);
+        QVERIFY(refresh.size() >= count / 16);
+        QVERIFY(r->dialogs.texts(Dialogs::Kind::Information).isEmpty());
+
+        // The upload writes the table, taken over or not, back to the controller.
+        for (int k = 1; k <= count; k += 7) r->state.store_parameter_value(QString::number(k % 900), k, false);
+        QSignalSpy caption(r->link.get(), &KelLink::upload_caption_changed);
+        QSignalSpy look(r->link.get(), &KelLink::upload_look_changed);
+        QSignalSpy update_enabled(r->link.get(), &KelLink::update_enabled_changed);
+        const int frames_before = r->sim.frames.size();
+        r->dialogs.clear();
+        r->link->upload();
+        QVERIFY2(r->L().transfer_running, qPrintable(r->dialogs.texts().join(" | ")));
+        QVERIFY(r->wait_upload());
+        QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
+
+        const Kinds upload = r->sim.kinds().mid(frames_before);
+        QCOMPARE(upload.first(), Kind::Stop);
+        QCOMPARE(upload.count(Kind::Write), count / 16 + 1);
+        QCOMPARE(upload.mid(upload.size() - 2), (Kinds{Kind::Run, Kind::EndOfUpload}));
+        QVector<int> expected{start};  // the first block goes twice: by the start and by the first tick
+        expected += block_addresses(start, count / 16);
+        QCOMPARE(r->sim.addresses(Kind::Write), expected);
+        verify_controller_holds_the_table(start, count);
+        QVERIFY(!r->sim.written(start + 2 * count));  // nothing beyond the variant's parameters
+        verify_usable();
+        QVERIFY(r->L().run_sent);
+        QCOMPARE(caption.first().first().toString(), QString("uploading..."));
+        QCOMPARE(caption.last().first().toString(), QString("Upload to KEL"));
+        QCOMPARE(look.last().first().value<UploadLook>(), UploadLook::BlackOnLime);
+        QCOMPARE(update_enabled.first().first().toBool(), false);
+        QCOMPARE(update_enabled.last().first().toBool(), true);
+        QVERIFY(r->link->caption_reset_timer.isActive());
+        QSignalSpy reset(r->link.get(), &KelLink::update_text_reset);
+        QVERIFY(reset.wait(2000));
+        QCOMPARE(look.last().first().value<UploadLook>(), UploadLook::YellowOnBlack);
+    }
+    void take_over_copies_the_rows_read_once() {
+        r->load(512);
+        r->fill_controller(0x0670, 192);
+        r->link->choose_variant(0);
+        r->state.store_parameter_value("444", 300, false);
+        QVERIFY(r->connect_link(true));
+        QVERIFY(r->wait_download());
+        for (int k = 1; k <= 192; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), r->expected_loaded(k));
+        QCOMPARE(r->state.grid1.cell(kValue, 193), QString("193"));  // not read: not taken over
+        QCOMPARE(r->state.grid1.cell(kValue, 300), QString("444"));
+        QCOMPARE(r->state.grid1.cell(kValue, 510), QString("$01FE"));
+
+        // "Update" reads column 1 again and takes nothing over.
+        r->state.store_parameter_value("5", 3, false);
+        r->fill_controller(0x0670, 192, 23);
+        r->link->update();
+        QVERIFY(r->L().transfer_running);
+        QVERIFY(r->wait_download());
+        verify_column1_holds_the_controller(192, 23);
+        QCOMPARE(r->state.grid1.cell(kValue, 3), QString("5"));
+        QCOMPARE(r->state.grid1.cell(kValue, 4), r->expected_loaded(4, 11));
+        QCOMPARE(r->dialogs.questions.size(), 1);
+    }
+    void take_over_waits_for_the_last_block() {
+        r->load(200);
+        r->fill_controller(0x0670, 192);
+        r->link->choose_variant(0);
+        bool finished_under_the_question = false;
+        QString column2_then;
+        r->dialogs.on_question = [&](const QString&) {
+            // The download runs on while the box is open.
+            finished_under_the_question = QTest::qWaitFor([&] { return !r->link->downloading(); }, 5000);
+            column2_then = r->state.grid1.cell(kValue, 1);
+        };
+        QVERIFY(r->connect_link(true));
+        QVERIFY(finished_under_the_question);
+        QCOMPARE(column2_then, QString("1"));                          // read, but not yet taken over
+        QCOMPARE(r->state.grid1.cell(kValue, 1), r->expected_loaded(1));  // Yes: at once
+    }
+    void take_over_answered_no_keeps_column2() {
+        r->load(200);
+        r->fill_controller(0x0670, 192);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_link(false));
+        QVERIFY(r->wait_download());
+        verify_column1_holds_the_controller(192);
+        for (int k = 1; k <= 192; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), file_value(k));
+    }
+    void disconnect_under_the_question_takes_nothing_over() {
+        r->load(200);
+        r->fill_controller(0x0670, 192);
+        r->link->choose_variant(0);
+        r->dialogs.on_question = [&](const QString&) { r->link->disconnect_link(); };
+        r->connect_link(true);
+        QCOMPARE(r->dialogs.questions.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(r->state.grid1.cell(kValue, 1), QString("1"));
+        QVERIFY(!r->L().online_mode);
+        QVERIFY(!r->link->download_timer.isActive());
+    }
+    void update_rules_data() {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file") << false << "Please load the source-file first";
+        QTest::newRow("not connected") << true << "Please select com first and open it";
+    }
+    void update_rules() {
+        QFETCH(bool, loaded);
+        QFETCH(QString, message);
+        if (loaded) r->load(200);
+        QSignalSpy upload_enabled(r->link.get(), &KelLink::upload_enabled_changed);
+        r->link->update();
+        QCOMPARE(r->dialogs.texts(), QStringList{loaded ? message : message + r->state.save_file_path});
+        QCOMPARE(upload_enabled.last().first().toBool(), true);
+        QVERIFY(!r->L().transfer_running);
+        QCOMPARE(r->frames_of(Kind::Read), 0);
+    }
+    void update_while_a_transfer_runs_does_nothing() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_link());
+        QVERIFY(r->link->downloading());
+        const int reads = r->frames_of(Kind::Read);
+        r->link->update();
+        QVERIFY(r->dialogs.texts(Dialogs::Kind::Information).isEmpty());
+        QCOMPARE(r->frames_of(Kind::Read), reads);
+        QVERIFY(r->wait_download());
+        QCOMPARE(r->frames_of(Kind::Read), 12);
+    }
+
+    // Connecting.
+    void silent_controller_ends_the_attempt_quietly() {
+        r->load(200);
+        r->sim.fault_from_now(Kind::Connect, Fault::Silent);
+        r->link->choose_port("COM 1");
+        r->link->open_or_close();
+        QVERIFY(r->link->connect_timer.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!r->link->connect_timer.isActive(), 1000);
+        QCOMPARE(r->link->panel(), LinkPanel::Opening);
+        QVERIFY(r->L().online_mode);
+        QVERIFY(!r->L().device_connected);
+        QVERIFY(r->dialogs.texts().isEmpty());
+    }
+    void data_without_the_answer_turns_the_panel_red() {
+        r->load(200);
+        r->sim.fault_from_now(Kind::Connect, Fault::Garbage);
+        r->link->choose_port("COM 1");
+        QElapsedTimer clock;
+        clock.start();
+        r->link->open_or_close();
+        QTRY_VERIFY_WITH_TIMEOUT(r->link->panel() == LinkPanel::NoAnswer, 4000);
+        QVERIFY(clock.elapsed() >= 49 * 40);
+        QVERIFY(!r->link->connect_timer.isActive());
+        QCOMPARE(r->L().connect_ticks, 0);
+        QVERIFY(r->dialogs.texts().isEmpty());
+    }
+    void connect_without_a_file_asks_for_one() {
+        r->link->choose_port("COM 1");
+        r->link->open_or_close();
+        QTRY_VERIFY_WITH_TIMEOUT(!r->link->connect_timer.isActive(), 1000);
+        QCOMPARE(r->dialogs.texts(Dialogs::Kind::Information),
+                 QStringList{"Please load the source-file first" + r->state.save_file_path});
+        QVERIFY(!r->L().device_connected);
+    }
+    void open_refusals_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("mapping");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no port chosen") << "" << "" << "Please, select com first";
+        QTest::newRow("not a chooser item") << "COM1" << "" << "Please, select com first";
+        QTest::newRow("no such port") << "COM 3" << "" << "Error while opening COM3";
+        QTest::newRow("mapped to a file") << "COM 2" << "/etc/hostname" << "Error while opening COM2";
+        QTest::newRow("mapped to a relative path") << "COM 2" << "pts/0" << "Error while opening COM2";
+    }
+    void open_refusals() {
+        QFETCH(QString, item);
+        QFETCH(QString, mapping);
+        QFETCH(QString, message);
+        r->load(200);
+        if (!mapping.isEmpty())
+            QSettings(r->dir.path() + "/tarvelo.ini", QSettings::IniFormat).setValue("ports/COM2", mapping);
+        if (!item.isEmpty()) r->link->choose_port(item);
+        r->link->open_or_close();
+        QCOMPARE(r->dialogs.texts(), QStringList{message});
+        QVERIFY(!r->link->port_open());
+        QVERIFY(!r->L().online_mode);
+        QCOMPARE(r->link->panel(), LinkPanel::Closed);
+    }
+    void ports_come_from_the_installation() {
+        QCOMPARE(r->link->device_for("COM1"), r->sim.port_path());
+        QCOMPARE(r->link->device_for("COM4"), QString("COM4"));
+        r->link->choose_port("COM 6");
+        QCOMPARE(r->L().port_name, QString("COM6"));
+        QVERIFY(r->L().port_chosen);
+    }
+    void open_panel_closes_an_open_port() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        QSignalSpy connected(r->link.get(), &KelLink::connected_changed);
+        r->link->open_or_close();
+        QVERIFY(!r->link->port_open());
+        QCOMPARE(r->link->panel(), LinkPanel::Closed);
+        QVERIFY(!r->L().online_mode);
+        QVERIFY(!r->L().device_connected);
+        QCOMPARE(connected.size(), 0);  // the main window and the diary keep their captions
+        // And it opens again.
+        r->link->open_or_close();
+        QTRY_VERIFY_WITH_TIMEOUT(r->L().device_connected, 2000);
+        QVERIFY(r->wait_download());
+    }
+    void third_variant_is_not_available() {
+        r->load(200);
+        QSignalSpy open_enabled(r->link.get(), &KelLink::open_enabled_changed);
+        r->link->choose_variant(2);
+        QCOMPARE(r->dialogs.texts(Dialogs::Kind::Plain), QStringList{"Not available now!"});
+        QVERIFY(!r->link->open_enabled());
+        QCOMPARE(r->L().start_address, 0);
+        QCOMPARE(r->L().controller_variant, 2);
+        r->link->activate();
+        QCOMPARE(r->L().transfer_count, 0);
+        r->link->choose_variant(1);
+        QVERIFY(r->link->open_enabled());
+        QCOMPARE(r->L().start_address, 0x0C00);
+        QCOMPARE(r->L().transfer_count, 512);
+    }
+    void no_transfer_without_a_parameter_map() {
+        r->load(512);
+        QVERIFY(r->connect_and_read());
+        r->link->choose_variant(2);
+        r->dialogs.clear();
+        const int frames = r->sim.frames.size();
+        r->link->update();
+        r->link->upload();
+        QCOMPARE(r->dialogs.texts(), (QStringList{"Not available now!", "Not available now!"}));
+        QCOMPARE(r->sim.frames.size(), frames);
+        verify_usable();
+    }
+};
+
+QTEST_GUILESS_MAIN(KelLinkTest)
+#include "tst_kel_link.moc"

@@ -1,0 +1,54 @@
+// An upload that is never acknowledged gives up after 40 resends and starts the
+// controller again.
+#include "tests/core/link_rig.h"
+
+class KelLinkGiveUpTest : public LinkTest {
+    Q_OBJECT
+
+private slots:
+    void init() { setup(); }
+    void cleanup() { teardown(); }
+    void upload_gives_up_after_40_resends_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no answer") << Fault::Silent << "The PLC can not understand <PutParameter> #2";
+        QTest::newRow("a wrong answer") << Fault::Garbage << "The PLC can not understand <PutParameter> #1";
+    }
+    void upload_gives_up_after_40_resends() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, message);
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        r->sim.fault_from_now(Kind::Write, fault);
+        Kinds when_told;
+        r->dialogs.on_message = [&](const QString&) {
+            QTest::qWait(30);  // as under a real box: the line delivers what was sent
+            when_told = r->sim.kinds();
+        };
+        QSignalSpy caption(r->link.get(), &KelLink::upload_caption_changed);
+        QSignalSpy update_enabled(r->link.get(), &KelLink::update_enabled_changed);
+        r->link->upload();
+        QVERIFY(QTest::qWaitFor([&] { return !r->link->uploading(); }, 20000));
+        QTest::qWait(30);
+        QCOMPARE(r->dialogs.texts(), QStringList{message});
+        QCOMPARE(r->frames_of(Kind::Write), 41);
+        QCOMPARE(r->sim.addresses(Kind::Write), QVector<int>(41, 0x0670));
+        QCOMPARE(when_told.last(), Kind::Run);  // the controller runs again before the box
+        QCOMPARE(r->frames_of(Kind::EndOfUpload), 0);
+        QCOMPARE(caption.last().first().toString(), QString("Upload to KEL"));
+        QCOMPARE(update_enabled.last().first().toBool(), true);
+        QVERIFY(r->L().run_sent);
+        QCOMPARE(r->L().resend_count, 0);
+        verify_usable();
+        // And the next upload runs from the start.
+        r->sim.clear_faults();
+        r->dialogs.answers = {true};
+        r->link->upload();
+        QVERIFY(r->wait_upload());
+        verify_controller_holds_the_table(0x0670, 192);
+    }
+};
+
+QTEST_GUILESS_MAIN(KelLinkGiveUpTest)
+#include "tst_kel_link_give_up.moc"

@@ -1,0 +1,184 @@
+// The upload's checks, which all run before "sp", and every way an upload can end:
+// each leaves the controller running and the program usable.
+#include "tests/core/link_rig.h"
+
+class KelLinkUploadTest : public LinkTest {
+    Q_OBJECT
+
+private slots:
+    void init() { setup(); }
+    void cleanup() { teardown(); }
+    void saves_the_upload_file_before_stop() {
+        r->load(200);
+        r->fill_controller(0x0670, 192);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        int stops_when_written = -1;
+        r->dialogs.on_question = [&](const QString&) { stops_when_written = r->frames_of(Kind::Stop); };
+        fixtures::write_file(r->dir.path(), "eepreg.kdx", {"old"});
+        r->dialogs.answers = {true};
+        r->link->upload();
+        QCOMPARE(stops_when_written, 0);
+        QVERIFY(r->wait_upload());
+        const QStringList saved = fixtures::read_lines(r->state.save_file_path);
+        QCOMPARE(saved.size(), 200);
+        QCOMPARE(saved.at(4), QString("5,5,1000,0; Parameter 5 [s]"));
+    }
+    void overwrite_answered_no_uploads_without_writing() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        fixtures::write_file(r->dir.path(), "eepreg.kdx", {"kept"});
+        r->dialogs.answers = {false};
+        r->link->upload();
+        QVERIFY(r->wait_upload());
+        QCOMPARE(fixtures::read_lines(r->state.save_file_path), QStringList{"kept"});
+        verify_controller_holds_the_table(0x0670, 192);
+    }
+
+    // Take-over.
+    // Upload: every check that can refuse it runs before "sp".
+    void upload_refusals_before_stop_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("above its maximum") << "above" << "Parameter 5  Parameter 5 [s] outside from the limits.";
+        QTest::newRow("below its minimum") << "below" << "Parameter 6  Parameter 6 [s] outside from the limits.";
+        QTest::newRow("no integer") << "text" << "'abc' is not a valid integer value";
+        QTest::newRow("beyond 16 bits") << "wide" << "Parameter 3: the value 65536 does not fit into a 16-bit word "
+                                                     "(-32768...65535). Nothing was sent.";
+        QTest::newRow("fewer parameters than the KEL's")
+            << "short" << "The loaded parameters (100) are fewer than the KEL expects (192). Nothing was sent.";
+        QTest::newRow("no file loaded") << "unloaded" << "Please load the source-file first";
+        QTest::newRow("upload file cannot be written") << "unwritable" << "Error while writing ";
+        QTest::newRow("not connected") << "offline" << "Open Comport please";
+    }
+    void upload_refusals_before_stop() {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        r->load(setup == "short" ? 100 : 200);
+        r->link->choose_variant(0);
+        if (setup != "offline") {
+            QVERIFY(r->connect_link());
+            QVERIFY(r->wait_download());
+        }
+        ParameterTable& t = r->state.grid1;
+        if (setup == "above") t.set_cell(kValue, 5, "1001");
+        if (setup == "below") t.set_cell(kValue, 6, "-1");
+        if (setup == "text") t.set_cell(kValue, 7, "abc");
+        if (setup == "wide") {
+            t.set_cell(kMaximum, 3, "70000");
+            t.set_cell(kValue, 3, "65536");
+        }
+        if (setup == "unloaded") r->state.file_loaded = false;
+        if (setup == "unwritable") r->state.save_file_path = r->dir.path() + "/missing/eepreg.kdx";
+        r->dialogs.clear();
+        QSignalSpy update_enabled(r->link.get(), &KelLink::update_enabled_changed);
+        QSignalSpy look(r->link.get(), &KelLink::upload_look_changed);
+        const int frames = r->sim.frames.size();
+        r->link->upload();
+        QCOMPARE(r->dialogs.texts().size(), 1);
+        QVERIFY2(r->dialogs.texts().first().startsWith(message), qPrintable(r->dialogs.texts().first()));
+        QCOMPARE(r->sim.frames.size(), frames);  // not even "sp"
+        QCOMPARE(update_enabled.last().first().toBool(), true);
+        QCOMPARE(look.last().first().value<UploadLook>(), UploadLook::YellowOnBlack);
+        verify_usable();
+        if (setup == "above" || setup == "below")
+            QCOMPARE(r->dialogs.shown.first().kind, Dialogs::Kind::Warning);
+    }
+    void every_violation_is_warned_before_the_refusal() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        r->state.grid1.set_cell(kValue, 5, "2000");
+        r->state.grid1.set_cell(kValue, 150, "-3");
+        r->dialogs.clear();
+        r->link->upload();
+        QCOMPARE(r->dialogs.texts(Dialogs::Kind::Warning).size(), 2);
+        QCOMPARE(r->frames_of(Kind::Stop), 0);
+    }
+    void a_second_upload_while_one_runs_waits() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        r->link->upload();
+        QVERIFY(r->link->uploading());
+        QTRY_VERIFY(r->frames_of(Kind::Write) >= 3);
+        QVERIFY(r->L().transfer_running);  // also between acknowledgements
+        r->link->upload();
+        QCOMPARE(r->dialogs.texts(), QStringList{"Wait, transfer is still working"});
+        QVERIFY(r->wait_upload());
+        QCOMPARE(r->frames_of(Kind::Stop), 1);
+        verify_controller_holds_the_table(0x0670, 192);
+    }
+    void the_values_array_is_built_afresh() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        r->L().upload_value_array.fill(7777);
+        r->link->upload();
+        QVERIFY(r->wait_upload());
+        verify_controller_holds_the_table(0x0670, 192);
+        QCOMPARE(r->L().upload_value_array[199], 199);
+        QCOMPARE(r->L().upload_value_array[250], 0);
+    }
+    void disconnect_during_an_upload_starts_the_controller() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        QSignalSpy connected(r->link.get(), &KelLink::connected_changed);
+        QSignalSpy update_enabled(r->link.get(), &KelLink::update_enabled_changed);
+        r->link->upload();
+        QTRY_VERIFY(r->frames_of(Kind::Write) >= 4);
+        r->link->disconnect_link();
+        QTRY_COMPARE(r->sim.kinds().last(), Kind::Run);
+        QCOMPARE(r->frames_of(Kind::EndOfUpload), 0);
+        QVERIFY(!r->link->port_open());
+        QVERIFY(!r->L().online_mode);
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(connected.first().first().toBool(), false);
+        QCOMPARE(update_enabled.last().first().toBool(), true);
+        QVERIFY(r->L().last_read_frame.isEmpty());
+        verify_usable();
+        QVERIFY(r->dialogs.texts().isEmpty());
+    }
+    void open_panel_during_an_upload_starts_the_controller() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        r->link->upload();
+        QTRY_VERIFY(r->frames_of(Kind::Write) >= 2);
+        r->link->open_or_close();
+        QTRY_COMPARE(r->sim.kinds().last(), Kind::Run);
+        verify_usable();
+    }
+    void a_lost_line_ends_the_upload_and_says_so() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        connect(&r->sim, &ControllerSimulator::frame_received, this, [&](int i) {
+            if (r->sim.frames[i].kind == Kind::Write && r->frames_of(Kind::Write) == 3) r->sim.hang_up();
+        });
+        QSignalSpy update_enabled(r->link.get(), &KelLink::update_enabled_changed);
+        r->link->upload();
+        QVERIFY(r->wait_upload());
+        QCOMPARE(r->dialogs.texts(),
+                 (QStringList{"Error#7 while writing to PLC", "Error comport1-write"}));
+        QVERIFY(!r->L().transfer_running);
+        QVERIFY(r->L().device_stopped);  // told, and tried again by the next disconnect
+        QCOMPARE(update_enabled.last().first().toBool(), true);
+        r->link->disconnect_link();
+        QVERIFY(!r->L().online_mode);
+    }
+    void destroying_the_link_mid_upload_starts_the_controller() {
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        r->link->upload();
+        QTRY_VERIFY(r->frames_of(Kind::Write) >= 2);
+        r->link.reset();
+        QTRY_COMPARE(r->sim.kinds().last(), Kind::Run);
+    }
+};
+
+QTEST_GUILESS_MAIN(KelLinkUploadTest)
+#include "tst_kel_link_upload.moc"

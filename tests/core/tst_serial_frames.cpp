@@ -1,0 +1,190 @@
+// The serial frames, the receive buffer and the read-reply decoder, against the worked
+// examples of the protocol.
+#include "core/model/app_state.h"
+#include "core/model/serial_frames.h"
+#include "tests/support/recording_dialogs.h"
+
+#include <QtTest>
+
+using namespace serial_frames;
+
+namespace {
+QByteArray cr(const char* s) { return QByteArray(s) + '\r'; }
+
+std::array<int, kBlockWords> block(std::initializer_list<int> first) {
+    std::array<int, kBlockWords> v{};
+    int i = 0;
+    for (int x : first) v[i++] = x;
+    return v;
+}
+
+// A reply as hexadecimal text: "514C00", two bytes, the count, the data, what follows.
+QString reply(const QString& count, const QString& data, const QString& tail = "ABCD0D") {
+    return "514C00" "0C00" + count + data + tail;
+}
+}  // namespace
+
+class SerialFramesTest : public QObject {
+    Q_OBJECT
+    RecordingDialogs dialogs;
+    std::unique_ptr<AppState> state;
+
+private slots:
+    void init() { state = std::make_unique<AppState>(dialogs); }
+
+    void commands_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("connect") << int(SerialCommand::Connect) << cr("CN");
+        QTest::newRow("stop") << int(SerialCommand::Stop) << cr("sp");
+        QTest::newRow("run") << int(SerialCommand::Run) << cr("ru");
+        QTest::newRow("end of upload") << int(SerialCommand::EndOfUpload) << cr("CS");
+    }
+    void commands() {
+        QFETCH(int, command);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(serial_frames::command(SerialCommand(command)), bytes);
+    }
+
+    void read_requests_data() {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("0x0C00") << 0x0C00 << cr("VL0C00,20*0203");
+        QTest::newRow("0x0670") << 0x0670 << cr("VL0670,20*01FD");
+        QTest::newRow("0x0C20") << 0x0C20 << cr("VL0C20,20*0205");
+        QTest::newRow("last block of variant 1") << 0x0FE0 << cr("VL0FE0,20*021B");
+    }
+    void read_requests() {
+        QFETCH(int, address);
+        QFETCH(QByteArray, frame);
+        QCOMPARE(read_request(address), frame);
+    }
+
+    void write_blocks_data() {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QVector<int>>("values");
+        QTest::addColumn<QByteArray>("digits");
+        QTest::addColumn<QByteArray>("checksum");
+        QTest::newRow("all 0") << 0x0C00 << QVector<int>{} << QByteArray(64, '0') << QByteArray("0D54");
+        QTest::newRow("first 1") << 0x0C00 << QVector<int>{1} << "0001" + QByteArray(60, '0') << QByteArray("0D55");
+        QTest::newRow("-2 is FFFE") << 0x0C00 << QVector<int>{-2} << "FFFE" + QByteArray(60, '0')
+                                    << QByteArray("0DAB");
+        QTest::newRow("65535 and -32768") << 0x0670 << QVector<int>{65535, -32768}
+                                          << "FFFF8000" + QByteArray(56, '0') << QByteArray("0DAE");
+    }
+    void write_blocks() {
+        QFETCH(int, address);
+        QFETCH(QVector<int>, values);
+        QFETCH(QByteArray, digits);
+        QFETCH(QByteArray, checksum);
+        std::array<int, kBlockWords> v{};
+        std::copy(values.begin(), values.end(), v.begin());
+        const QByteArray frame = write_block(address, v);
+        QCOMPARE(frame.size(), 76);
+        QCOMPARE(frame.left(6), "P1" + QByteArray::number(address, 16).toUpper().rightJustified(4, '0'));
+        QCOMPARE(frame.mid(6, 64), digits);
+        QCOMPARE(frame.mid(70, 4), checksum);
+        QCOMPARE(frame.right(2), QByteArray("\x04\r"));
+        int sum = 0;
+        for (int i = 0; i < 70; ++i) sum += static_cast<unsigned char>(frame[i]);
+        QCOMPARE(frame.mid(70, 4).toInt(nullptr, 16), sum);
+    }
+
+    void checksum_has_at_least_four_digits() {
+        QCOMPARE(checksum_text(0x3), QString("0003"));
+        QCOMPARE(checksum_text(0x1FD), QString("01FD"));
+        QCOMPARE(checksum_text(0x12345), QString("12345"));
+    }
+
+    void received_bytes_become_hex_text() {
+        LinkState& link = state->link;
+        append_received(link, QByteArray("\x14\xF4", 2));
+        append_received(link, QByteArray("\x3A", 1));
+        QCOMPARE(link.rx_hex_buffer, QString("14F43A"));
+        QCOMPARE(link.rx_hex_length, 6);
+        QVERIFY(link.rx_text.isEmpty());
+        // The connect answer lies across the byte boundaries here; it counts all the same.
+        QVERIFY(has_connect_answer(link.rx_hex_buffer));
+        QVERIFY(!has_write_ack(link.rx_hex_buffer));
+        clear_received(link);
+        QCOMPARE(link.rx_hex_length, 0);
+        QVERIFY(link.rx_hex_buffer.isEmpty());
+    }
+
+    void answers_are_found_anywhere() {
+        QVERIFY(has_write_ack("00" "4F31" "0D"));
+        QVERIFY(has_read_reply("FFFF514C0000"));
+        QVERIFY(!has_read_reply("514C01"));
+        QVERIFY(!has_connect_answer("4F3"));
+    }
+
+    void decoder_data() {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QStringList>("column1");  // rows offset+1 ... as written
+        QTest::addColumn<QString>("left");          // what stays in the buffer
+
+        QString sixteen;
+        QStringList sixteen_values;
+        for (int i = 1; i <= 16; ++i) {
+            sixteen += QString("%1").arg(i * 3, 4, 16, QChar('0')).toUpper();
+            sixteen_values << QString::number(i * 3);
+        }
+        QTest::newRow("byte count 32: 16 words") << reply("20", sixteen) << 0 << true << sixteen_values
+                                                 << "ABCD0D";
+        QTest::newRow("byte count 10: 5 words") << reply("0A", sixteen) << 0 << true << sixteen_values.mid(0, 5)
+                                                << sixteen.mid(20) + "ABCD0D";
+        QTest::newRow("cut short after 3 words") << reply("20", sixteen.left(12), "") << 0 << true
+                                                 << sixteen_values.mid(0, 3) << "";
+        QTest::newRow("into the second block") << reply("04", "0007" "0008") << 16 << true
+                                               << QStringList{"7", "8"} << "ABCD0D";
+        QTest::newRow("junk before the reply is dropped") << "4F31FF" + reply("02", "0009") << 0 << true
+                                                          << QStringList{"9"} << "ABCD0D";
+        QTest::newRow("one-digit byte count") << "514C00" "0C00" "4" << 0 << true << QStringList{} << "";
+        QTest::newRow("byte count not hexadecimal") << "514C00" "0C00" "G0" "0001" << 0 << false << QStringList{}
+                                                    << "G00001";
+        QTest::newRow("no byte count at all") << "514C00" "0C00" << 0 << false << QStringList{} << "";
+        QTest::newRow("a word that is no hexadecimal stays in place")
+            << reply("06", "0001" "00X2" "0003") << 0 << true << QStringList{"1"} << "00X20003ABCD0D";
+    }
+    void decoder() {
+        QFETCH(QString, buffer);
+        QFETCH(int, offset);
+        QFETCH(bool, valid);
+        QFETCH(QStringList, column1);
+        QFETCH(QString, left);
+        for (int r = 1; r <= 40; ++r) state->grid1.set_cell(kLoaded, r, "old");
+        state->link.rx_hex_buffer = buffer;
+        state->link.rx_hex_length = buffer.size();
+        state->link.transfer_offset = offset;
+        const ReplyResult r = decode_read_reply(*state);
+        QCOMPARE(r.valid, valid);
+        QCOMPARE(r.words, column1.size());
+        for (int i = 0; i < column1.size(); ++i)
+            QCOMPARE(state->grid1.cell(kLoaded, offset + 1 + i), column1[i]);
+        QCOMPARE(state->grid1.cell(kLoaded, offset + 1 + column1.size()), QString("old"));
+        QCOMPARE(state->link.rx_hex_buffer, left);
+        // The length follows the buffer, so no later test of it sees a reply that is gone.
+        QCOMPARE(state->link.rx_hex_length, left.size());
+    }
+
+    void words_are_signed_or_hex_by_the_row() {
+        state->grid1.set_cell(kMaximum, 1, "1000");
+        state->grid1.set_cell(kMaximum, 2, "$FFFF");
+        state->grid1.set_cell(kMaximum, 3, "");
+        state->grid1.set_cell(kMaximum, 4, "$00FF");
+        state->grid1.set_cell(kMaximum, 5, "32767");
+        state->link.rx_hex_buffer = reply("0A", "FFFF" "FFFF" "8000" "0012" "7FFF");
+        QVERIFY(decode_read_reply(*state).valid);
+        QCOMPARE(state->grid1.cell(kLoaded, 1), QString("-1"));
+        QCOMPARE(state->grid1.cell(kLoaded, 2), QString("$FFFF"));
+        QCOMPARE(state->grid1.cell(kLoaded, 3), QString("-32768"));
+        QCOMPARE(state->grid1.cell(kLoaded, 4), QString("$0012"));
+        QCOMPARE(state->grid1.cell(kLoaded, 5), QString("32767"));
+        QCOMPARE(state->grid1.cell(kValue, 1), QString());  // column 2 is never touched
+    }
+};
+
+QTEST_GUILESS_MAIN(SerialFramesTest)
+#include "tst_serial_frames.moc"

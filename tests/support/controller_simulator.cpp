@@ -1,0 +1,289 @@
+#include "tests/support/controller_simulator.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <memory>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+size_t qHash(ControllerSimulator::Kind k, size_t seed) { return ::qHash(int(k), seed); }
+
+namespace {
+
+constexpr char kCr = 0x0D;
+constexpr char kEot = 0x04;
+
+int hex_value(const QByteArray& digits, bool* ok) {
+    *ok = !digits.isEmpty();
+    int v = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else { *ok = false; return 0; }
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+int sum_of(const QByteArray& bytes, qsizetype n) {
+    int s = 0;
+    for (qsizetype i = 0; i < n; ++i) s += static_cast<unsigned char>(bytes[i]);
+    return s;
+}
+
+const QByteArray kRefused = "ER";
+
+}  // namespace
+
+ControllerSimulator::ControllerSimulator(QObject* parent) : QObject(parent) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    // Raw from the start, so nothing is ever echoed back or translated, also while the
+    // program has the port closed. The slave stays open here, so the line never hangs up
+    // between the program's opens.
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    master_ = master;
+    slave_keep_ = slave;
+    slave_path_ = QString::fromLocal8Bit(name);
+    notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &ControllerSimulator::on_readable);
+}
+
+ControllerSimulator::~ControllerSimulator() {
+    hang_up();
+    if (slave_keep_ >= 0) ::close(slave_keep_);
+}
+
+void ControllerSimulator::hang_up() {
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        delete notifier_;
+        notifier_ = nullptr;
+    }
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
+void ControllerSimulator::fault(Kind kind, int nth, Fault f, int delay) {
+    planned_[{int(kind), nth}] = {f, delay};
+}
+
+void ControllerSimulator::fault_from_now(Kind kind, Fault f, int count, int delay) {
+    standing_[kind] = {f, count, delay};
+}
+
+void ControllerSimulator::clear_faults() {
+    planned_.clear();
+    standing_.clear();
+}
+
+void ControllerSimulator::set_word(int address, int value) {
+    memory_[address & 0xFFFF] = static_cast<quint16>(value);
+}
+
+void ControllerSimulator::fill(int start_address, int count, const std::function<int(int)>& value_of) {
+    for (int k = 1; k <= count; ++k) set_word(start_address + 2 * (k - 1), value_of(k));
+}
+
+int ControllerSimulator::count(Kind kind) const {
+    int n = 0;
+    for (const Frame& f : frames) n += f.kind == kind;
+    return n;
+}
+
+QVector<int> ControllerSimulator::addresses(Kind kind) const {
+    QVector<int> out;
+    for (const Frame& f : frames)
+        if (f.kind == kind) out.append(f.address);
+    return out;
+}
+
+QVector<ControllerSimulator::Kind> ControllerSimulator::kinds() const {
+    QVector<Kind> out;
+    for (const Frame& f : frames) out.append(f.kind);
+    return out;
+}
+
+void ControllerSimulator::on_readable() {
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes_received += n;
+            pending_.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    qsizetype cr;
+    while ((cr = pending_.indexOf(kCr)) >= 0) {
+        const QByteArray frame = pending_.left(cr);
+        pending_.remove(0, cr + 1);
+        handle(frame);
+    }
+}
+
+void ControllerSimulator::handle(QByteArray bytes) {
+    Frame frame;
+    frame.bytes = bytes;
+    if (bytes == "CN") frame.kind = Kind::Connect;
+    else if (bytes == "sp") frame.kind = Kind::Stop;
+    else if (bytes == "ru") frame.kind = Kind::Run;
+    else if (bytes == "CS") frame.kind = Kind::EndOfUpload;
+    else if (bytes.startsWith("VL")) frame.kind = Kind::Read;
+    else if (bytes.startsWith("P1")) frame.kind = Kind::Write;
+
+    const int nth = ++seen_[frame.kind];
+    const Planned* planned = nullptr;
+    Planned standing_fault{};
+    if (auto it = planned_.find({int(frame.kind), nth}); it != planned_.end()) {
+        planned = &it->second;
+    } else if (auto s = standing_.find(frame.kind); s != standing_.end() && s->remaining != 0) {
+        standing_fault = {s->fault, s->delay};
+        planned = &standing_fault;
+        if (s->remaining > 0) --s->remaining;
+    }
+
+    if (frame.kind == Kind::Read || frame.kind == Kind::Write) {
+        bool a_ok = false;
+        const int address = hex_value(bytes.mid(2, 4), &a_ok);
+        frame.address = a_ok ? address : -1;
+    }
+    if (planned && planned->fault == Fault::Drop) {
+        frames.append(frame);
+        emit frame_received(frames.size() - 1);
+        return;
+    }
+    // Line noise: one character changes, so the checksum no longer fits.
+    if (planned && planned->fault == Fault::BadChecksum && bytes.size() > 6) bytes[6] = char(bytes[6] ^ 0x01);
+
+    QByteArray reply;
+    bool ok = false;
+    switch (frame.kind) {
+    case Kind::Connect:
+        reply = "OC";
+        ok = true;
+        break;
+    case Kind::Read: {
+        // "VL" aaaa ",20*" checksum
+        const qsizetype star = bytes.indexOf('*');
+        bool a_ok = false, c_ok = false;
+        const int address = bytes.size() >= 10 ? hex_value(bytes.mid(2, 4), &a_ok) : 0;
+        const int checksum = star > 0 ? hex_value(bytes.mid(star + 1), &c_ok) : -1;
+        ok = a_ok && c_ok && star == 9 && bytes.mid(6, 3) == ",20" && checksum == sum_of(bytes, star);
+        if (ok) reply = read_reply(address);
+        break;
+    }
+    case Kind::Write: {
+        // "P1" aaaa, 16 x vvvv, checksum cccc, EOT
+        bool a_ok = false, c_ok = false;
+        const int address = hex_value(bytes.mid(2, 4), &a_ok);
+        const int checksum = bytes.size() == 75 ? hex_value(bytes.mid(70, 4), &c_ok) : -1;
+        ok = a_ok && c_ok && bytes.endsWith(kEot) && checksum == sum_of(bytes, 70);
+        QVector<int> values;
+        for (int i = 0; ok && i < 16; ++i) {
+            bool v_ok = false;
+            values.append(hex_value(bytes.mid(6 + 4 * i, 4), &v_ok));
+            ok = v_ok;
+        }
+        if (ok) {
+            for (int i = 0; i < 16; ++i) {
+                set_word(address + 2 * i, values[i]);
+                written_[(address + 2 * i) & 0xFFFF] = true;
+            }
+            reply = "O1";
+        }
+        break;
+    }
+    default:
+        ok = true;  // recorded, never answered
+        break;
+    }
+    frame.refused = !ok;
+    if (!ok) reply = kRefused;
+    frame.answered = !reply.isEmpty() && !(planned && planned->fault == Fault::Silent);
+    frames.append(frame);
+    emit frame_received(frames.size() - 1);
+    if (!reply.isEmpty()) answer(reply, planned);
+}
+
+QByteArray ControllerSimulator::read_reply(int address) const {
+    QByteArray r("QL", 2);
+    r.append(char(0));
+    r.append(char((address >> 8) & 0xFF));
+    r.append(char(address & 0xFF));
+    r.append(char(0x20));
+    for (int i = 0; i < 16; ++i) {
+        const int w = word(address + 2 * i);
+        r.append(char((w >> 8) & 0xFF));
+        r.append(char(w & 0xFF));
+    }
+    const int s = sum_of(r, r.size()) & 0xFFFF;
+    r.append(char(s >> 8));
+    r.append(char(s & 0xFF));
+    r.append(kCr);
+    return r;  // 41 bytes
+}
+
+void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned) {
+    if (!planned) {
+        write_now(reply);
+        return;
+    }
+    switch (planned->fault) {
+    case Fault::Silent:
+    case Fault::Drop:
+        return;
+    case Fault::Twice:
+        write_now(reply + reply);
+        return;
+    case Fault::Garbage:
+        write_now(QByteArray(std::max<qsizetype>(reply.size(), 2), char(0x55)));
+        return;
+    case Fault::BadChecksum:
+        write_now(reply);
+        return;
+    case Fault::Late:
+        break;
+    }
+    if (!clock_) {
+        QTimer::singleShot(planned->delay, this, [this, reply] { write_now(reply); });
+        return;
+    }
+    // Counts the clock's timeouts from now; connected after the program's own handler,
+    // so the answer comes right after the tick that did not see it.
+    auto left = std::make_shared<int>(planned->delay);
+    auto* guard = new QObject(this);
+    connect(clock_, &QTimer::timeout, guard, [this, reply, left, guard] {
+        if (--*left > 0) return;
+        guard->deleteLater();
+        QObject::disconnect(clock_, nullptr, guard, nullptr);
+        write_now(reply);
+    });
+}
+
+void ControllerSimulator::write_now(const QByteArray& bytes) {
+    if (master_ < 0) return;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    bytes_sent += done;
+}
