@@ -7,9 +7,6 @@
 #include "core/main_form.h"
 #include "core/password_form.h"
 #include "core/windows.h"
-#include "devices/device_identity.h"
-#include "devices/devicetype_page.h"
-#include "management/rated_page.h"
 #include "tools/paralist.h"
 
 #include <functional>
@@ -33,7 +30,7 @@ void create_windows(App& app) {
         {"TFrequencyForm", nullptr},
         {"TStartStopForm", nullptr},
         {"TEMGeneratorForm", nullptr},
-        {"TDevicetypeform", make<TDevicetypeform>()},
+        {"TDevicetypeform", nullptr},
         {"TTrasSform", nullptr},
         {"TEditGroup", nullptr},
         {"TCurrentform", nullptr},
@@ -45,7 +42,7 @@ void create_windows(App& app) {
         {"TInternalForm", nullptr},
         {"TSyncroForm", nullptr},
         {"TSafetyform", nullptr},
-        {"TRatedForm", make<TRatedForm>()},
+        {"TRatedForm", nullptr},
         {"TTripForm", nullptr},
         {"TSpareform", nullptr},
         {"TVoltageForm", nullptr},
@@ -66,7 +63,20 @@ void create_windows(App& app) {
     };
     for (const auto& [name, maker] : order)
         if (maker) app.windows.add(maker(app));
-    install_device_dispatch(app);
+    connect_windows(app);
+}
+
+void connect_windows(App& app) {
+    Windows& w = app.windows;
+    auto* form1 = w.get<TForm1>("Form1");
+    if (!form1) return;
+    KelLink& link = form1->link();
+    if (auto* main = w.get<TMainForm>("MainForm")) main->follow_link(link);
+    if (auto* diary = w.get<TDiaryform>("Diaryform")) diary->follow_link(link);
+    // Each read block refreshes the list and the comparison without making them the shown page.
+    QObject::connect(&link, &KelLink::pages_refresh_requested, form1, [&w] {
+        if (auto* list = w.get<Tparalist>("paralist")) list->refill_rows();
+    });
 }
 
 void show_start_windows(App& app) {
