@@ -7,6 +7,9 @@
 #include "core/main_form.h"
 #include "core/password_form.h"
 #include "core/windows.h"
+#include "devices/device_identity.h"
+#include "devices/devicetype_page.h"
+#include "management/rated_page.h"
 #include "tools/paralist.h"
 
 #include <functional>
@@ -30,7 +33,7 @@ void create_windows(App& app) {
         {"TFrequencyForm", nullptr},
         {"TStartStopForm", nullptr},
         {"TEMGeneratorForm", nullptr},
-        {"TDevicetypeform", nullptr},
+        {"TDevicetypeform", make<TDevicetypeform>()},
         {"TTrasSform", nullptr},
         {"TEditGroup", nullptr},
         {"TCurrentform", nullptr},
@@ -42,7 +45,7 @@ void create_windows(App& app) {
         {"TInternalForm", nullptr},
         {"TSyncroForm", nullptr},
         {"TSafetyform", nullptr},
-        {"TRatedForm", nullptr},
+        {"TRatedForm", make<TRatedForm>()},
         {"TTripForm", nullptr},
         {"TSpareform", nullptr},
         {"TVoltageForm", nullptr},
@@ -63,6 +66,7 @@ void create_windows(App& app) {
     };
     for (const auto& [name, maker] : order)
         if (maker) app.windows.add(maker(app));
+    install_device_dispatch(app);
     connect_windows(app);
 }
 

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace page_layout {
 
@@ -48,7 +49,8 @@ ClickLabel* make_button(QWidget* parent, const QString& name, const QString& tex
 
 SubPage::SubPage(PageForm& p, const QString& name, int n) : QWidget(p.canvas()), page(p), number(n) {
     setObjectName(name);
-    setGeometry(282, 0, p.canvas()->width() - 282, p.canvas()->height());
+    // The canvas takes its size only when the page is first shown: size the part by the page.
+    setGeometry(282, 0, p.width() - 282, std::max({p.height(), p.scroll_range(), 995}));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(51, 51, 51));

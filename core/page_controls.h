@@ -1,0 +1,249 @@
+#pragma once
+#include "core/model/byte_rule.h"
+#include "core/widgets.h"
+
+#include <QFrame>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppState;
+class Dialogs;
+class ParameterTable;
+class QRadioButton;
+class Windows;
+
+// The controls every function page is made of. A control reads column 2 of the
+// parameter table when it is filled and writes back at once; it keeps no copy.
+namespace page_colour {
+inline const QColor lime(0, 255, 0);
+inline const QColor orange(255, 128, 0);
+inline const QColor yellow(255, 255, 0);
+inline const QColor layout_red(255, 0, 0);  // a bit label before its first painting
+inline const QColor field_ground(64, 64, 64);
+inline const QColor operating_box(70, 70, 70);
+}  // namespace page_colour
+
+// How a value or a bit word reaches column 2: through store_parameter_value with the hex
+// flag clear or set, or written straight into the cell.
+enum class Store { HexClear, HexSet, Direct };
+void store_value(AppState& state, int row, const QString& text, Store how);
+
+// The row a control reads and writes now: fixed, or that of the set its radio pair shows.
+using RowSource = std::function<int()>;
+
+// One fill of a page (its activation) or of a set (a radio click). A cell it cannot
+// read shows the conversion error once per fill; the control concerned stays empty or
+// unpainted and the fill goes on with the next one.
+class FillPass {
+public:
+    explicit FillPass(Dialogs& dialogs) : dialogs_(dialogs) {}
+    std::optional<int> integer(const QString& text);
+    std::optional<long double> number(const QString& text);
+    bool failed() const { return failed_; }
+
+private:
+    void fail(const QString& message);
+    Dialogs& dialogs_;
+    bool failed_ = false;
+};
+
+// "Min." + minimum + " / Max. " + maximum of a row.
+QString limits_hint(const ParameterTable& table, int row);
+
+// The parameters above 201, which only the larger controller variant has.
+struct ExtendedParameterGate {
+    enum Variant {
+        None,   // no gate
+        Gated,  // "n.a." and no hint on a small set; edits are ignored there
+        Plain,  // "n.a." and no hint on a small set; edits go to the store as ever
+    };
+    // The set counts as extended from 202 rows on.
+    static bool open(const AppState& state);
+};
+
+// An edit field bound to one decimal parameter: yellow on dark grey.
+class ValueField : public FieldEdit {
+    Q_OBJECT
+public:
+    ValueField(AppState& state, QWidget* parent);
+    RowSource row;
+    Store store = Store::HexClear;
+    bool hint = true;
+    ExtendedParameterGate::Variant gate = ExtendedParameterGate::None;
+
+    // Text, then hint; the text's change stores it again, as every fill does.
+    void fill();
+    void fill_text();
+    void fill_hint();
+
+private:
+    void changed_text(const QString& text);
+    AppState& state_;
+};
+
+// A product of parameters, times a factor, divided by a divisor: 185 x 160 / 100.
+struct Formula {
+    std::vector<int> rows;
+    long double multiplier = 1;
+    long double divisor = 1;
+};
+
+// A read-only field in white that shows a reference parameter or a computed value.
+class ReferenceField : public FieldEdit {
+    Q_OBJECT
+public:
+    ReferenceField(AppState& state, QWidget* parent);
+    RowSource row;                   // shown as it stands, unless there is a formula
+    std::optional<Formula> formula;  // shown in the general number format
+    void fill(FillPass& pass);
+
+private:
+    AppState& state_;
+};
+
+// One byte of a two-byte parameter, shown and typed as a decimal number.
+class ByteField : public FieldEdit {
+    Q_OBJECT
+public:
+    ByteField(AppState& state, QWidget* parent);
+    int row = 0;
+    ParameterByte byte = ParameterByte::Low;
+    void fill(FillPass& pass);
+
+private:
+    AppState& state_;
+};
+
+// The hatched cover over a reaction block while its "Operating" is clear: the labels
+// show through it, and a click on it does nothing.
+class HatchCover : public QWidget {
+    Q_OBJECT
+public:
+    explicit HatchCover(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// A white rounded frame around a bit label (233 x 49, pen 3).
+class BitFrame : public QWidget {
+    Q_OBJECT
+public:
+    BitFrame(QWidget* parent, QColor fill = {});
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QColor fill_;
+};
+
+// A label that shows one bit of a word by its colour, lime set and the page's grey
+// clear, over a dark shadow copy of itself 2 pixels off. A click decides by the colour,
+// not by the stored bit: grey sets, any other colour clears.
+class BitToggleLabel : public ClickLabel {
+    Q_OBJECT
+public:
+    static constexpr QPoint kShadowOffset{2, 2};
+    // The shadow is created first, so it lies beneath.
+    BitToggleLabel(AppState& state, const QString& name, const QString& shadow_name, const QString& caption,
+                   QWidget* parent, QColor shadow_colour = Qt::black);
+    ClickLabel* shadow = nullptr;
+    int bit = 0x01;
+    RowSource row;
+    Store store = Store::HexClear;
+    QColor grey{178, 178, 178};
+    // A cover this bit hides while set ("Operating" and its block's cover).
+    QWidget* cover = nullptr;
+    // Shows and hides that follow the bit, on painting and on a click.
+    std::function<void(bool set)> on_state;
+
+    QColor colour() const;
+    void set_geometry(const QRect& r);  // label and shadow together
+    void set_shown(bool on);            // label and shadow together
+    // Paints the bit, with its cover and its shows and hides.
+    void show_state(bool set);
+    // Paints it from its word; an empty cell leaves it as it is.
+    void paint(FillPass& pass);
+    // The click: re-reads the word, flips the bit by the colour, stores "$" and four
+    // hexadecimal digits.
+    void toggle();
+    // Whether a click on the shadow acts as one on the label.
+    void set_shadow_clicks(bool on);
+
+private:
+    AppState& state_;
+    QMetaObject::Connection shadow_click_;
+};
+
+// The eight reactions of an action word (bits 0x01 to 0x80) in two rows of four
+// frames, with the hatched cover over the seven labels while "Operating" is clear.
+class ReactionBlock : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kFrame{233, 49};
+    static constexpr QSize kCover{929, 97};
+    struct Label {
+        QString name, shadow, caption;
+    };
+    // labels by bit 0x01..0x80; order: bit indices left to right, top row first.
+    ReactionBlock(AppState& state, const QString& cover_name, const std::array<Label, 8>& labels,
+                  const std::array<int, 8>& order, QWidget* parent, QColor shadow_colour = Qt::black);
+
+    BitToggleLabel* label(int index) const { return labels_[index]; }  // 0 = "Operating"
+    HatchCover* cover() const { return cover_; }
+    // Higher bits of the same word, laid out elsewhere, painted with the block.
+    std::vector<BitToggleLabel*> extra_bits;
+
+    void bind(RowSource row, Store store, QColor grey);
+    const RowSource& row() const { return row_; }
+    // Paints the labels and the cover from the word; an empty cell leaves them as they are.
+    void paint(FillPass& pass);
+
+private:
+    AppState& state_;
+    RowSource row_;
+    std::array<BitToggleLabel*, 8> labels_{};
+    HatchCover* cover_ = nullptr;
+};
+
+// The font of bit labels, in blocks and out of them.
+QFont bit_label_font();
+
+// The standard captions of the eight reactions.
+const std::array<QString, 8>& reaction_captions();
+
+// Two radio buttons in a small panel that choose which of a function's two parameter
+// sets the fields and the block show; the first is checked at start.
+class StandardPrealarmPair : public QFrame {
+    Q_OBJECT
+public:
+    StandardPrealarmPair(const QString& panel, const QString& first_name, const QString& second_name,
+                         const QString& first_caption, const QString& second_caption, QWidget* parent);
+    QRadioButton* first = nullptr;
+    QRadioButton* second = nullptr;
+    int set() const;
+    // As a click on that radio: checks it and runs the selection.
+    void choose(int set);
+
+signals:
+    // A radio was clicked; its check state has settled.
+    void selected(int set);
+};
+
+// An orange caption naming a parameter kept on another page; a click shows that page
+// and hides this one. Without a target it has no action.
+class LinkLabel : public ClickLabel {
+    Q_OBJECT
+public:
+    LinkLabel(Windows& windows, const QString& caption, const QString& target, QWidget* parent);
+    QString target;
+    void follow();
+
+private:
+    Windows& windows_;
+};

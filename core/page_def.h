@@ -1,0 +1,283 @@
+#pragma once
+#include "core/page_controls.h"
+#include "core/page_form.h"
+
+#include <QHash>
+#include <array>
+#include <variant>
+
+class TablePage;
+
+// A function page as a table: its sections (title, radio pair, caption lines with the
+// fields and links laid into their gaps, reaction block), the controls at given
+// positions, and the few hooks no row can say. TablePage builds and runs it.
+namespace page_def {
+
+using Hook = std::function<void(TablePage&, FillPass&)>;
+
+// The row a control is bound to: one fixed row, or one per set of a radio pair.
+struct Rows {
+    Rows() = default;
+    Rows(int row) : rows{row} {}
+    Rows(const QString& first_radio, std::vector<int> by_set) : selector(first_radio), rows(std::move(by_set)) {}
+    QString selector;  // the pair's first radio; empty for a fixed row
+    std::vector<int> rows;
+};
+inline Rows by(const QString& first_radio, std::vector<int> rows) { return {first_radio, std::move(rows)}; }
+
+enum class FieldKind { Value, Reference, Byte };
+
+struct FieldDef {
+    QString name;
+    FieldKind kind = FieldKind::Value;
+    Rows rows;
+    int max_length = 0;  // what may be typed; never cuts a filled text
+    bool hint = true;    // the "Min." hint (value fields)
+    std::optional<Store> store;  // value fields: the page's field_store unless given
+    ExtendedParameterGate::Variant gate = ExtendedParameterGate::None;
+    std::optional<Formula> formula;          // reference fields: a computed value
+    ParameterByte byte = ParameterByte::Low;  // byte fields
+    bool editable = false;                   // reference fields that take typing (never stored)
+    int width = 0;                           // 0: as wide as its gap (60 at a position)
+    QPoint at{-1, -1};                       // PageDef::fields: the position on its part
+    int part = 1;                            // PageDef::fields
+};
+inline FieldDef value(const QString& name, Rows rows, int max_length, bool hint = true) {
+    return {.name = name, .rows = std::move(rows), .max_length = max_length, .hint = hint};
+}
+inline FieldDef reference(const QString& name, Rows rows) {
+    return {.name = name, .kind = FieldKind::Reference, .rows = std::move(rows)};
+}
+inline FieldDef computed(const QString& name, Formula formula) {
+    return {.name = name, .kind = FieldKind::Reference, .formula = std::move(formula)};
+}
+inline FieldDef byte_field(const QString& name, int row, ParameterByte byte) {
+    return {.name = name, .kind = FieldKind::Byte, .rows = row, .max_length = 3, .byte = byte};
+}
+
+// An orange caption; with no target it has no action.
+struct LinkDef {
+    QString name;
+    QString caption;
+    QString target;           // form name of the page it opens
+    QPoint at{-1, -1};        // PageDef::links
+    int part = 1;
+};
+inline LinkDef link_label(const QString& name, const QString& caption, const QString& target = {}) {
+    return {name, caption, target};
+}
+
+// A bit label outside a reaction block, or a higher bit painted with one.
+struct BitDef {
+    QString name;
+    QString shadow;
+    QString caption;
+    int bit = 0;
+    Rows rows;           // empty: the rows of its block
+    QString block;       // the cover name of the reaction block that paints it with its word
+    QString cover;       // a CoverDef this bit hides while set
+    std::function<void(TablePage&, bool set)> on_state;  // its shows and hides
+    std::optional<bool> shadow_clicks;
+    std::optional<Store> store;
+    std::optional<int> grey;
+    bool framed = false;  // in a white frame of 233 x 49, the caption centred
+    QPoint at{-1, -1};    // PageDef::bits
+    int part = 1;
+};
+
+// A gap of a caption that stays empty.
+struct Gap {};
+
+using Control = std::variant<FieldDef, LinkDef, BitDef, Gap>;
+
+// A caption with its blanks as the layout has them; its controls go into its gaps
+// (runs of five or more blanks) in order, those beyond the gaps after its end.
+struct LineDef {
+    LineDef(QString t, std::vector<Control> c = {}, QString n = {}, QPoint a = {-1, -1}, QColor col = Qt::white)
+        : text(std::move(t)), controls(std::move(c)), name(std::move(n)), at(a), colour(col) {}
+    QString text;
+    std::vector<Control> controls;
+    QString name;         // object name of the caption, for hooks that change its text
+    QPoint at;            // (-1, -1): the next line of its section
+    QColor colour;
+};
+
+// The eight reactions of one action word.
+struct BlockDef {
+    QString cover;                 // object name of its hatched cover: the block's name
+    Rows rows;
+    std::array<QString, 8> labels;   // by bit 0x01 .. 0x80
+    std::array<QString, 8> shadows;
+    std::array<QString, 8> captions = {};  // empty: the standard captions
+    std::array<int, 8> order = {0, 1, 2, 3, 4, 5, 6, 7};  // bit indices, top row first
+    QStringList silent_shadows;    // shadows that carry no click
+    std::optional<Store> store;
+    std::optional<int> grey;
+    std::optional<bool> shadow_clicks;
+    QPoint at{-1, -1};             // default: below the section's lines
+};
+
+struct SelectorDef {
+    QString panel;                 // "Panel1"
+    QString first, second;         // "RadioButton1", "RadioButton2"
+    QString first_caption = "Standard";
+    QString second_caption = "Prealarm";
+    std::function<void(TablePage&, int set)> on_select;  // the set's own texts, shows and hides
+    QPoint at{-1, -1};             // default: right of the section's title
+};
+
+// One function: title (with tooltip), radio pair, caption lines, reaction block.
+struct SectionDef {
+    int part = 1;
+    QString title;
+    QString tooltip;
+    QString title_name;
+    std::optional<SelectorDef> selector;
+    std::vector<LineDef> lines;
+    std::optional<BlockDef> block;
+    QPoint at{-1, -1};  // default: below the part's previous section, at x 300 of the page
+};
+
+// A fixed text at a position, with an optional click.
+struct CaptionDef {
+    QString name;
+    QString text;
+    QPoint at;
+    int part = 1;
+    int pixels = 19;
+    QColor colour = Qt::white;
+    bool bold = false;
+    bool italic = false;
+    QSize size{};  // empty: as large as its text
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString tooltip;
+    std::function<void(TablePage&)> on_click;
+};
+
+// A hatched cover that a bit hides while set.
+struct CoverDef {
+    QString name;
+    QRect rect;
+    int part = 1;
+};
+
+// A picture of the folder "Bilder", beneath the controls of its part.
+struct PictureDef {
+    QString name;
+    QString file;  // "current.bmp"
+    QRect rect;
+    int part = 1;
+};
+
+// A thin white divider.
+struct RuleDef {
+    QRect rect;
+    int part = 1;
+};
+
+// Parts 2 and 3 of a page: their frame name and what differs from part 1.
+struct PartDef {
+    QString frame;
+    std::optional<int> grey;
+    std::optional<Store> bit_store;
+    std::optional<bool> shadow_clicks;
+};
+
+// One step of the activation (after the shell's own steps).
+struct Step {
+    enum class Kind { All, Fill, Paint, Select, Hook } kind;
+    QString name;
+    int part = 1;
+    Hook hook;
+};
+inline Step all() { return {Step::Kind::All, {}, 1, {}}; }                       // every control in table order
+inline Step fill(const QString& name, int part = 1) { return {Step::Kind::Fill, name, part, {}}; }   // field or bit label
+inline Step paint(const QString& cover, int part = 1) { return {Step::Kind::Paint, cover, part, {}}; }  // a reaction block
+inline Step select(const QString& first_radio, int part = 1) { return {Step::Kind::Select, first_radio, part, {}}; }
+inline Step hook(Hook h) { return {Step::Kind::Hook, {}, 1, std::move(h)}; }
+
+struct PageDef {
+    QString name;                   // form name and page name
+    PageForm::Options options;
+    std::vector<PartDef> parts;     // parts 2 and 3
+    int grey = 178;                 // the grey of a clear bit
+    QColor shadow = Qt::black;      // the shadows of bit labels
+    Store field_store = Store::HexClear;
+    Store bit_store = Store::HexClear;
+    bool shadow_clicks = true;
+    int section_gap = 14;           // between stacked sections
+    QString home_name;              // object name of "Home" where the layout names it
+    std::vector<SectionDef> sections;
+    std::vector<FieldDef> fields;
+    std::vector<BitDef> bits;
+    std::vector<LinkDef> links;
+    std::vector<CaptionDef> captions;
+    std::vector<CoverDef> covers;
+    std::vector<PictureDef> pictures;
+    std::vector<RuleDef> rules;
+    std::vector<Step> activation;   // empty: all()
+    std::function<void(TablePage&)> built;  // after creation
+};
+
+}  // namespace page_def
+
+// A page built from its table.
+class TablePage : public PageForm {
+    Q_OBJECT
+public:
+    TablePage(App& app, page_def::PageDef def);
+    ~TablePage() override;
+    const page_def::PageDef& def() const { return def_; }
+
+    // 1: the page's canvas; 2, 3: its sub-pages.
+    QWidget* part(int n) const;
+    // A control by its object name on a part (names repeat across parts).
+    QWidget* widget(const QString& name, int part = 1) const;
+    template <class T> T* find(const QString& name, int part = 1) const {
+        return qobject_cast<T*>(widget(name, part));
+    }
+    FieldEdit* field(const QString& name, int part = 1) const { return find<FieldEdit>(name, part); }
+    BitToggleLabel* bit(const QString& name, int part = 1) const { return find<BitToggleLabel>(name, part); }
+    ReactionBlock* block(const QString& cover, int part = 1) const;
+    StandardPrealarmPair* selector(const QString& first_radio, int part = 1) const;
+    QLabel* label(const QString& name, int part = 1) const { return find<QLabel>(name, part); }
+
+    // A caption of the lines gets a new text; its controls move into the new gaps.
+    void set_line_text(const QString& name, const QString& text, int part = 1);
+    // Fills what a set shows (the radio's click).
+    void select(const QString& first_radio, int part = 1);
+
+    void fill() override;
+    void run(const page_def::Step& step, FillPass& pass);
+
+private:
+    struct Item;
+    struct Line;
+    void build_part(int n);
+    void build_section(const page_def::SectionDef& s, int part, int& y);
+    QWidget* build_control(const page_def::Control& c, int part, QWidget* parent);
+    QWidget* build_field(const page_def::FieldDef& f, int part, QWidget* parent);
+    BitToggleLabel* build_bit(const page_def::BitDef& b, int part, QWidget* parent);
+    void build_block(const page_def::BlockDef& b, int part, QPoint at);
+    void lay_out(const Line& line);
+    void add(const QString& name, int part, QWidget* w);
+    RowSource rows(const page_def::Rows& r, int part);
+    int grey(int part, std::optional<int> own) const;
+    Store bit_store(int part, std::optional<Store> own) const;
+    bool shadow_clicks(int part, std::optional<bool> own) const;
+    void attach_bits();
+    void check_steps() const;
+
+    page_def::PageDef def_;
+    QHash<QString, QWidget*> widgets_;  // "part/name"
+    std::vector<Item> items_;           // what a fill runs, in table order
+    std::vector<Line> lines_;
+    QHash<QString, ReactionBlock*> blocks_;  // "part/cover"
+    struct Pending {
+        BitToggleLabel* label;
+        QString target;  // the block or cover it belongs to
+        int part;
+        page_def::Rows rows;
+    };
+    std::vector<Pending> block_bits_, cover_bits_;
+};

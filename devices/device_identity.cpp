@@ -1,0 +1,52 @@
+#include "devices/device_identity.h"
+
+#include "core/form.h"
+#include "core/model/app_state.h"
+#include "core/model/byte_rule.h"
+
+#include <QLabel>
+
+namespace {
+const char* title_for(const DeviceType& type, DevicePageEntry entry) {
+    switch (entry) {
+    case DevicePageEntry::Groups: return type.title_groups;
+    case DevicePageEntry::ListLink: return type.title_list;
+    case DevicePageEntry::DiaryIcon: return type.title_icon;
+    case DevicePageEntry::BusbarNumber:
+    case DevicePageEntry::DeviceChooser: return type.title_busbar;
+    }
+    return "";
+}
+
+bool warns_of_unknown_types(DevicePageEntry entry) {
+    return entry == DevicePageEntry::Groups || entry == DevicePageEntry::DiaryIcon ||
+           entry == DevicePageEntry::ListLink;
+}
+}  // namespace
+
+void set_device_page_title(const Windows& windows, const QString& page, const QString& title) {
+    if (Form* w = windows.find(page))
+        if (auto* label = w->findChild<QLabel*>("Label9")) label->setText(title);
+}
+
+void show_device_page(AppState& state, const Windows& windows, DevicePageEntry entry) {
+    const auto code = read_parameter_byte(state, 161, ParameterByte::Low);
+    if (!code || *code == 7) return;
+    const DeviceType* type = device_type(*code);
+    if (!type) {
+        if (warns_of_unknown_types(entry)) {
+            state.dialogs.warning("The device type is not valid");
+            windows.open("paralist");
+        }
+        return;
+    }
+    // Code 0's page keeps its own title.
+    if (type->code != 0) set_device_page_title(windows, type->page, title_for(*type, entry));
+    windows.open(type->page);
+}
+
+void install_device_dispatch(App& app) {
+    AppState& state = app.state;
+    const Windows& windows = app.windows;
+    app.windows.show_device_page = [&state, &windows](DevicePageEntry e) { show_device_page(state, windows, e); };
+}

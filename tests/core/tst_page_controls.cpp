@@ -1,0 +1,586 @@
+// The function-page controls and the page builder, on a page made only for this test.
+#include "core/main_form.h"
+#include "core/model/integer_text.h"
+#include "core/page_def.h"
+#include "core/screen.h"
+#include "tests/support/test_app.h"
+
+#include <QLocale>
+#include <QProcess>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace page_def;
+
+namespace {
+const QColor kGrey(178, 178, 178);
+const QColor kSilver(192, 192, 192);
+const QColor kLime(0, 255, 0);
+const QColor kRed(255, 0, 0);
+const QStringList kReactions = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"};
+
+// Every kind of control: a radio pair choosing the rows of two fields and a block, a
+// reference field, links with and without a target, a higher bit with its shows and
+// hides, computed values, gated, plain and hint-less fields, byte fields, a bit with its
+// own cover, a caption, and a second part that repeats names with its own grey and no
+// shadow clicks.
+PageDef test_page(QStringList* log) {
+    return {
+        .name = "TestForm",
+        .parts = {{.frame = "Frame81", .grey = 192, .bit_store = Store::HexSet, .shadow_clicks = false}},
+        .shadow = QColor(55, 55, 55),
+        .sections =
+            {
+                {.title = "OverVoltage ANSI 59",
+                 .tooltip = "Par: 19;20;21;22;110;111",
+                 .selector = SelectorDef{.panel = "Panel1", .first = "RadioButton1", .second = "RadioButton2",
+                                         .on_select = [log](TablePage&, int set) { *log << QString("set %1").arg(set); }},
+                 .lines = {{"Voltage treshold is:              %   of                V(                            ).",
+                            {value("Edit1", by("RadioButton1", {19, 21}), 3), reference("Edit2", 160),
+                             link_label("Label71", "Rated Voltage", "RatedForm")}},
+                           {"Trip Delay is set to                 *10ms. Action could be set here:",
+                            {value("Edit3", by("RadioButton1", {20, 22}), 5)}}},
+                 .block = BlockDef{.cover = "Shape1",
+                                   .rows = by("RadioButton1", {110, 111}),
+                                   .labels = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"},
+                                   .shadows = {"Label10", "Label4", "Label3", "Label9", "Label5", "Label6", "Label8", "Label7"},
+                                   .silent_shadows = {"Label4"}}},
+                {.title = "Special functions",
+                 .lines = {{"Special:",
+                            {BitDef{.name = "Label47", .shadow = "Label15", .caption = "Start Block", .bit = 0x0100,
+                                    .block = "Shape1",
+                                    .on_state = [](TablePage& p, bool set) {
+                                        p.field("Edit7")->setVisible(set);
+                                        p.label("Label48")->setVisible(set);
+                                    },
+                                    .store = Store::Direct}}},
+                           {"Protection function blocked for:          *0.1s", {value("Edit7", 100, 3)}, "Label48"}}},
+                {.title = "Computed",
+                 .lines = {{"Switch-on release:              V", {computed("Edit8", {{185, 160}, 1, 100})}},
+                           {"Rated frequency:              Hz, again:              Hz",
+                            {computed("Edit9", {{165}, 10, 100}), computed("Edit10", {{165}, 10, 100})}},
+                           {"Gated:          plain:          no hint:          high:         low:         ",
+                            {FieldDef{.name = "Edit11", .rows = 216, .max_length = 5, .gate = ExtendedParameterGate::Gated},
+                             FieldDef{.name = "Edit12", .rows = 230, .max_length = 5, .gate = ExtendedParameterGate::Plain},
+                             value("Edit13", 50, 5, false), byte_field("Edit14", 161, ParameterByte::High),
+                             byte_field("Edit15", 161, ParameterByte::Low)}},
+                           {"Orange only:", {link_label("Label40", "Rated Current")}},
+                           {"Not built yet:", {link_label("Label41", "Elsewhere", "NoSuchForm")}}}},
+                {.part = 2,
+                 .title = "Voltage Channel Failure",
+                 .lines = {{"Rated voltage:            V", {reference("Edit1", 160)}}},
+                 .block = BlockDef{.cover = "Shape1",
+                                   .rows = 139,
+                                   .labels = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"},
+                                   .shadows = {"Label8", "Label10", "Label11", "Label15", "Label9", "Label12", "Label14", "Label13"}}},
+            },
+        .fields = {{.name = "Edit16", .rows = 43, .max_length = 3, .at = {600, 760}}},
+        .bits = {{.name = "Label32", .shadow = "Label54", .caption = "Extension", .bit = 0x8000, .rows = 104,
+                  .cover = "Shape2", .on_state = [](TablePage& p, bool set) { p.field("Edit16")->setVisible(set); },
+                  .grey = 192, .framed = true, .at = {300, 700}}},
+        .captions = {{.name = "Label90", .text = "A caption of its own", .at = {300, 880}}},
+        .covers = {{.name = "Shape2", .rect = QRect(560, 750, 300, 40)}},
+        .pictures = {{.name = "Image2", .file = "current.bmp", .rect = QRect(900, 300, 40, 30)}},
+        .activation = {fill("Edit2"),
+                       hook([log](TablePage& p, FillPass&) { *log << "Edit1 '" + p.field("Edit1")->text() + "'"; }),
+                       all(), hook([log](TablePage& p, FillPass&) { *log << "end"; })},
+    };
+}
+
+// A page a link may open.
+class Target : public PageForm {
+public:
+    Target(App& app, const QString& name) : PageForm(app, name) {}
+};
+
+// A click that the window delivers to whatever lies at the control's centre.
+void click_through_window(QWidget* control) {
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
+
+QStringList colours(TablePage* page, int part = 1) {
+    QStringList out;
+    for (const QString& name : kReactions) {
+        const QColor c = page->bit(name, part)->colour();
+        out << (c == kLime ? "lime" : c == kGrey || c == kSilver ? "grey" : c == kRed ? "red" : c.name());
+    }
+    return out;
+}
+}  // namespace
+
+class PageControlsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+    TablePage* page = nullptr;
+    QStringList log;
+
+    QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
+    void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {
+        t->state.grid1.set_cell(kValue, row, value);
+        t->state.grid1.set_cell(kMinimum, row, min);
+        t->state.grid1.set_cell(kMaximum, row, max);
+    }
+    void type(FieldEdit* f, const QString& text) {
+        f->selectAll();
+        QTest::keyClicks(f, text);
+    }
+    void open() {
+        page->open();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+    }
+
+private slots:
+    void init() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        t->make<TMainForm>();
+        t->make<Target>(QString("RatedForm"));
+        log.clear();
+        for (int r : {19, 21}) set(r, r == 19 ? "110" : "106", "100", "150");
+        for (int r : {20, 22}) set(r, r == 20 ? "200" : "500", "0", "30000");
+        set(160, "400");
+        set(185, "95");
+        set(165, "600");
+        set(100, "5");
+        set(110, "$0001");
+        set(111, "$0000");
+        set(139, "$0000");
+        set(104, "$0081");
+        set(161, "$0A0B", "$0000", "$FFFF");
+        set(216, "7", "0", "100");
+        set(230, "8", "0", "100");
+        set(50, "9", "1", "99");
+        set(43, "3");
+        QDir(t->start.path()).mkpath("Bilder");
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(t->start.path() + "/Bilder/current.bmp"));
+        page = t->make<TablePage>(test_page(&log));
+    }
+    void cleanup() {
+        t.reset();
+        set_screen_override(0);
+    }
+
+    void names_repeat_across_parts() {
+        QVERIFY(page->bit("Label26", 1) != page->bit("Label26", 2));
+        QCOMPARE(page->findChild<BitToggleLabel*>("Label26"), page->bit("Label26", 1));
+        QCOMPARE(page->sub_pages[0]->findChild<BitToggleLabel*>("Label26"), page->bit("Label26", 2));
+        QCOMPARE(page->sub_pages[0]->objectName(), QString("Frame81"));
+        QCOMPARE(page->sub_pages[0]->geometry(), QRect(282, 0, page->width() - 282, 995));
+        QCOMPARE(page->counter->text(), QString("1/2"));
+        QCOMPARE(page->bit("Label26")->shadow->objectName(), QString("Label10"));
+        QCOMPARE(page->bit("Label26", 2)->shadow->objectName(), QString("Label8"));
+        QCOMPARE(page->findChild<QWidget*>("Shape1"), page->block("Shape1")->cover());
+        QCOMPARE(page->findChild<QRadioButton*>("RadioButton2")->text(), QString("Prealarm"));
+        QCOMPARE(page->label("Label90")->text(), QString("A caption of its own"));
+    }
+
+    void a_block_paints_its_word_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("colours");
+        QTest::addColumn<bool>("cover");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList red(8, "red");
+        QTest::newRow("$0081") << "$0081" << QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "lime"}
+                               << false << QStringList{};
+        QTest::newRow("$00FE") << "$00FE" << QStringList{"grey", "lime", "lime", "lime", "lime", "lime", "lime", "lime"}
+                               << true << QStringList{};
+        QTest::newRow("decimal 129") << "129" << QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "lime"}
+                                     << false << QStringList{};
+        QTest::newRow("high byte not tested") << "$FF00" << QStringList(8, "grey") << true << QStringList{};
+        QTest::newRow("empty keeps the layout") << "" << red << true << QStringList{};
+        QTest::newRow("not a number") << "$00G1" << red << true
+                                      << QStringList{integer_text::conversion_error("$00G1")};
+    }
+    void a_block_paints_its_word() {
+        QFETCH(QString, word);
+        QFETCH(QStringList, colours);
+        QFETCH(bool, cover);
+        QFETCH(QStringList, messages);
+        set(110, word);
+        open();
+        QCOMPARE(::colours(page), colours);
+        QCOMPARE(page->block("Shape1")->cover()->isVisible(), cover);
+        QCOMPARE(t->dialogs.texts(), messages);
+        QCOMPARE(page->field("Edit3")->text(), QString("200"));  // the rest of the page still fills
+    }
+
+    void a_click_decides_by_the_colour_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("high byte of another page kept") << "$1235" << QStringList{"Label27", "Label27"}
+                                                        << QStringList{"$1237", "$1235"};
+        QTest::newRow("lime clears") << "$0081" << QStringList{"Label31", "Label26"} << QStringList{"$0001", "$0000"};
+        QTest::newRow("decimal cell, four digits") << "3" << QStringList{"Label62"} << QStringList{"$0007"};
+        QTest::newRow("negative cell, four digits") << "-1" << QStringList{"Label27"} << QStringList{"$FFFD"};
+        QTest::newRow("long cell, four digits") << "$12345" << QStringList{"Label27"} << QStringList{"$2347"};
+    }
+    void a_click_decides_by_the_colour() {
+        QFETCH(QString, word);
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, stored);
+        set(110, word);
+        open();
+        for (int i = 0; i < clicks.size(); ++i) {
+            BitToggleLabel* l = page->bit(clicks[i]);
+            const bool was_grey = l->colour() == kGrey;
+            QTest::mouseClick(l, Qt::LeftButton);
+            QCOMPARE(cell(110), stored[i]);
+            QCOMPARE(l->colour(), was_grey ? kLime : kGrey);
+        }
+        QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
+    void a_label_never_painted_counts_as_set() {
+        set(110, "");
+        open();
+        QCOMPARE(page->bit("Label27")->colour(), kRed);
+        t->state.grid1.set_cell(kValue, 110, "$0003");
+        QTest::mouseClick(page->bit("Label27"), Qt::LeftButton);
+        QCOMPARE(cell(110), QString("$0001"));
+        QCOMPARE(page->bit("Label27")->colour(), kGrey);
+    }
+
+    void a_click_on_an_empty_word_changes_nothing() {
+        set(110, "");
+        open();
+        QTest::mouseClick(page->bit("Label27"), Qt::LeftButton);
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error("")});
+        QCOMPARE(cell(110), QString(""));
+        QCOMPARE(page->bit("Label27")->colour(), kRed);
+    }
+
+    void the_cover_follows_operating_and_takes_the_clicks() {
+        set(110, "$0000");
+        open();
+        HatchCover* cover = page->block("Shape1")->cover();
+        QVERIFY(cover->isVisible());
+        click_through_window(page->bit("Label27"));  // "Trip" beneath the cover
+        QCOMPARE(cell(110), QString("$0000"));
+        click_through_window(page->bit("Label26"));  // "Operating" above it
+        QCOMPARE(cell(110), QString("$0001"));
+        QVERIFY(!cover->isVisible());
+        click_through_window(page->bit("Label27"));
+        QCOMPARE(cell(110), QString("$0003"));
+        click_through_window(page->bit("Label26"));
+        QCOMPARE(cell(110), QString("$0002"));
+        QVERIFY(cover->isVisible());
+        QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
+    void shadows_carry_the_click_where_the_page_says() {
+        set(110, "$0001");
+        set(139, "$0001");
+        open();
+        QTest::mouseClick(page->bit("Label62")->shadow, Qt::LeftButton);
+        QCOMPARE(cell(110), QString("$0005"));
+        QTest::mouseClick(page->bit("Label27")->shadow, Qt::LeftButton);  // "Label4" has no click
+        QCOMPARE(cell(110), QString("$0005"));
+        QTest::mouseClick(page->bit("Label27", 2)->shadow, Qt::LeftButton);  // part 2: none do
+        QCOMPARE(cell(139), QString("$0001"));
+        QTest::mouseClick(page->bit("Label27", 2), Qt::LeftButton);
+        QCOMPARE(cell(139), QString("$0003"));
+        QCOMPARE(page->bit("Label62")->shadow->palette().color(QPalette::WindowText), QColor(55, 55, 55));
+        QCOMPARE(page->bit("Label62")->shadow->pos(), page->bit("Label62")->pos() + QPoint(2, 2));
+    }
+
+    void each_part_paints_in_its_own_grey() {
+        open();
+        QCOMPARE(page->bit("Label27", 1)->colour(), kGrey);
+        QCOMPARE(page->bit("Label27", 2)->colour(), kSilver);
+        QCOMPARE(page->bit("Label32")->colour(), kSilver);
+    }
+
+    void a_radio_switch_keeps_each_set_in_its_parameters() {
+        set(111, "$0002");
+        open();
+        QCOMPARE(page->field("Edit1")->text(), QString("110"));
+        QTest::mouseClick(page->findChild<QRadioButton*>("RadioButton2"), Qt::LeftButton);
+        QCOMPARE(page->field("Edit1")->text(), QString("106"));
+        QCOMPARE(page->field("Edit3")->text(), QString("500"));
+        QCOMPARE(page->field("Edit1")->toolTip(), QString("Min.100 / Max. 150"));
+        QCOMPARE(cell(19), QString("110"));
+        QCOMPARE(cell(20), QString("200"));
+        QCOMPARE(colours(page).mid(0, 2), (QStringList{"grey", "lime"}));  // word 111
+        QVERIFY(t->dialogs.texts().isEmpty());
+        type(page->field("Edit1"), "105");
+        QCOMPARE(cell(21), QString("105"));
+        QCOMPARE(cell(19), QString("110"));
+        // "1" and "10" lie below the limits of the parameter typed into, 21.
+        const QString low = "Parameter 21  outside from the limits (100...150).";
+        QCOMPARE(t->dialogs.texts(), (QStringList{low, low}));
+        t->dialogs.clear();
+        QTest::mouseClick(page->bit("Label62"), Qt::LeftButton);
+        QCOMPARE(cell(111), QString("$0006"));
+        QCOMPARE(cell(110), QString("$0001"));
+        QTest::mouseClick(page->findChild<QRadioButton*>("RadioButton1"), Qt::LeftButton);
+        QCOMPARE(page->field("Edit1")->text(), QString("110"));
+        QCOMPARE(cell(21), QString("105"));
+        QCOMPARE(log.filter("set"), (QStringList{"set 0", "set 1", "set 0"}));
+        QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
+    void a_switch_stores_the_shown_set_again_with_its_warning() {
+        set(21, "151", "100", "150");
+        open();
+        t->dialogs.clear();
+        page->selector("RadioButton1")->choose(1);
+        QVERIFY(page->findChild<QRadioButton*>("RadioButton2")->isChecked());
+        QCOMPARE(page->field("Edit1")->text(), QString("151"));
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter 21  outside from the limits (100...150)."});
+        QCOMPARE(cell(19), QString("110"));
+        page->refresh();  // the set chosen last is shown again, and nothing changed
+        QCOMPARE(page->field("Edit1")->text(), QString("151"));
+        QCOMPARE(t->dialogs.texts().size(), 1);
+    }
+
+    void a_fill_stores_only_changed_texts_and_is_never_cut() {
+        set(19, "-32768", "100", "150");
+        open();
+        QCOMPARE(page->field("Edit1")->text(), QString("-32768"));
+        QCOMPARE(cell(19), QString("-32768"));
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter 19  outside from the limits (100...150)."});
+        page->refresh();
+        QCOMPARE(t->dialogs.texts().size(), 1);
+        t->state.grid1.set_cell(kValue, 19, "120");
+        page->refresh();
+        QCOMPARE(page->field("Edit1")->text(), QString("120"));
+        QCOMPARE(t->dialogs.texts().size(), 1);
+        type(page->field("Edit1"), "1234");
+        QCOMPARE(page->field("Edit1")->text(), QString("123"));  // only typing is held to 3
+    }
+
+    void the_gate_on_small_sets_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("gated, 201") << 201 << "Edit11" << 216 << "n.a." << "" << "7";
+        QTest::newRow("gated, 202") << 202 << "Edit11" << 216 << "7" << "Min.0 / Max. 100" << "12";
+        QTest::newRow("plain, 201") << 201 << "Edit12" << 230 << "n.a." << "" << "12";
+        QTest::newRow("plain, 202") << 202 << "Edit12" << 230 << "8" << "Min.0 / Max. 100" << "12";
+    }
+    void the_gate_on_small_sets() {
+        QFETCH(int, rows);
+        QFETCH(QString, field);
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        QFETCH(QString, hint);
+        QFETCH(QString, stored);
+        t->state.row_count = rows;
+        const QString before = cell(row);
+        open();
+        QCOMPARE(page->field(field)->text(), shown);
+        QCOMPARE(page->field(field)->toolTip(), hint);
+        QCOMPARE(cell(row), before);  // "n.a." is refused without a message
+        QVERIFY(t->dialogs.texts().isEmpty());
+        type(page->field(field), "12");
+        QCOMPARE(cell(row), stored);
+    }
+
+    void hints_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("limits") << "Edit1" << "0" << "150" << "Min.0 / Max. 150";
+        QTest::newRow("no limits") << "Edit1" << "" << "" << "Min. / Max. ";
+        QTest::newRow("a field without hint") << "Edit13" << "1" << "99" << "";
+        QTest::newRow("a reference field") << "Edit2" << "1" << "99" << "";
+    }
+    void hints() {
+        QFETCH(QString, field);
+        QFETCH(QString, min);
+        QFETCH(QString, max);
+        QFETCH(QString, hint);
+        for (int r : {19, 50, 160}) {
+            t->state.grid1.set_cell(kMinimum, r, min);
+            t->state.grid1.set_cell(kMaximum, r, max);
+        }
+        open();
+        QCOMPARE(page->field(field)->toolTip(), hint);
+    }
+
+    void computed_values_data() {
+        QTest::addColumn<QString>("p185");
+        QTest::addColumn<QString>("p160");
+        QTest::addColumn<QString>("p165");
+        QTest::addColumn<QString>("release");
+        QTest::addColumn<QString>("frequency");
+        const QString dp = QLocale::system().decimalPoint();
+        QTest::newRow("95 x 400 / 100") << "95" << "400" << "600" << "380" << "60";
+        QTest::newRow("93 x 690 / 100") << "93" << "690" << "599" << "641" + dp + "7" << "59" + dp + "9";
+        QTest::newRow("negative") << "-5" << "400" << "-1" << "-20" << "-0" + dp + "1";
+    }
+    void computed_values() {
+        QFETCH(QString, p185);
+        QFETCH(QString, p160);
+        QFETCH(QString, p165);
+        QFETCH(QString, release);
+        QFETCH(QString, frequency);
+        set(185, p185);
+        set(160, p160);
+        set(165, p165);
+        open();
+        QCOMPARE(page->field("Edit8")->text(), release);
+        QCOMPARE(page->field("Edit9")->text(), frequency);
+        QCOMPARE(page->field("Edit10")->text(), frequency);
+        QCOMPARE(page->field("Edit2")->text(), p160);
+        QVERIFY(page->field("Edit8")->isReadOnly());
+    }
+
+    void computed_values_follow_the_system_separator_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("point") << "en_US.UTF-8" << "641.7";
+        QTest::newRow("comma") << "de_DE.UTF-8" << "641,7";
+    }
+    void computed_values_follow_the_system_separator() {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        const QString expected = qEnvironmentVariable("TARVELO_EXPECT_SHOWN");
+        if (!expected.isEmpty()) {
+            // The run below, under the locale asked for.
+            if (shown != expected) QSKIP("the other locale's row");
+            set(185, "93");
+            set(160, "690");
+            open();
+            QCOMPARE(page->field("Edit8")->text(), expected);
+            return;
+        }
+        // The system's separator is read once per process: run this test again under
+        // the locale.
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        env.insert("TARVELO_EXPECT_SHOWN", shown);
+        run.setProcessEnvironment(env);
+        run.start(QCoreApplication::applicationFilePath(), {"computed_values_follow_the_system_separator"});
+        QVERIFY(run.waitForFinished(120000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardOutput().constData());
+    }
+
+    void a_bad_operand_empties_its_fields_and_the_page_still_fills() {
+        set(165, "abc");
+        set(185, "");
+        page->field("Edit8")->setText("old");
+        page->field("Edit9")->setText("old");
+        open();
+        QCOMPARE(t->dialogs.texts(), QStringList{"'' is not a valid floating point value"});
+        QCOMPARE(page->field("Edit8")->text(), QString());
+        QCOMPARE(page->field("Edit9")->text(), QString());
+        QCOMPARE(page->field("Edit10")->text(), QString());
+        QCOMPARE(page->field("Edit13")->text(), QString("9"));
+        QCOMPARE(page->field("Edit1", 2)->text(), QString("400"));
+        QCOMPARE(page->bit("Label26")->colour(), kLime);
+        QCOMPARE(log.last(), QString("end"));
+    }
+
+    void the_activation_runs_its_steps_in_order() {
+        open();
+        QCOMPARE(log, (QStringList{"Edit1 ''", "set 0", "end"}));
+        page->refresh();
+        QCOMPARE(log.mid(3), (QStringList{"Edit1 '110'", "set 0", "end"}));
+    }
+
+    void a_higher_bit_shows_and_hides_with_its_word() {
+        set(110, "$0001");
+        open();
+        BitToggleLabel* start = page->bit("Label47");
+        QCOMPARE(start->colour(), kGrey);
+        QVERIFY(page->field("Edit7")->isHidden());
+        QVERIFY(page->label("Label48")->isHidden());
+        QTest::mouseClick(start->shadow, Qt::LeftButton);
+        QCOMPARE(cell(110), QString("$0101"));
+        QVERIFY(!page->field("Edit7")->isHidden());
+        QCOMPARE(page->field("Edit7")->text(), QString("5"));
+        QTest::mouseClick(page->findChild<QRadioButton*>("RadioButton2"), Qt::LeftButton);  // word 111 = $0000
+        QVERIFY(page->field("Edit7")->isHidden());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QCOMPARE(cell(111), QString("$0100"));
+        QCOMPARE(cell(110), QString("$0101"));
+    }
+
+    void a_bit_with_its_own_cover() {
+        open();
+        BitToggleLabel* ext = page->bit("Label32");
+        auto* cover = page->find<HatchCover>("Shape2");
+        QVERIFY(cover->isVisible());
+        QVERIFY(page->field("Edit16")->isHidden());
+        QTest::mouseClick(ext, Qt::LeftButton);
+        QCOMPARE(cell(104), QString("$8081"));
+        QVERIFY(!cover->isVisible());
+        QVERIFY(!page->field("Edit16")->isHidden());
+        QCOMPARE(page->field("Edit16")->text(), QString("3"));  // filled while hidden too
+        QTest::mouseClick(ext, Qt::LeftButton);
+        QCOMPARE(cell(104), QString("$0081"));
+        QVERIFY(cover->isVisible());
+    }
+
+    void pictures_come_from_the_start_directory() {
+        QLabel* picture = page->label("Image2");
+        QCOMPARE(picture->geometry(), QRect(900, 300, 40, 30));
+        QCOMPARE(picture->pixmap().size(), QSize(8, 6));
+    }
+
+    void byte_fields_show_and_store_one_byte() {
+        open();
+        QCOMPARE(page->field("Edit14")->text(), QString("10"));
+        QCOMPARE(page->field("Edit15")->text(), QString("11"));
+        type(page->field("Edit14"), "300");
+        QCOMPARE(cell(161), QString("$2C0B"));
+        type(page->field("Edit15"), "5");
+        QCOMPARE(cell(161), QString("$2C05"));
+    }
+
+    void links_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("to a page") << "Label71" << true;
+        QTest::newRow("orange without action") << "Label40" << false;
+        QTest::newRow("to a page not built yet") << "Label41" << false;
+    }
+    void links() {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        open();
+        auto* label = page->find<LinkLabel>(link);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+        QTest::mouseClick(label, Qt::LeftButton);
+        Form* rated = t->windows.find("RatedForm");
+        QCOMPARE(rated->isVisible(), opens);
+        QCOMPARE(page->isVisible(), !opens);
+        if (opens) {
+            QCOMPARE(t->state.actual_page_name, QString("RatedForm"));
+            QVERIFY(!t->windows.find("MainForm")->isVisible());  // hidden, not closed
+        }
+    }
+
+    void fields_sit_in_the_gaps_of_their_caption() {
+        open();
+        QLabel* caption = nullptr;
+        for (QLabel* l : page->canvas()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (l->text().startsWith("Voltage treshold is:")) caption = l;
+        QVERIFY(caption);
+        const QFontMetrics fm(caption->font());
+        const QString text = caption->text();
+        auto start = [&](const QString& word) { return caption->x() + fm.horizontalAdvance(text.left(text.indexOf(word))); };
+        auto end = [&](const QString& word) { return start(word) + fm.horizontalAdvance(word); };
+        FieldEdit* e1 = page->field("Edit1");
+        FieldEdit* e2 = page->field("Edit2");
+        QWidget* link = page->widget("Label71");
+        QVERIFY(e1->x() >= end("is:") && e1->geometry().right() < start("%"));
+        QVERIFY(e2->x() >= end(" of") && e2->geometry().right() < start("V("));
+        QVERIFY(link->x() >= end("V(") && link->x() < start(")."));
+        QVERIFY(qAbs(e1->geometry().center().y() - caption->geometry().center().y()) <= 2);
+    }
+};
+
+QTEST_MAIN(PageControlsTest)
+#include "tst_page_controls.moc"
