@@ -132,8 +132,8 @@ void TMainForm::search_click() {
 }
 
 void TMainForm::groups_click() {
-    if (!windows.show_device_page) return;
-    windows.show_device_page(DevicePageEntry::Groups);
+    // Hidden also when no page opens (code 7); kept when the type cannot be read.
+    if (!windows.show_device_page || !windows.show_device_page(DevicePageEntry::Groups)) return;
     hide();
 }
 

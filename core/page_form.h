@@ -75,8 +75,8 @@ private:
 // "Home", "Next", "Previous" and counters sit at the same places on every page.
 namespace page_layout {
 constexpr QPoint kHome{1168, 928};
-constexpr QPoint kPrevious{880, 928};
-constexpr QPoint kCounter{1010, 934};
+constexpr QPoint kPrevious{846, 928};
+constexpr QPoint kCounter{996, 934};
 constexpr QPoint kNext{1056, 928};
 // A command caption on a grey rounded shape, as "Home", "Up" and "Down".
 ClickLabel* make_button(QWidget* parent, const QString& name, const QString& text, QPoint at);

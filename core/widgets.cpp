@@ -49,15 +49,16 @@ void ShadowCaption::set_visible(bool on) {
 }
 
 QFont pixel_font(const QString& family, int pixels, bool bold, bool italic) {
-    // Where a family has no bold italic face, Qt would slant the regular one and lose
-    // the bold; DejaVu Sans, of which the free Tahoma is made, has one.
+    // The free Tahoma's bold face is hardly bolder than its regular one, and where a
+    // family has no bold italic face Qt slants the regular one and loses the bold.
+    // DejaVu Sans, of which the free Tahoma is made, has both.
     QString name = family;
-    if (bold && italic && QFontDatabase::families().contains("DejaVu Sans")) {
+    if (bold && QFontDatabase::families().contains("DejaVu Sans")) {
         const QStringList styles = QFontDatabase::styles(family);
-        const bool has = std::any_of(styles.begin(), styles.end(), [](const QString& s) {
+        const bool has_bold_italic = std::any_of(styles.begin(), styles.end(), [](const QString& s) {
             return s.contains("Bold") && (s.contains("Italic") || s.contains("Oblique"));
         });
-        if (!has) name = "DejaVu Sans";
+        if (family == "Tahoma" || (italic && !has_bold_italic)) name = "DejaVu Sans";
     }
     QFont f(name);
     f.setPixelSize(pixels);

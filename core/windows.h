@@ -26,7 +26,8 @@ public:
     const QList<Form*>& all() const { return order_; }
 
     // Filled by the device pages' folder: opens the page of the shown device's type.
-    std::function<void(DevicePageEntry)> show_device_page;
+    // False when the type could not be read (the conversion error has been shown).
+    std::function<bool(DevicePageEntry)> show_device_page;
 
 private:
     QHash<QString, Form*> by_name_;

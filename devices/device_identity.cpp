@@ -29,24 +29,26 @@ void set_device_page_title(const Windows& windows, const QString& page, const QS
         if (auto* label = w->findChild<QLabel*>("Label9")) label->setText(title);
 }
 
-void show_device_page(AppState& state, const Windows& windows, DevicePageEntry entry) {
+bool show_device_page(AppState& state, const Windows& windows, DevicePageEntry entry) {
     const auto code = read_parameter_byte(state, 161, ParameterByte::Low);
-    if (!code || *code == 7) return;
+    if (!code) return false;
+    if (*code == 7) return true;
     const DeviceType* type = device_type(*code);
     if (!type) {
         if (warns_of_unknown_types(entry)) {
             state.dialogs.warning("The device type is not valid");
             windows.open("paralist");
         }
-        return;
+        return true;
     }
     // Code 0's page keeps its own title.
     if (type->code != 0) set_device_page_title(windows, type->page, title_for(*type, entry));
     windows.open(type->page);
+    return true;
 }
 
 void install_device_dispatch(App& app) {
     AppState& state = app.state;
     const Windows& windows = app.windows;
-    app.windows.show_device_page = [&state, &windows](DevicePageEntry e) { show_device_page(state, windows, e); };
+    app.windows.show_device_page = [&state, &windows](DevicePageEntry e) { return show_device_page(state, windows, e); };
 }

@@ -188,7 +188,10 @@ private slots:
         load_project(2);
         auto* tie = t->make<TestPage>(QString("Current"));
         QList<DevicePageEntry> calls;
-        t->windows.show_device_page = [&](DevicePageEntry e) { calls << e; };
+        t->windows.show_device_page = [&](DevicePageEntry e) {
+            calls << e;
+            return true;
+        };
         tie->open();
         diary->actual_device->setCurrentIndex(1);
         QVERIFY(!tie->isVisible());

@@ -1,4 +1,5 @@
 // The byte rule of two-byte parameters and the dispatch to the device pages.
+#include "core/main_form.h"
 #include "core/menu_left_form.h"
 #include "core/model/byte_rule.h"
 #include "core/model/integer_text.h"
@@ -219,6 +220,24 @@ private slots:
         show_device_page(t->state, t->windows, DevicePageEntry::Groups);
         QCOMPARE(this->page("Current")->isVisible(), !page.isEmpty());
         QCOMPARE(t->dialogs.texts(), messages);
+    }
+
+    void groups_hides_the_main_window_unless_the_type_cannot_be_read_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("main_shown");
+        QTest::newRow("code 7: nothing opens, the main window hides") << "$0207" << false;
+        QTest::newRow("transfer breaker") << "$0309" << false;
+        QTest::newRow("unreadable") << "$03XY" << true;
+    }
+    void groups_hides_the_main_window_unless_the_type_cannot_be_read() {
+        QFETCH(QString, value);
+        QFETCH(bool, main_shown);
+        auto* main = t->make<TMainForm>();
+        install_device_dispatch(t->app);
+        set(161, value);
+        main->show();
+        main->groups_click();
+        QCOMPARE(main->isVisible(), main_shown);
     }
 
     void busbar_number_opens_the_page_of_the_type() {
