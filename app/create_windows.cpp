@@ -10,6 +10,7 @@
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
 #include "management/rated_page.h"
+#include "protection/frequency_page.h"
 #include "tools/paralist.h"
 
 #include <functional>
@@ -30,7 +31,7 @@ void create_windows(App& app) {
         {"Tparalist", make<Tparalist>()},
         {"Tpasswordform", make<Tpasswordform>()},
         {"TSearchADV", nullptr},
-        {"TFrequencyForm", nullptr},
+        {"TFrequencyForm", make<TFrequencyForm>()},
         {"TStartStopForm", nullptr},
         {"TEMGeneratorForm", nullptr},
         {"TDevicetypeform", make<TDevicetypeform>()},

@@ -51,14 +51,17 @@ void ShadowCaption::set_visible(bool on) {
 QFont pixel_font(const QString& family, int pixels, bool bold, bool italic) {
     // The free Tahoma's bold face is hardly bolder than its regular one, and where a
     // family has no bold italic face Qt slants the regular one and loses the bold.
-    // DejaVu Sans, of which the free Tahoma is made, has both.
+    // DejaVu Sans, of which the free Tahoma is made, has both; its condensed cut keeps
+    // Tahoma's narrower widths.
     QString name = family;
-    if (bold && QFontDatabase::families().contains("DejaVu Sans")) {
+    const QStringList families = QFontDatabase::families();
+    const QString stand_in = families.contains("DejaVu Sans Condensed") ? "DejaVu Sans Condensed" : "DejaVu Sans";
+    if (bold && families.contains(stand_in)) {
         const QStringList styles = QFontDatabase::styles(family);
         const bool has_bold_italic = std::any_of(styles.begin(), styles.end(), [](const QString& s) {
             return s.contains("Bold") && (s.contains("Italic") || s.contains("Oblique"));
         });
-        if (family == "Tahoma" || (italic && !has_bold_italic)) name = "DejaVu Sans";
+        if (family == "Tahoma" || (italic && !has_bold_italic)) name = stand_in;
     }
     QFont f(name);
     f.setPixelSize(pixels);

@@ -1,0 +1,215 @@
+// The frequency protection page: which parameter each field, radio and label reads and writes.
+#include "core/main_form.h"
+#include "core/menu_left_form.h"
+#include "core/model/float_text.h"
+#include "core/screen.h"
+#include "protection/frequency_page.h"
+#include "tests/support/test_app.h"
+
+#include <QRadioButton>
+#include <QtTest>
+
+class FrequencyPageTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+    TMainForm* main = nullptr;
+    TFrequencyForm* page = nullptr;
+
+    QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
+    void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {
+        t->state.grid1.set_cell(kValue, row, value);
+        t->state.grid1.set_cell(kMinimum, row, min);
+        t->state.grid1.set_cell(kMaximum, row, max);
+        t->state.grid1.set_cell(kDescription, row, QString(" Par %1").arg(row));
+    }
+    void choose(const char* radio) {
+        auto* r = page->findChild<QRadioButton*>(radio);
+        QVERIFY(r);
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+    }
+    void type(const char* field, const QString& text) {
+        FieldEdit* f = page->field(field);
+        f->selectAll();
+        QTest::keyClicks(f, text);
+    }
+
+private slots:
+    void init() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        main = t->make<TMainForm>();
+        page = t->make<TFrequencyForm>();
+        for (int r = 23; r <= 30; ++r) set(r, QString::number(r * 10));
+        for (int r = 112; r <= 115; ++r) set(r, "$0000", "$0000", "$FFFF");
+        set(114, "$0103", "$0000", "$FFFF");
+        set(165, "500", "450", "650");
+    }
+    void cleanup() {
+        t.reset();
+        set_screen_override(0);
+    }
+
+    void opens_from_the_menu_with_the_standard_sets() {
+        auto* other = t->make<PageForm>(QString("VoltageForm"));
+        other->open();
+        QTest::mouseClick(other->Menu_left_form1->entry("Frequency"), Qt::LeftButton);
+        QVERIFY(page->isVisible());
+        QCOMPARE(t->state.actual_page_name, QString("FrequencyForm"));
+        const QStringList shown = {page->field("Edit1")->text(), page->field("Edit3")->text(),
+                                   page->field("Edit4")->text(), page->field("Edit6")->text()};
+        QCOMPARE(shown, (QStringList{"270", "280", "230", "240"}));
+        QCOMPARE(page->field("Edit1")->toolTip(), QString("Min.0 / Max. 1000"));
+        QVERIFY(t->dialogs.texts().isEmpty());
+        QTest::mouseClick(page->findChild<ClickLabel*>("Label5"), Qt::LeftButton);  // "Home"
+        QVERIFY(!page->isVisible());
+        QVERIFY(main->isVisible());
+    }
+
+    void rated_frequency_in_hertz_data() {
+        QTest::addColumn<QString>("tenths");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("500") << "500" << "50";
+        QTest::newRow("601") << "601" << "60.1";
+        QTest::newRow("599") << "599" << "59.9";
+    }
+    void rated_frequency_in_hertz() {
+        QFETCH(QString, tenths);
+        QFETCH(QString, shown);
+        set(165, tenths, "450", "650");
+        page->open();
+        QCOMPARE(page->field("Edit2")->text(), QLocale::system().decimalPoint() == "," ? QString(shown).replace('.', ',') : shown);
+        QCOMPARE(page->field("Edit5")->text(), page->field("Edit2")->text());
+        // Typed into, it stores nothing.
+        page->field("Edit2")->setText("55");
+        QCOMPARE(cell(165), tenths);
+    }
+
+    void bad_rated_frequency_leaves_the_rest_filled() {
+        set(165, "5x0", "450", "650");
+        page->open();
+        QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error("5x0")});
+        QVERIFY(page->field("Edit2")->text().isEmpty());
+        QVERIFY(page->field("Edit5")->text().isEmpty());
+        QCOMPARE(page->field("Edit6")->text(), QString("240"));
+        QCOMPARE(page->bit("Label26")->colour(), QColor(0, 255, 0));
+    }
+
+    void fields_store_into_the_set_of_their_radio_data() {
+        QTest::addColumn<QString>("radio");  // empty: the Standard sets
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("untouched");
+        QTest::newRow("81H threshold, Standard") << "" << "Edit1" << 27 << 29;
+        QTest::newRow("81H threshold, Prealarm") << "RadioButton2" << "Edit1" << 29 << 27;
+        QTest::newRow("81H delay, Standard") << "" << "Edit3" << 28 << 30;
+        QTest::newRow("81H delay, Prealarm") << "RadioButton2" << "Edit3" << 30 << 28;
+        QTest::newRow("81L threshold, Standard") << "" << "Edit4" << 23 << 25;
+        QTest::newRow("81L threshold, Prealarm") << "RadioButton4" << "Edit4" << 25 << 23;
+        QTest::newRow("81L delay, Standard") << "" << "Edit6" << 24 << 26;
+        QTest::newRow("81L delay, Prealarm") << "RadioButton4" << "Edit6" << 26 << 24;
+    }
+    void fields_store_into_the_set_of_their_radio() {
+        QFETCH(QString, radio);
+        QFETCH(QString, field);
+        QFETCH(int, row);
+        QFETCH(int, untouched);
+        page->open();
+        if (!radio.isEmpty()) choose(qPrintable(radio));
+        QCOMPARE(page->field(field)->text(), QString::number(row * 10));
+        t->state.grid1.set_cell(kMaximum, row, "100");
+        const QString before = cell(untouched);
+        type(qPrintable(field), "99");
+        QCOMPARE(cell(row), QString("99"));
+        QCOMPARE(cell(untouched), before);
+        QVERIFY(t->dialogs.texts().isEmpty());
+        type(qPrintable(field), "105");
+        QCOMPARE(cell(row), QString("105"));
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
+                 QStringList{QString("Parameter %1  Par %1 outside from the limits (0...100).").arg(row)});
+    }
+
+    void labels_toggle_their_bit_of_the_chosen_word_data() {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("81H Block keeps bit 8") << "" << "Label30" << 114 << "$0103" << "$0143";
+        QTest::newRow("81H Operating clears") << "" << "Label26" << 114 << "$0103" << "$0102";
+        QTest::newRow("81H Trip, Prealarm") << "RadioButton2" << "Label27" << 115 << "$0000" << "$0002";
+        QTest::newRow("81H BusBarBlock") << "" << "Label31" << 114 << "$0103" << "$0183";
+        QTest::newRow("81L Deexcitation") << "" << "Label39" << 112 << "$0001" << "$0005";
+        QTest::newRow("81L Engine Stop, Prealarm") << "RadioButton4" << "Label34" << 113 << "$0001" << "$0009";
+        QTest::newRow("81L Local Quit") << "" << "Label38" << 112 << "$0001" << "$0011";
+        QTest::newRow("81L Start Passing") << "" << "Label14" << 112 << "$0001" << "$0021";
+        QTest::newRow("81L Block") << "" << "Label15" << 112 << "$0001" << "$0041";
+        QTest::newRow("81L BusBarBlock high byte kept") << "" << "Label16" << 112 << "$FF01" << "$FF81";
+    }
+    void labels_toggle_their_bit_of_the_chosen_word() {
+        QFETCH(QString, radio);
+        QFETCH(QString, label);
+        QFETCH(int, row);
+        QFETCH(QString, word);
+        QFETCH(QString, stored);
+        set(row, word, "$0000", "$FFFF");
+        page->open();
+        if (!radio.isEmpty()) choose(qPrintable(radio));
+        QTest::mouseClick(page->bit(label), Qt::LeftButton);
+        QCOMPARE(cell(row), stored);
+        QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
+    void operating_moves_the_cover() {
+        page->open();
+        ReactionBlock* block = page->block("Shape18");
+        QVERIFY(block->cover()->isHidden());
+        QTest::mouseClick(page->bit("Label26"), Qt::LeftButton);
+        QCOMPARE(cell(114), QString("$0102"));
+        QVERIFY(!block->cover()->isHidden());
+        QVERIFY(!page->block("Shape17")->cover()->isHidden());  // 112 has Operating clear
+    }
+
+    void shadows_click_except_label28() {
+        page->open();
+        QTest::mouseClick(page->findChild<ClickLabel*>("Label21"), Qt::LeftButton);  // Start Passing's shadow
+        QCOMPARE(cell(114), QString("$0123"));
+        QTest::mouseClick(page->findChild<ClickLabel*>("Label28"), Qt::LeftButton);  // Deexcitation's shadow
+        QCOMPARE(cell(114), QString("$0123"));
+    }
+
+    void prealarm_sets_fill_on_activation() {
+        page->open();
+        choose("RadioButton2");
+        choose("RadioButton4");
+        set(115, "$0001", "$0000", "$FFFF");
+        set(113, "$0000", "$0000", "$FFFF");
+        page->hide();
+        page->open();
+        const QStringList shown = {page->field("Edit1")->text(), page->field("Edit3")->text(),
+                                   page->field("Edit4")->text(), page->field("Edit6")->text()};
+        QCOMPARE(shown, (QStringList{"290", "300", "250", "260"}));
+        QVERIFY(page->block("Shape18")->cover()->isHidden());
+        QVERIFY(!page->block("Shape17")->cover()->isHidden());
+    }
+
+    void switching_a_set_restores_and_warns_for_out_of_limit_values() {
+        set(29, "5000");
+        page->open();
+        choose("RadioButton2");
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 1);
+        choose("RadioButton1");
+        choose("RadioButton2");
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 2);
+    }
+
+    void rated_frequency_links_open_the_rated_page() {
+        auto* rated = t->make<PageForm>(QString("RatedForm"));
+        page->open();
+        QTest::mouseClick(page->findChild<ClickLabel*>("Label37"), Qt::LeftButton);
+        QVERIFY(rated->isVisible());
+        QVERIFY(!page->isVisible());
+    }
+};
+
+QTEST_MAIN(FrequencyPageTest)
+#include "tst_frequency_page.moc"
