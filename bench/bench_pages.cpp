@@ -13,15 +13,6 @@
 #include <QtTest>
 
 namespace {
-class SilentDialogs : public Dialogs {
-public:
-    void show_message(Kind, const QString&) override {}
-    bool ask_yes_no(const QString&, const QString&) override { return false; }
-    QString open_file(const FileRequest&) override { return {}; }
-    QString save_file(const FileRequest&) override { return {}; }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> input_text(const QString&, const QString&, const QString&) override { return {}; }
-};
 const QString kPlant = QStringLiteral(TARVELO_SOURCE_DIR) + "/resources/sample/plant";
 
 class Page : public PageForm {

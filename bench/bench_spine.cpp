@@ -11,15 +11,6 @@
 #include <QtTest>
 
 namespace {
-class SilentDialogs : public Dialogs {
-public:
-    void show_message(Kind, const QString&) override {}
-    bool ask_yes_no(const QString&, const QString&) override { return true; }
-    QString open_file(const FileRequest&) override { return {}; }
-    QString save_file(const FileRequest&) override { return {}; }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> input_text(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 const QString kSample = QStringLiteral(TARVELO_SOURCE_DIR) + "/resources/sample/plant/DG1.kdx";
 
@@ -33,7 +24,7 @@ template <class F> double microseconds_per_run(int runs, F f) {
 
 class SpineBench : public QObject {
     Q_OBJECT
-    SilentDialogs dialogs;
+    SilentDialogs dialogs{true};
     QTemporaryDir dir;
 
     void read_lines() {

@@ -8,15 +8,6 @@
 #include <cstdlib>
 
 namespace {
-class SilentDialogs : public Dialogs {
-public:
-    void show_message(Kind, const QString&) override {}
-    bool ask_yes_no(const QString&, const QString&) override { return true; }
-    QString open_file(const FileRequest&) override { return {}; }
-    QString save_file(const FileRequest&) override { return {}; }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> input_text(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 void apply(AppState& s, const LoadResult& r) {
     s.grid1.set_rows(std::max(r.lines, 1));
@@ -28,7 +19,7 @@ void apply(AppState& s, const LoadResult& r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader clears every row it does not set, so the states can be reused.
     static QTemporaryDir dir;
-    static SilentDialogs dialogs;
+    static SilentDialogs dialogs{true};
     static AppState first(dialogs);
     static AppState second(dialogs);
     const LoadResult r = read_parameter_text(first, 1, QByteArray(reinterpret_cast<const char*>(data), int(size)));

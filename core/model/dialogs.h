@@ -39,3 +39,19 @@ public:
     void warning(const QString& text) { show_message(Kind::Warning, text); }
     void error(const QString& text) { show_message(Kind::Error, text); }
 };
+
+// For tools that run without a user (benchmarks, the fuzzer): shows nothing, answers
+// every question Yes or No as set, and cancels every dialog.
+class SilentDialogs : public Dialogs {
+public:
+    explicit SilentDialogs(bool yes = false) : yes_(yes) {}
+    void show_message(Kind, const QString&) override {}
+    bool ask_yes_no(const QString&, const QString&) override { return yes_; }
+    QString open_file(const FileRequest&) override { return {}; }
+    QString save_file(const FileRequest&) override { return {}; }
+    QString choose_folder(const QString&, const QString&) override { return {}; }
+    std::optional<QString> input_text(const QString&, const QString&, const QString&) override { return {}; }
+
+private:
+    bool yes_;
+};
