@@ -10,7 +10,9 @@
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
 #include "management/rated_page.h"
+#include "protection/current_page.h"
 #include "protection/frequency_page.h"
+#include "protection/voltage_page.h"
 #include "tools/paralist.h"
 
 #include <functional>
@@ -38,7 +40,7 @@ void create_windows(App& app) {
         {"TTrasSform", nullptr},
         {"TEditGroup", nullptr},
         {"TCurrentform", nullptr},
-        {"TCurrentlist", nullptr},
+        {"TCurrentlist", make<TCurrentlist>()},
         {"TTrasformerForm", nullptr},
         {"TConsumerForm", nullptr},
         {"TLoadform", nullptr},
@@ -49,7 +51,7 @@ void create_windows(App& app) {
         {"TRatedForm", make<TRatedForm>()},
         {"TTripForm", nullptr},
         {"TSpareform", nullptr},
-        {"TVoltageForm", nullptr},
+        {"TVoltageForm", make<TVoltageForm>()},
         {"TDiaryform", make<TDiaryform>()},
         {"TForm2", nullptr},
         {"TBitmasksearchform", nullptr},

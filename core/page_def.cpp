@@ -13,7 +13,6 @@ namespace {
 constexpr int kLeft = 300;
 constexpr int kSubPageLeft = 282;
 constexpr int kTop = 16;
-constexpr int kLinePitch = 30;
 constexpr int kFieldHeight = 24;
 // A gap for a control is a run of at least this many blanks; shorter runs are text
 // ("%   of").
@@ -70,6 +69,9 @@ TablePage::TablePage(App& app, PageDef def) : PageForm(app, def.name, def.option
     }
     attach_bits();
     check_steps();
+    for (SubPage* sub : sub_pages)
+        if (def_.parts[sub->number - 2].next_hides)
+            connect(sub->next, &ClickLabel::clicked, sub, &QWidget::hide);  // after the shell's own "Next"
     if (def_.built) def_.built(*this);
 }
 
@@ -197,7 +199,7 @@ void TablePage::build_part(int n) {
 
 void TablePage::build_section(const SectionDef& s, int n, int& y) {
     QWidget* parent = part(n);
-    const QPoint origin = s.at.x() >= 0 ? s.at : QPoint(n == 1 ? kLeft : kLeft - kSubPageLeft, y);
+    const QPoint origin(s.at.x() >= 0 ? s.at.x() : n == 1 ? kLeft : kLeft - kSubPageLeft, s.at.y() >= 0 ? s.at.y() : y);
     int cy = origin.y();
     int head_right = origin.x();
     int head_bottom = cy;
@@ -243,7 +245,7 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
         }
         lay_out(line);
         lines_.push_back(std::move(line));
-        cy = at.y() + kLinePitch;
+        cy = at.y() + def_.line_pitch;
     }
     if (s.block) {
         const QPoint at = s.block->at.x() >= 0 ? s.block->at : QPoint(origin.x(), cy + 4);
@@ -393,8 +395,10 @@ void TablePage::check_steps() const {
                    qPrintable(i.selector), i.part);
     for (const Step& s : def_.activation) {
         if (s.kind == Step::Kind::All || s.kind == Step::Kind::Hook) continue;
-        const bool known = s.kind == Step::Kind::Select ? selector(s.name, s.part) != nullptr
-                                                        : widget(s.name, s.part) != nullptr;
+        bool known = widget(s.name, s.part) != nullptr;
+        if (s.kind == Step::Kind::Select) known = selector(s.name, s.part) != nullptr;
+        if (s.kind == Step::Kind::Text || s.kind == Step::Kind::Hint) known = find<ValueField>(s.name, s.part) != nullptr;
+        if (s.kind == Step::Kind::Shown) known = field(s.name, s.part) != nullptr;
         if (!known) qFatal("page %s: activation names %s, not on part %d", qPrintable(page_name()), qPrintable(s.name), s.part);
     }
 }
@@ -469,6 +473,16 @@ void TablePage::run(const Step& step, FillPass& pass) {
         break;
     case Step::Kind::Hook:
         if (step.hook) step.hook(*this, pass);
+        break;
+    case Step::Kind::Text:
+    case Step::Kind::Hint:
+        if (auto* v = find<ValueField>(step.name, step.part)) {
+            if (step.kind == Step::Kind::Text) v->fill_text();
+            else v->fill_hint();
+        }
+        break;
+    case Step::Kind::Shown:
+        field(step.name, step.part)->fill(state.grid1.cell(kValue, step.row));
         break;
     }
 }

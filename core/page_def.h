@@ -28,14 +28,14 @@ inline Rows by(const QString& first_radio, std::vector<int> rows) { return {firs
 enum class FieldKind { Value, Reference, Byte };
 
 struct FieldDef {
-    QString name;
+    QString name{};
     FieldKind kind = FieldKind::Value;
-    Rows rows;
+    Rows rows{};
     int max_length = 0;  // what may be typed; never cuts a filled text
     bool hint = true;    // the "Min." hint (value fields)
-    std::optional<Store> store;  // value fields: the page's field_store unless given
+    std::optional<Store> store{};  // value fields: the page's field_store unless given
     ExtendedParameterGate::Variant gate = ExtendedParameterGate::None;
-    std::optional<Formula> formula;          // reference fields: a computed value
+    std::optional<Formula> formula{};        // reference fields: a computed value
     ParameterByte byte = ParameterByte::Low;  // byte fields
     bool editable = false;                   // reference fields that take typing (never stored)
     int width = 0;                           // 0: as wide as its gap (60 at a position)
@@ -57,9 +57,9 @@ inline FieldDef byte_field(const QString& name, int row, ParameterByte byte) {
 
 // An orange caption; with no target it has no action.
 struct LinkDef {
-    QString name;
-    QString caption;
-    QString target;           // form name of the page it opens
+    QString name{};
+    QString caption{};
+    QString target{};         // form name of the page it opens
     QPoint at{-1, -1};        // PageDef::links
     int part = 1;
 };
@@ -69,17 +69,17 @@ inline LinkDef link_label(const QString& name, const QString& caption, const QSt
 
 // A bit label outside a reaction block, or a higher bit painted with one.
 struct BitDef {
-    QString name;
-    QString shadow;
-    QString caption;
+    QString name{};
+    QString shadow{};
+    QString caption{};
     int bit = 0;
-    Rows rows;           // empty: the rows of its block
-    QString block;       // the cover name of the reaction block that paints it with its word
-    QString cover;       // a CoverDef this bit hides while set
-    std::function<void(TablePage&, bool set)> on_state;  // its shows and hides
-    std::optional<bool> shadow_clicks;
-    std::optional<Store> store;
-    std::optional<int> grey;
+    Rows rows{};         // empty: the rows of its block
+    QString block{};     // the cover name of the reaction block that paints it with its word
+    QString cover{};     // a CoverDef this bit hides while set
+    std::function<void(TablePage&, bool set)> on_state{};  // its shows and hides
+    std::optional<bool> shadow_clicks{};
+    std::optional<Store> store{};
+    std::optional<int> grey{};
     bool framed = false;  // in a white frame of 233 x 49, the caption centred
     QPoint at{-1, -1};    // PageDef::bits
     int part = 1;
@@ -104,45 +104,45 @@ struct LineDef {
 
 // The eight reactions of one action word.
 struct BlockDef {
-    QString cover;                 // object name of its hatched cover: the block's name
-    Rows rows;
-    std::array<QString, 8> labels;   // by bit 0x01 .. 0x80
-    std::array<QString, 8> shadows;
+    QString cover{};               // object name of its hatched cover: the block's name
+    Rows rows{};
+    std::array<QString, 8> labels{};  // by bit 0x01 .. 0x80
+    std::array<QString, 8> shadows{};
     std::array<QString, 8> captions = {};  // empty: the standard captions
     std::array<int, 8> order = {0, 1, 2, 3, 4, 5, 6, 7};  // bit indices, top row first
-    QStringList silent_shadows;    // shadows that carry no click
-    std::optional<Store> store;
-    std::optional<int> grey;
-    std::optional<bool> shadow_clicks;
+    QStringList silent_shadows{};  // shadows that carry no click
+    std::optional<Store> store{};
+    std::optional<int> grey{};
+    std::optional<bool> shadow_clicks{};
     QPoint at{-1, -1};             // default: below the section's lines
 };
 
 struct SelectorDef {
-    QString panel;                 // "Panel1"
-    QString first, second;         // "RadioButton1", "RadioButton2"
+    QString panel{};               // "Panel1"
+    QString first{}, second{};       // "RadioButton1", "RadioButton2"
     QString first_caption = "Standard";
     QString second_caption = "Prealarm";
-    std::function<void(TablePage&, int set)> on_select;  // the set's own texts, shows and hides
+    std::function<void(TablePage&, int set)> on_select{};  // the set's own texts, shows and hides
     QPoint at{-1, -1};             // default: right of the section's title
 };
 
 // One function: title (with tooltip), radio pair, caption lines, reaction block.
 struct SectionDef {
     int part = 1;
-    QString title;
-    QString tooltip;
-    QString title_name;
-    std::optional<SelectorDef> selector;
-    std::vector<LineDef> lines;
-    std::optional<BlockDef> block;
-    QPoint at{-1, -1};  // default: below the part's previous section, at x 300 of the page
+    QString title{};
+    QString tooltip{};
+    QString title_name{};
+    std::optional<SelectorDef> selector{};
+    std::vector<LineDef> lines{};
+    std::optional<BlockDef> block{};
+    QPoint at{-1, -1};  // default: below the part's previous section, at x 300 of the page; either may be given alone
 };
 
 // A fixed text at a position, with an optional click.
 struct CaptionDef {
-    QString name;
-    QString text;
-    QPoint at;
+    QString name{};
+    QString text{};
+    QPoint at{};
     int part = 1;
     int pixels = 19;
     QColor colour = Qt::white;
@@ -150,73 +150,81 @@ struct CaptionDef {
     bool italic = false;
     QSize size{};  // empty: as large as its text
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    QString tooltip;
-    std::function<void(TablePage&)> on_click;
+    QString tooltip{};
+    std::function<void(TablePage&)> on_click{};
 };
 
 // A hatched cover that a bit hides while set.
 struct CoverDef {
-    QString name;
-    QRect rect;
+    QString name{};
+    QRect rect{};
     int part = 1;
 };
 
 // A picture of the folder "Bilder", beneath the controls of its part.
 struct PictureDef {
-    QString name;
-    QString file;  // "current.bmp"
-    QRect rect;
+    QString name{};
+    QString file{};  // "current.bmp"
+    QRect rect{};
     int part = 1;
 };
 
 // A thin white divider.
 struct RuleDef {
-    QRect rect;
+    QRect rect{};
     int part = 1;
 };
 
 // Parts 2 and 3 of a page: their frame name and what differs from part 1.
 struct PartDef {
-    QString frame;
-    std::optional<int> grey;
-    std::optional<Store> bit_store;
-    std::optional<bool> shadow_clicks;
+    QString frame{};
+    std::optional<int> grey{};
+    std::optional<Store> bit_store{};
+    std::optional<bool> shadow_clicks{};
+    bool next_hides = false;  // its "Next" hides it as it shows the next part
 };
 
 // One step of the activation (after the shell's own steps).
 struct Step {
-    enum class Kind { All, Fill, Paint, Select, Hook } kind;
-    QString name;
+    enum class Kind { All, Fill, Paint, Select, Hook, Text, Hint, Shown } kind;
+    QString name{};
     int part = 1;
-    Hook hook;
+    Hook hook{};
+    int row = 0;  // Shown
 };
-inline Step all() { return {Step::Kind::All, {}, 1, {}}; }                       // every control in table order
-inline Step fill(const QString& name, int part = 1) { return {Step::Kind::Fill, name, part, {}}; }   // field or bit label
-inline Step paint(const QString& cover, int part = 1) { return {Step::Kind::Paint, cover, part, {}}; }  // a reaction block
-inline Step select(const QString& first_radio, int part = 1) { return {Step::Kind::Select, first_radio, part, {}}; }
-inline Step hook(Hook h) { return {Step::Kind::Hook, {}, 1, std::move(h)}; }
+inline Step all() { return {Step::Kind::All, {}, 1, {}, 0}; }                    // every control in table order
+inline Step fill(const QString& name, int part = 1) { return {Step::Kind::Fill, name, part, {}, 0}; }  // field or bit label
+inline Step paint(const QString& cover, int part = 1) { return {Step::Kind::Paint, cover, part, {}, 0}; }  // a reaction block
+inline Step select(const QString& first_radio, int part = 1) { return {Step::Kind::Select, first_radio, part, {}, 0}; }
+inline Step hook(Hook h) { return {Step::Kind::Hook, {}, 1, std::move(h), 0}; }
+// A value field's text without its hint, and its hint alone, where the two are apart.
+inline Step fill_text(const QString& name, int part = 1) { return {Step::Kind::Text, name, part, {}, 0}; }
+inline Step fill_hint(const QString& name, int part = 1) { return {Step::Kind::Hint, name, part, {}, 0}; }
+// A field shows a row's text as it stands, as a computed field before its value.
+inline Step shown(const QString& name, int row, int part = 1) { return {Step::Kind::Shown, name, part, {}, row}; }
 
 struct PageDef {
-    QString name;                   // form name and page name
-    PageForm::Options options;
-    std::vector<PartDef> parts;     // parts 2 and 3
+    QString name{};                 // form name and page name
+    PageForm::Options options{};
+    std::vector<PartDef> parts{};   // parts 2 and 3
     int grey = 178;                 // the grey of a clear bit
     QColor shadow = Qt::black;      // the shadows of bit labels
     Store field_store = Store::HexClear;
     Store bit_store = Store::HexClear;
     bool shadow_clicks = true;
     int section_gap = 14;           // between stacked sections
-    QString home_name;              // object name of "Home" where the layout names it
-    std::vector<SectionDef> sections;
-    std::vector<FieldDef> fields;
-    std::vector<BitDef> bits;
-    std::vector<LinkDef> links;
-    std::vector<CaptionDef> captions;
-    std::vector<CoverDef> covers;
-    std::vector<PictureDef> pictures;
-    std::vector<RuleDef> rules;
-    std::vector<Step> activation;   // empty: all()
-    std::function<void(TablePage&)> built;  // after creation
+    int line_pitch = 30;            // from one caption line of a section to the next
+    QString home_name{};            // object name of "Home" where the layout names it
+    std::vector<SectionDef> sections{};
+    std::vector<FieldDef> fields{};
+    std::vector<BitDef> bits{};
+    std::vector<LinkDef> links{};
+    std::vector<CaptionDef> captions{};
+    std::vector<CoverDef> covers{};
+    std::vector<PictureDef> pictures{};
+    std::vector<RuleDef> rules{};
+    std::vector<Step> activation{};  // empty: all()
+    std::function<void(TablePage&)> built{};  // after creation
 };
 
 }  // namespace page_def

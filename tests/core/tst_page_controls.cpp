@@ -580,6 +580,62 @@ private slots:
         QVERIFY(link->x() >= end("V(") && link->x() < start(")."));
         QVERIFY(qAbs(e1->geometry().center().y() - caption->geometry().center().y()) <= 2);
     }
+
+    // A value field's text and hint as separate steps, and a computed field showing its
+    // operand's text before its value.
+    void steps_for_text_hint_and_a_row_as_it_stands() {
+        QStringList seen;
+        auto note = [&seen](TablePage& p, FillPass&) {
+            seen << p.field("Edit1")->text() + "|" + p.field("Edit1")->toolTip() + "|" + p.field("Edit2")->text();
+        };
+        auto* steps = t->make<TablePage>(PageDef{
+            .name = "StepsForm",
+            .sections = {{.lines = {{"Value:          rated:          ",
+                                     {value("Edit1", 19, 3), computed("Edit2", {{165}, 10, 100})}}}}},
+            .activation = {shown("Edit2", 165), hook(note), fill_text("Edit1"), hook(note), fill_hint("Edit1"),
+                           hook(note), fill("Edit2"), hook(note)},
+        });
+        steps->open();
+        QCOMPARE(seen, (QStringList{"||600", "110||600", "110|Min.100 / Max. 150|600", "110|Min.100 / Max. 150|60"}));
+    }
+
+    void a_part_whose_next_hides_it_data() {
+        QTest::addColumn<bool>("next_hides");
+        QTest::newRow("as the shell does") << false;
+        QTest::newRow("hidden by its next") << true;
+    }
+    void a_part_whose_next_hides_it() {
+        QFETCH(bool, next_hides);
+        auto* three = t->make<TablePage>(PageDef{
+            .name = "ThreeForm", .parts = {{.frame = "FrameB", .next_hides = next_hides}, {.frame = "FrameC"}}});
+        three->open();
+        SubPage* second = three->sub_pages[0];
+        SubPage* third = three->sub_pages[1];
+        QTest::mouseClick(three->next, Qt::LeftButton);
+        QTest::mouseClick(second->next, Qt::LeftButton);
+        QVERIFY(third->isVisible());
+        QCOMPARE(second->isHidden(), next_hides);
+        QCOMPARE(three->shown_part(), 3);
+        QTest::mouseClick(third->previous, Qt::LeftButton);
+        QVERIFY(second->isVisible());
+        QVERIFY(third->isHidden());
+    }
+
+    // A page's own line pitch; a section at a given left that still stacks downwards.
+    void line_pitch_and_a_section_at_its_own_left() {
+        auto* dense = t->make<TablePage>(PageDef{
+            .name = "DenseForm",
+            .line_pitch = 27,
+            .sections = {{.lines = {{"First", {}, "L1"}, {"Second", {}, "L2"}}},
+                         {.lines = {{"Third", {}, "L3"}}, .at = {340, -1}},
+                         {.part = 1, .lines = {{"Fourth", {}, "L4"}}, .at = {-1, 700}}},
+        });
+        QCOMPARE(dense->label("L2")->y() - dense->label("L1")->y(), 27);
+        QCOMPARE(dense->label("L1")->x(), 304);
+        QCOMPARE(dense->label("L3")->x(), 344);
+        QVERIFY(dense->label("L3")->y() > dense->label("L2")->y());
+        QCOMPARE(dense->label("L4")->pos(), QPoint(304, 700));
+    }
 };
 
 QTEST_MAIN(PageControlsTest)
