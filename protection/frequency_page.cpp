@@ -1,7 +1,6 @@
 #include "protection/frequency_page.h"
 
 #include "core/menu_left_form.h"
-#include "core/model/app_state.h"
 #include "core/screen.h"
 
 #include <QScrollBar>
@@ -32,11 +31,6 @@ FieldDef rated_field(const QString& name) {
     return f;
 }
 
-// Before the sets fill: the rated frequency as it stands, replaced by the last step.
-void rated_as_it_stands(TablePage& page, FillPass&) {
-    for (const char* name : {"Edit2", "Edit5"}) page.field(name)->fill(page.state.grid1.cell(kValue, 165));
-}
-
 void scroll_menu(TablePage& page, FillPass&) {
     page.Menu_left_form1->scroll_menu(page.Menu_left_form1->ScrollBar1->value());
 }
@@ -62,8 +56,9 @@ const PageDef kFrequency = {
                        .shadows = {"Label6", "Label7", "Label18", "Label13", "Label17", "Label8", "Label9", "Label10"},
                        .order = kOrder}),
     },
-    .activation = {hook(scroll_menu), hook(rated_as_it_stands), select("RadioButton1"), select("RadioButton3"),
-                   fill("Edit2"), fill("Edit5")},
+    // The rated frequency as it stands first; its value in hertz last.
+    .activation = {hook(scroll_menu), shown("Edit2", 165), shown("Edit5", 165), select("RadioButton1"),
+                   select("RadioButton3"), fill("Edit2"), fill("Edit5")},
     // On a low screen the background reaches down to the screen's height.
     .built = [](TablePage& page) {
         if (screen_height() < 1050) page.Image1->resize(page.Image1->width(), screen_height());
