@@ -3,6 +3,7 @@
 #include "core/model/integer_text.h"
 #include "core/page_def.h"
 #include "core/screen.h"
+#include "tests/support/page_rig.h"
 #include "tests/support/test_app.h"
 
 #include <QLocale>
@@ -117,14 +118,9 @@ class PageControlsTest : public QObject {
 
     QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
     void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {
-        t->state.grid1.set_cell(kValue, row, value);
-        t->state.grid1.set_cell(kMinimum, row, min);
-        t->state.grid1.set_cell(kMaximum, row, max);
+        page_rig::set_row(t->state, row, value, min, max);
     }
-    void type(FieldEdit* f, const QString& text) {
-        f->selectAll();
-        QTest::keyClicks(f, text);
-    }
+    void type(FieldEdit* f, const QString& text) { page_rig::type_into(f, text); }
     void open() {
         page->open();
         QVERIFY(QTest::qWaitForWindowExposed(page));

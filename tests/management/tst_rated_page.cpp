@@ -3,6 +3,7 @@
 #include "core/menu_left_form.h"
 #include "core/screen.h"
 #include "management/rated_page.h"
+#include "tests/support/page_rig.h"
 #include "tests/support/test_app.h"
 
 #include <QtTest>
@@ -15,9 +16,7 @@ class RatedPageTest : public QObject {
 
     QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
     void set(int row, const QString& value, const QString& min, const QString& max) {
-        t->state.grid1.set_cell(kValue, row, value);
-        t->state.grid1.set_cell(kMinimum, row, min);
-        t->state.grid1.set_cell(kMaximum, row, max);
+        page_rig::set_row(t->state, row, value, min, max);
     }
 
 private slots:

@@ -4,6 +4,7 @@
 #include "core/model/float_text.h"
 #include "core/screen.h"
 #include "protection/frequency_page.h"
+#include "tests/support/page_rig.h"
 #include "tests/support/test_app.h"
 
 #include <QRadioButton>
@@ -17,21 +18,10 @@ class FrequencyPageTest : public QObject {
 
     QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
     void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {
-        t->state.grid1.set_cell(kValue, row, value);
-        t->state.grid1.set_cell(kMinimum, row, min);
-        t->state.grid1.set_cell(kMaximum, row, max);
-        t->state.grid1.set_cell(kDescription, row, QString(" Par %1").arg(row));
+        page_rig::set_row(t->state, row, value, min, max, QString(" Par %1").arg(row));
     }
-    void choose(const char* radio) {
-        auto* r = page->findChild<QRadioButton*>(radio);
-        QVERIFY(r);
-        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
-    }
-    void type(const char* field, const QString& text) {
-        FieldEdit* f = page->field(field);
-        f->selectAll();
-        QTest::keyClicks(f, text);
-    }
+    void choose(const char* radio) { page_rig::click_radio(page->findChild<QRadioButton*>(radio)); }
+    void type(const char* field, const QString& text) { page_rig::type_into(page->field(field), text); }
 
 private slots:
     void init() {

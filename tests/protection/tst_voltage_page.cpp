@@ -7,6 +7,7 @@
 #include "core/model/integer_text.h"
 #include "core/screen.h"
 #include "protection/voltage_page.h"
+#include "tests/support/page_rig.h"
 #include "tests/support/test_app.h"
 
 #include <QFontDatabase>
@@ -38,20 +39,11 @@ class VoltagePageTest : public QObject {
 
     QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
     void set(int row, const QString& value, const QString& min = "0", const QString& max = "30000") {
-        t->state.grid1.set_cell(kValue, row, value);
-        t->state.grid1.set_cell(kMinimum, row, min);
-        t->state.grid1.set_cell(kMaximum, row, max);
+        page_rig::set_row(t->state, row, value, min, max);
     }
-    void set_word(int row, const QString& word) { set(row, word, "$0000", "$FFFF"); }
-    void choose(const QString& radio, int part = 1) {
-        auto* r = page->find<QRadioButton>(radio, part);
-        QVERIFY(r);
-        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
-    }
-    void type(FieldEdit* f, const QString& text) {
-        f->selectAll();
-        QTest::keyClicks(f, text);
-    }
+    void set_word(int row, const QString& word) { page_rig::set_word(t->state, row, word); }
+    void choose(const QString& radio, int part = 1) { page_rig::click_radio(page->find<QRadioButton>(radio, part)); }
+    void type(FieldEdit* f, const QString& text) { page_rig::type_into(f, text); }
     void open() {
         page->open();
         QVERIFY(QTest::qWaitForWindowExposed(page));
