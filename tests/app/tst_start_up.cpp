@@ -1,0 +1,97 @@
+// Start-up: every window once, in the fixed order, and the windows bound to the link.
+#include "app/create_windows.h"
+#include "core/connection_form.h"
+#include "core/diary_form.h"
+#include "core/main_form.h"
+#include "core/screen.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_app.h"
+#include "tools/paralist.h"
+
+#include <QtTest>
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+
+    template <class T> T* window(const char* name) { return t->windows.get<T>(name); }
+    void load() {
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", fixtures::parameter_lines(512))};
+        window<TMainForm>("MainForm")->load_file();
+        t->dialogs.clear();
+    }
+
+private slots:
+    void init() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        create_windows(t->app);
+    }
+    void cleanup() {
+        qDeleteAll(t->windows.all());
+        t.reset();
+        set_screen_override(0);
+    }
+
+    void windows_are_created_once_in_the_fixed_order() {
+        QStringList names;
+        for (Form* w : t->windows.all()) names << w->form_name();
+        const QStringList expected = {"MainForm", "Form1", "paralist", "passwordform", "FrequencyForm",
+                                      "Devicetypeform", "Currentlist", "RatedForm", "VoltageForm", "Diaryform",
+                                      "HTML_Page"};
+        QCOMPARE(names, expected);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        QCOMPARE(window<TMainForm>("MainForm")->windowTitle(), QString("Tarvelo"));
+        QCOMPARE(window<Form>("VoltageForm")->size(), QSize(1280, 995));  // the main window's size
+    }
+
+    void the_diary_and_the_main_window_follow_the_link() {
+        auto* main = window<TMainForm>("MainForm");
+        auto* diary = window<TDiaryform>("Diaryform");
+        KelLink& link = window<TForm1>("Form1")->link();
+        load();
+        emit link.connected_changed(true);
+        QCOMPARE(diary->windowTitle(), QString("Online"));
+        QVERIFY(!main->disconnect_caption.caption->isHidden());
+        QVERIFY(main->connect_caption.caption->isHidden());
+        emit link.upload_caption_changed("uploading...");
+        QCOMPARE(diary->upload->text(), QString("uploading..."));
+        emit link.connected_changed(false);
+        QCOMPARE(diary->windowTitle(), QString("OFFLINE"));
+        QVERIFY(!main->connect_caption.caption->isHidden());
+    }
+
+    void upload_and_update_reach_the_link() {
+        load();
+        auto* diary = window<TDiaryform>("Diaryform");
+        QTest::mouseClick(diary->upload, Qt::LeftButton);
+        QCOMPARE(t->dialogs.texts(), QStringList{"Open Comport please"});
+        t->dialogs.clear();
+        QTest::mouseClick(diary->update, Qt::LeftButton);
+        QCOMPARE(t->dialogs.texts(), QStringList{"Please select com first and open it"});
+    }
+
+    void a_read_block_refills_the_list_without_showing_it() {
+        load();
+        auto* main = window<TMainForm>("MainForm");
+        auto* list = window<Tparalist>("paralist");
+        main->open();
+        t->state.grid1.set_cell(kLoaded, 2, "read");
+        emit window<TForm1>("Form1")->link().pages_refresh_requested();
+        QCOMPARE(list->field(2, 1)->text(), QString("read"));
+        QCOMPARE(t->state.actual_page_form.data(), main);
+        QVERIFY(!list->isVisible());
+    }
+
+    void connect_asks_for_the_access_code() {
+        load();
+        auto* main = window<TMainForm>("MainForm");
+        main->show();
+        QTest::mouseClick(main->connect_caption.caption, Qt::LeftButton);
+        QVERIFY(window<Form>("passwordform")->isVisible());
+        QVERIFY(!window<Form>("Form1")->isVisible());
+    }
+};
+
+QTEST_MAIN(StartUpTest)
+#include "tst_start_up.moc"
