@@ -1,8 +1,9 @@
 // Renders every window with a device of the sample plant loaded into PNG files, each
 // part of a page too, so all pages can be looked at at once.
-//   tarvelo_screenshots <start-dir> <output-dir> [device.kdx]
+//   tarvelo_screenshots <start-dir> <output-dir> [device.kdx | project folder]
 #include "app/create_windows.h"
 #include "core/fonts.h"
+#include "core/diary_form.h"
 #include "core/form.h"
 #include "core/main_form.h"
 #include "core/model/app_state.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,7 +30,7 @@ public:
     }
     QString open_file(const FileRequest&) override { return next_file; }
     QString save_file(const FileRequest&) override { return {}; }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
+    QString choose_folder(const QString&, const QString&) override { return next_file; }
     std::optional<QString> input_text(const QString&, const QString&, const QString&) override { return {}; }
     QString next_file;
 };
@@ -63,8 +65,11 @@ int main(int argc, char* argv[]) {
     create_windows(app);
     show_start_windows(app);
 
-    dialogs.next_file = argc > 3 ? QString(argv[3]) : start + "/plant/DG1.kdx";
-    if (auto* main = windows.get<TMainForm>("MainForm")) main->load_file();
+    dialogs.next_file = argc > 3 ? QDir(argv[3]).absolutePath() : start + "/plant/DG1.kdx";
+    if (auto* main = windows.get<TMainForm>("MainForm")) {
+        if (QFileInfo(dialogs.next_file).isDir()) main->load_project_click();
+        else main->load_file();
+    }
 
     for (Form* w : windows.all()) {
         w->open();
@@ -78,6 +83,11 @@ int main(int argc, char* argv[]) {
             grab(w, QString("%1/%2.png").arg(out, w->form_name()));
         }
         if (w->form_name() != "Diaryform") w->hide();
+    }
+    // The diary expanded, as it shows the device chooser in a project.
+    if (auto* diary = windows.get<TDiaryform>("Diaryform")) {
+        diary->expand_click();
+        grab(diary, out + "/Diaryform-expanded.png");
     }
     return 0;
 }

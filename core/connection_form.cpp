@@ -56,7 +56,6 @@ TForm1::TForm1(App& app) : Form(app, "Form1"), link_(app.state) {
 
     Panel1 = new ClickLabel("Open", canvas());
     Panel1->setObjectName("Panel1");
-    Panel1->setAttribute(Qt::WA_TranslucentBackground, false);
     Panel1->setAutoFillBackground(true);
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -59,7 +59,6 @@ void set_background(QWidget* w, QColor c) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
-    w->setAttribute(Qt::WA_TranslucentBackground, false);
 }
 }  // namespace
 

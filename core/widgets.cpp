@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setAttribute(Qt::WA_TranslucentBackground);
-}
+// A child widget paints no background of its own unless it asks to, so captions lie on
+// whatever is beneath them.
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
@@ -25,7 +25,6 @@ void ClickLabel::enterEvent(QEnterEvent* e) {
 }
 
 ClickArea::ClickArea(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
 }
 
