@@ -54,12 +54,6 @@ ClickLabel* text_command(QWidget* parent, const char* name, const QString& text,
     return l;
 }
 
-void set_background(QWidget* w, QColor c) {
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
 }  // namespace
 
 const QStringList& TDiaryform::hidden_by_icons() {
@@ -76,7 +70,7 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
     setWindowTitle("OFFLINE");
     // Translucent where the window system offers it.
     setWindowOpacity(180.0 / 255.0);
-    set_background(canvas(), Qt::black);
+    set_ground(canvas(), Qt::black);
 
     auto icon = [&](const char* name, const QString& file, QRect r, const QString& hint) {
         auto* l = new ClickLabel(QString(), canvas());
@@ -100,11 +94,11 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
     pf.setUnderline(true);
     Panel2->setFont(pf);
     Panel2->setAlignment(Qt::AlignCenter);
-    set_background(Panel2, QColor(255, 0, 0));
+    set_ground(Panel2, QColor(255, 0, 0));
     Panel2->hide();
     upload = text_command(canvas(), "upload", "Upload to KEL", {183, 48, 170, 36}, kYellow, true);
     upload->setAlignment(Qt::AlignCenter);
-    set_background(upload, Qt::black);
+    set_ground(upload, Qt::black);
     expand = text_command(canvas(), "expand", "EXPAND", {4, 88, 119, 32}, kYellow);
     minimize = text_command(canvas(), "minimize", "MINIMIZE", {4, 88, 173, 32}, kYellow);
     minimize->hide();
@@ -225,15 +219,15 @@ void TDiaryform::follow_link(KelLink& link) {
     connect(&link, &KelLink::upload_look_changed, this, [this](UploadLook look) {
         switch (look) {
         case UploadLook::YellowOnBlack:
-            set_background(upload, Qt::black);
+            set_ground(upload, Qt::black);
             set_text_colour(upload, kYellow);
             break;
         case UploadLook::BlackOnAqua:
-            set_background(upload, QColor(0, 255, 255));
+            set_ground(upload, QColor(0, 255, 255));
             set_text_colour(upload, Qt::black);
             break;
         case UploadLook::BlackOnLime:
-            set_background(upload, QColor(0, 255, 0));
+            set_ground(upload, QColor(0, 255, 0));
             set_text_colour(upload, Qt::black);
             break;
         }
@@ -254,7 +248,7 @@ void TDiaryform::line_added() {
 void TDiaryform::blink() {
     Timer1.setInterval(700);
     const bool red = Panel2->palette().color(QPalette::Window) == QColor(255, 0, 0);
-    set_background(Panel2, red ? QColor(128, 128, 128) : QColor(255, 0, 0));
+    set_ground(Panel2, red ? QColor(128, 128, 128) : QColor(255, 0, 0));
     Panel2->setText(Panel2->text() == "Par.Changed!" ? "Acknowledge" : "Par.Changed!");
 }
 

@@ -121,6 +121,13 @@ void TMainForm::open_instead(const QString& form_name) {
     if (windows.open(form_name)) hide();
 }
 
+bool TMainForm::transfer_running(const QString& what) {
+    if (!state.link.transfer_running) return false;
+    // A load would reset the link's buffers under the running transfer.
+    dialogs.information("A transfer with the KEL is running. Load the " + what + " when it has ended.");
+    return true;
+}
+
 void TMainForm::list_click() {
     state.start_tracker();
     open_instead("paralist");
@@ -148,10 +155,7 @@ void TMainForm::show_loaded_commands(bool valid) {
 }
 
 void TMainForm::load_file() {
-    if (state.link.transfer_running) {
-        dialogs.information("A transfer with the KEL is running. Load the file when it has ended.");
-        return;
-    }
+    if (transfer_running("file")) return;
     Dialogs::FileRequest request{"Open", state.start_dir, ".Kdx Files (*.kdx)", "kdx", {}};
     const QString path = dialogs.open_file(request);
     if (path.isEmpty()) return;
@@ -202,10 +206,7 @@ void TMainForm::load_file() {
 }
 
 void TMainForm::load_project_click() {
-    if (state.link.transfer_running) {
-        dialogs.information("A transfer with the KEL is running. Load the project when it has ended.");
-        return;
-    }
+    if (transfer_running("project")) return;
     const QString folder = dialogs.choose_folder("Zielverzeichnis wählen", state.start_dir);
     if (folder.isEmpty()) return;
     if (!::load_project(state, folder)) return;

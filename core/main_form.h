@@ -52,5 +52,7 @@ private:
     // Hides the main window only when the target exists, so a command never leaves the
     // user without a window.
     void open_instead(const QString& form_name);
+    // Says so when a transfer runs, for the loads that must wait for it.
+    bool transfer_running(const QString& what);
     bool closing_ = false;
 };

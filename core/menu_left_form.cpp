@@ -60,10 +60,7 @@ TMenu_left_form::TMenu_left_form(AppState& state, Windows& windows, QWidget* par
     : QWidget(parent), state_(state), windows_(windows) {
     setObjectName("Menu_left_form1");
     setGeometry(0, 0, 280, 982);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(p);
+    set_ground(this, QColor(128, 128, 128));
     setMouseTracking(true);
 
     Image1 = new QLabel(this);

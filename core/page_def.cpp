@@ -181,10 +181,7 @@ void TablePage::build_part(int n) {
     for (const RuleDef& r : def_.rules) {
         if (r.part != n) continue;
         auto* rule = new QWidget(parent);
-        rule->setAutoFillBackground(true);
-        QPalette p = rule->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        rule->setPalette(p);
+        set_ground(rule, Qt::white);
         rule->setGeometry(r.rect);
     }
     // Covers last, so they lie over what they cover.

@@ -45,30 +45,37 @@ ClickLabel* make_button(QWidget* parent, const QString& name, const QString& tex
     return b;
 }
 
+QLabel* make_counter(QWidget* parent, QPoint at) {
+    auto* c = new QLabel(parent);
+    c->setObjectName("Counter");
+    c->setFont(pixel_font("Tahoma", 24, true));
+    set_text_colour(c, Qt::white);
+    c->move(at);
+    return c;
+}
+
+QLabel* add_background(QWidget* parent, const AppState& state, QRect r, bool ground) {
+    if (ground) set_ground(parent, QColor(51, 51, 51));
+    auto* image = new QLabel(parent);
+    image->setObjectName("Image1");
+    image->setGeometry(r);
+    image->setScaledContents(true);
+    image->setPixmap(bilder_picture(state, "BGD.bmp"));
+    return image;
+}
+
 }  // namespace page_layout
 
 SubPage::SubPage(PageForm& p, const QString& name, int n) : QWidget(p.canvas()), page(p), number(n) {
     setObjectName(name);
     // The canvas takes its size only when the page is first shown: size the part by the page.
     setGeometry(282, 0, p.width() - 282, std::max({p.height(), p.scroll_range(), 995}));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(51, 51, 51));
-    setPalette(pal);
-    background = new QLabel(this);
-    background->setObjectName("Image1");
-    background->setGeometry(rect());
-    background->setScaledContents(true);
-    background->setPixmap(bilder_picture(p.state, "BGD.bmp"));
+    background = page_layout::add_background(this, p.state, rect());
     const QPoint shift(-282, 0);
     home = page_layout::make_button(this, "Home", "Home", page_layout::kHome + shift);
     previous = page_layout::make_button(this, "Previous", "Previous", page_layout::kPrevious + shift);
     next = page_layout::make_button(this, "Next", "Next", page_layout::kNext + shift);
-    counter = new QLabel(this);
-    counter->setObjectName("Counter");
-    counter->setFont(pixel_font("Tahoma", 24, true));
-    set_text_colour(counter, Qt::white);
-    counter->move(page_layout::kCounter + shift);
+    counter = page_layout::make_counter(this, page_layout::kCounter + shift);
     connect(home, &ClickLabel::clicked, &page, &PageForm::Home);
     connect(previous, &ClickLabel::clicked, this, [this] { page.show_part(number - 1); });
     connect(next, &ClickLabel::clicked, this, [this] { page.show_part(number + 1); });
@@ -83,17 +90,8 @@ PageForm::PageForm(App& app, const QString& page_name, Options options) : Form(a
         canvas()->painter = [this](QPainter& p) {
             GradientForm(p, canvas()->width(), canvas()->height(), QColor(120, 120, 120), QColor(20, 20, 20));
         };
-    } else {
-        canvas()->setAutoFillBackground(true);
-        QPalette pal = canvas()->palette();
-        pal.setColor(QPalette::Window, QColor(51, 51, 51));
-        canvas()->setPalette(pal);
     }
-    Image1 = new QLabel(canvas());
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(0, 0, width(), std::max(height(), 995));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(bilder_picture(state, "BGD.bmp"));
+    Image1 = page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)}, !options.gradient);
 
     Menu_left_form1 = new TMenu_left_form(state, windows, canvas());
     home = page_layout::make_button(canvas(), "Home", "Home", page_layout::kHome);
@@ -106,11 +104,7 @@ SubPage* PageForm::add_sub_page(const QString& frame_name) {
     if (!next) {
         previous = page_layout::make_button(canvas(), "Previous", "Previous", page_layout::kPrevious);
         next = page_layout::make_button(canvas(), "Next", "Next", page_layout::kNext);
-        counter = new QLabel(canvas());
-        counter->setObjectName("Counter");
-        counter->setFont(pixel_font("Tahoma", 24, true));
-        set_text_colour(counter, Qt::white);
-        counter->move(page_layout::kCounter);
+        counter = page_layout::make_counter(canvas(), page_layout::kCounter);
         connect(next, &ClickLabel::clicked, this, [this] { show_part(2); });
     }
     auto* sub = new SubPage(*this, frame_name, int(sub_pages.size()) + 2);

@@ -80,4 +80,8 @@ constexpr QPoint kCounter{996, 934};
 constexpr QPoint kNext{1056, 928};
 // A command caption on a grey rounded shape, as "Home", "Up" and "Down".
 ClickLabel* make_button(QWidget* parent, const QString& name, const QString& text, QPoint at);
+// The part counter ("1/2").
+QLabel* make_counter(QWidget* parent, QPoint at);
+// The page background "BGD.bmp" over a dark grey ground, as Image1 of parent.
+QLabel* add_background(QWidget* parent, const AppState& state, QRect r, bool ground = true);
 }

@@ -10,10 +10,7 @@ TForm3::TForm3() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnT
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(451, 59);
     move(473, 343);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
+    set_ground(this, Qt::black);
     auto* text = new QLabel("Loading the program..please wait...", this);
     text->setObjectName("Label1");
     text->setFont(pixel_font("Comic Sans MS", 27));

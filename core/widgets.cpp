@@ -69,6 +69,13 @@ QFont pixel_font(const QString& family, int pixels, bool bold, bool italic) {
     return f;
 }
 
+void set_ground(QWidget* w, QColor c) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+}
+
 void set_text_colour(QWidget* w, QColor c) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);

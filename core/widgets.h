@@ -58,6 +58,8 @@ ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QS
                                   QPoint at, const QFont& font, QColor colour, QColor shadow,
                                   QPoint offset);
 void set_text_colour(QWidget* w, QColor c);
+// The widget fills its background with c.
+void set_ground(QWidget* w, QColor c);
 
 #include <QLineEdit>
 

@@ -3,7 +3,6 @@
 #include "core/html_page.h"
 #include "core/model/app_state.h"
 #include "core/page_form.h"
-#include "core/pictures.h"
 #include "core/screen.h"
 #include "core/windows.h"
 
@@ -34,15 +33,7 @@ Tparalist::Tparalist(App& app) : Form(app, "paralist") {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (Form* main = windows.find("MainForm")) resize(main->size());
     else resize(1280, 995);
-    canvas()->setAutoFillBackground(true);
-    QPalette pal = canvas()->palette();
-    pal.setColor(QPalette::Window, QColor(51, 51, 51));
-    canvas()->setPalette(pal);
-    auto* image = new QLabel(canvas());
-    image->setObjectName("Image1");
-    image->setGeometry(0, 0, width(), std::max(height(), 995));
-    image->setScaledContents(true);
-    image->setPixmap(bilder_picture(state, "BGD.bmp"));
+    page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)});
 
     for (int c = 0; c < 6; ++c) {
         auto* h = new QLabel(kHeadings[c], canvas());
