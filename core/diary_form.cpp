@@ -22,26 +22,9 @@
 namespace {
 const QColor kYellow(255, 255, 0);
 
-// The pages and frames the list icon hides; the search and device-page icons hide the
-// same with their own differences.
-const QStringList kFunctionPages = {"ConsumerForm", "Currentlist", "Devicetypeform", "EarthFaultForm",
-                                    "FrequencyForm", "InternalForm", "Loadform", "Safetyform",
-                                    "RatedForm", "Spareform", "StartStopForm", "SyncroForm",
-                                    "TrasformerForm", "TripForm", "VoltageForm"};
-const QStringList kDevicePages = {"Current", "EditGroup", "EMGeneratorForm", "GraphicForm", "TrasSform"};
-// Sub-page frames the icons hide, by page.
-const QList<QPair<QString, QStringList>> kFrames = {
-    {"TrasformerForm", {"Frame31"}}, {"Loadform", {"Frame51", "Frame91"}}, {"InternalForm", {"Frame61"}},
-    {"EarthFaultForm", {"Frame71"}}, {"VoltageForm", {"Frame81"}},         {"ConsumerForm", {"Frame111"}},
-    {"Currentlist", {"Frame131"}},
-};
-// The pages whose activation the device chooser runs again; the power-management,
-// communication and arc-monitoring pages keep the previous device's values.
-const QStringList kRefreshedByChooser = {
-    "FrequencyForm", "ConsumerForm", "Currentlist",   "Devicetypeform", "EarthFaultForm",
-    "InternalForm",  "paralist",     "Loadform",      "Safetyform",     "RatedForm",
-    "SearchADV",     "Spareform",    "StartStopForm", "SyncroForm",     "TrasformerForm",
-    "TripForm",      "VoltageForm",  "Voltage_CTRL_Form", "Shore_connection_Form"};
+// Every icon hides the connection window and the main window; the pages say which
+// icons hide them.
+const char* const kAlwaysHidden[] = {"Form1", "MainForm"};
 
 ClickLabel* text_command(QWidget* parent, const char* name, const QString& text, QRect r, QColor colour,
                          bool bold = false) {
@@ -55,15 +38,6 @@ ClickLabel* text_command(QWidget* parent, const char* name, const QString& text,
 }
 
 }  // namespace
-
-const QStringList& TDiaryform::hidden_by_icons() {
-    static const QStringList all = [] {
-        QStringList l = {"Form1", "MainForm"};
-        l << kFunctionPages << kDevicePages;
-        return l;
-    }();
-    return all;
-}
 
 TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -320,30 +294,28 @@ void TDiaryform::minimize_click() {
     resize(state.project_mode ? 700 : 186, 150);
 }
 
-void TDiaryform::hide_windows(const QStringList& names) {
-    for (const QString& n : names) windows.hide(n);
-    for (const auto& [page, frames] : kFrames) {
-        Form* w = windows.find(page);
-        if (!w) continue;
-        for (const QString& f : frames)
+void TDiaryform::hide_windows(DiaryIcon icon) {
+    for (const char* name : kAlwaysHidden) windows.hide(name);
+    for (Form* w : windows.all()) {
+        if (!(w->traits().hidden_by & icon)) continue;
+        w->hide();
+        for (const QString& f : w->traits().hidden_frames)
             if (QWidget* frame = w->findChild<QWidget*>(f)) frame->hide();
     }
 }
 
 void TDiaryform::list_icon_click() {
-    hide_windows(hidden_by_icons() + QStringList{"SearchADV", "Bitmasksearchform"});
+    hide_windows(DiaryIcon::List);
     windows.open("paralist");
 }
 
 void TDiaryform::search_icon_click() {
-    hide_windows(hidden_by_icons() + QStringList{"paralist", "Form2"});
+    hide_windows(DiaryIcon::Search);
     windows.open("SearchADV");
 }
 
 void TDiaryform::device_icon_click() {
-    QStringList names = {"Form1", "MainForm", "paralist", "SearchADV", "Form2", "Bitmasksearchform"};
-    names << kFunctionPages;
-    hide_windows(names);
+    hide_windows(DiaryIcon::DevicePage);
     if (windows.show_device_page) windows.show_device_page(DevicePageEntry::DiaryIcon);
 }
 
@@ -355,12 +327,12 @@ void TDiaryform::actual_device_change(int index) {
     copied_device->setText("Parameters are taken\nfrom:" + actual_device->currentText());
     Form* shown = qobject_cast<Form*>(state.actual_page_form.data());
     if (!shown) return;
-    if (kDevicePages.contains(shown->form_name())) {
+    if (shown->traits().device_page) {
         shown->close();
         if (windows.show_device_page) windows.show_device_page(DevicePageEntry::DeviceChooser);
         return;
     }
-    if (kRefreshedByChooser.contains(shown->form_name())) shown->form_activate();
+    if (shown->traits().refreshed_by_chooser) shown->form_activate();
 }
 
 void TDiaryform::set_new_device_entry(bool shown) {

@@ -75,16 +75,14 @@ public:
     QTimer Timer1;  // blinks "Par.Changed!"
     QTimer Timer2;  // hides "Saving..." after a project save
 
-    // Windows every navigation icon hides before it opens its target.
-    static const QStringList& hidden_by_icons();
-
     // A tick of Timer1: "Par.Changed!" and "Acknowledge" in turn, red and grey.
     void blink();
 
 private:
     void show_lines();
     void line_added();
-    void hide_windows(const QStringList& names);
+    // What an icon hides before it opens its target.
+    void hide_windows(DiaryIcon icon);
     void set_new_device_entry(bool shown);
     void refresh_chooser();
     void save_as_click();

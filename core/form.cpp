@@ -7,8 +7,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-Form::Form(App& app, const QString& form_name, QWidget* parent)
-    : QWidget(parent, Qt::Window), state(app.state), windows(app.windows), dialogs(app.state.dialogs) {
+Form::Form(App& app, const QString& form_name, WindowTraits traits, QWidget* parent)
+    : QWidget(parent, Qt::Window), state(app.state), windows(app.windows), dialogs(app.state.dialogs),
+      traits_(std::move(traits)) {
     setObjectName(form_name);
     scroller_ = new QScrollArea(this);
     scroller_->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/widgets.h"
 
+#include <QFlags>
+#include <QStringList>
 #include <QWidget>
 
 class AppState;
@@ -14,15 +16,46 @@ struct App {
     Windows& windows;
 };
 
+// The diary's icons that hide windows before they open their target.
+enum class DiaryIcon { List = 0x1, Search = 0x2, DevicePage = 0x4 };
+Q_DECLARE_FLAGS(DiaryIcons, DiaryIcon)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DiaryIcons)
+inline constexpr DiaryIcons kEveryDiaryIcon{DiaryIcon::List, DiaryIcon::Search, DiaryIcon::DevicePage};
+
+// What a window says about itself. The navigation frame, the diary and the device chooser
+// read it from the window registry, so core keeps no list of pages: a new page declares
+// its traits and needs no edit in core.
+struct WindowTraits {
+    QString page_name{};            // actual_page_name while it is shown; empty: its form name
+    QString menu_entry{};           // the navigation entry that opens it and marks it ("Frequency")
+    bool device_page = false;       // the device chooser closes it and opens the new device's page
+    bool refreshed_by_chooser = false;  // the device chooser runs its activation again
+    DiaryIcons hidden_by{};         // the diary icons that hide it
+    QStringList hidden_frames{};    // its sub-page frames that those icons hide too
+};
+
+// Most pages of the navigation frame: hidden by every diary icon, refreshed by the chooser.
+inline WindowTraits function_page(const QString& menu_entry) {
+    return {.menu_entry = menu_entry, .refreshed_by_chooser = true, .hidden_by = kEveryDiaryIcon};
+}
+// A device page: marked by "Busbar number", hidden by the list and search icons.
+inline WindowTraits device_page(const QString& page_name = {}) {
+    return {.page_name = page_name, .menu_entry = "Busbar number", .device_page = true,
+            .hidden_by = {DiaryIcon::List, DiaryIcon::Search}};
+}
+
 // A top-level window of the program, created once at start and only shown and hidden.
 // Its controls sit on canvas() at their layout positions; a window taller than the
 // screen scrolls the canvas.
 class Form : public QWidget {
     Q_OBJECT
 public:
-    Form(App& app, const QString& form_name, QWidget* parent = nullptr);
+    Form(App& app, const QString& form_name, WindowTraits traits = {}, QWidget* parent = nullptr);
 
     QString form_name() const { return objectName(); }
+    const WindowTraits& traits() const { return traits_; }
+    // The name it records as actual_page_name.
+    QString page_name() const { return traits_.page_name.isEmpty() ? form_name() : traits_.page_name; }
     Canvas* canvas() const { return canvas_; }
 
     // Shows the window, makes it the active one and runs its activation at once.
@@ -54,4 +87,5 @@ private:
     QScrollArea* scroller_;
     Canvas* canvas_;
     int scroll_range_ = 0;
+    WindowTraits traits_;
 };

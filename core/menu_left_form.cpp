@@ -14,7 +14,6 @@ namespace {
 const QColor kYellow(255, 255, 0);
 // The system's colour of an inactive window border.
 const QColor kOverviewColour(180, 180, 180);
-const char* const kDevicePages[] = {"TrasSform", "GraphicForm", "EMGeneratorForm", "Current", "EditGroup"};
 bool hidden_on_small_sets(const QString& caption) {
     return caption == "Arc Monitoring" || caption == "Communication" || caption == "Voltage Control";
 }
@@ -24,36 +23,30 @@ int points_to_pixels(int points) { return points * 96 / 72; }
 
 const QVector<TMenu_left_form::Entry>& TMenu_left_form::entries() {
     static const QVector<Entry> table = {
-        {"Arc Monitoring", "arcmonitoring", "Arc_Monitoring_Form"},
-        {"Breakers", "breakers", "Safetyform"},
-        {"Busbar number", "busbarnumber", ""},
-        {"Communication", "communication", "CommunicationForm"},
-        {"Current", "current", "Currentlist"},
-        {"Device Type", "devicetype", "Devicetypeform"},
-        {"Earthfault", "earthfault", "EarthFaultForm"},
-        {"Frequency", "frequency", "FrequencyForm"},
-        {"Generator ", "generator", "ConsumerForm"},
-        {"Internal ", "internal", "InternalForm"},
-        {"PMS", "pms", "PMSForm"},
-        {"Power ", "power", "Loadform"},
-        {"Pref.Trip", "preftrip", "TripForm"},
-        {"Overview", "overview", ""},
-        {"Rated", "rated", "RatedForm"},
-        {"Shore connection", "shoreconnection", "Shore_connection_Form"},
-        {"Spare", "spare", "Spareform"},
-        {"Start/Stop", "startstop", "StartStopForm"},
-        {"Synchro", "synchro", "SyncroForm"},
-        {"Transformer ", "transformer", "TrasformerForm"},
-        {"Voltage", "voltage", "VoltageForm"},
-        {"Voltage Control", "voltagecontrol", "Voltage_CTRL_Form"},
+        {"Arc Monitoring", "arcmonitoring"},
+        {"Breakers", "breakers"},
+        {"Busbar number", "busbarnumber"},
+        {"Communication", "communication"},
+        {"Current", "current"},
+        {"Device Type", "devicetype"},
+        {"Earthfault", "earthfault"},
+        {"Frequency", "frequency"},
+        {"Generator ", "generator"},
+        {"Internal ", "internal"},
+        {"PMS", "pms"},
+        {"Power ", "power"},
+        {"Pref.Trip", "preftrip"},
+        {"Overview", "overview"},
+        {"Rated", "rated"},
+        {"Shore connection", "shoreconnection"},
+        {"Spare", "spare"},
+        {"Start/Stop", "startstop"},
+        {"Synchro", "synchro"},
+        {"Transformer ", "transformer"},
+        {"Voltage", "voltage"},
+        {"Voltage Control", "voltagecontrol"},
     };
     return table;
-}
-
-bool TMenu_left_form::is_device_page(const QString& page_name) {
-    for (const char* p : kDevicePages)
-        if (page_name == p) return true;
-    return false;
 }
 
 TMenu_left_form::TMenu_left_form(AppState& state, Windows& windows, QWidget* parent)
@@ -117,9 +110,8 @@ void TMenu_left_form::scroll_menu(int position) {
 }
 
 bool TMenu_left_form::is_current(int index) const {
-    const QString target = entries()[index].page_name;
-    if (entries()[index].name == QString("busbarnumber")) return is_device_page(state_.actual_page_name);
-    return !target.isEmpty() && target == state_.actual_page_name;
+    const Form* shown = windows_.page(state_.actual_page_name);
+    return shown && shown->traits().menu_entry.trimmed() == QString(entries()[index].caption).trimmed();
 }
 
 void TMenu_left_form::set_font_size(ClickLabel* label, int points) {
@@ -143,7 +135,9 @@ void TMenu_left_form::show_actual_page() {
 }
 
 void TMenu_left_form::close_page() {
-    if (Form* page = windows_.find(state_.actual_page_name)) page->close();
+    // Only a page of the frame's entries is closed this way.
+    Form* page = windows_.page(state_.actual_page_name);
+    if (page && !page->traits().menu_entry.isEmpty()) page->close();
 }
 
 void TMenu_left_form::entry_click(int index) {
@@ -154,12 +148,12 @@ void TMenu_left_form::entry_click(int index) {
         if (windows_.show_device_page) windows_.show_device_page(DevicePageEntry::BusbarNumber);
         return;
     }
+    Form* target = windows_.by_menu_entry(e.caption);
     if (e.name == QString("overview")) {
         set_font_size(labels_[index], state_.menu_idle_font_size);
-        windows_.open("Overviewform");
+        if (target) target->open();
         return;
     }
-    Form* target = windows_.find(e.page_name);
     if (!target) return;
     if (auto* frame = target->findChild<TMenu_left_form*>("Menu_left_form1"))
         frame->ScrollBar1->setValue(state_.menu_scroll_position);

@@ -13,14 +13,13 @@ class QLabel;
 class TMenu_left_form : public QWidget {
     Q_OBJECT
 public:
+    // The frame's own layout: its captions in their order. Which page an entry opens is
+    // the page's to say (its menu_entry); an entry whose page is not built opens nothing.
     struct Entry {
         const char* caption;
-        const char* name;       // object name of the entry label
-        const char* page_name;  // the page it opens; empty for "Busbar number" and "Overview"
+        const char* name;  // object name of the entry label
     };
     static const QVector<Entry>& entries();
-    // The page names of the five device pages, whose entry is "Busbar number".
-    static bool is_device_page(const QString& page_name);
 
     TMenu_left_form(AppState& state, Windows& windows, QWidget* parent);
 

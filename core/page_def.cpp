@@ -59,7 +59,17 @@ struct TablePage::Line {
     std::vector<std::pair<QWidget*, int>> controls;  // nullptr for an empty gap; the width asked for
 };
 
-TablePage::TablePage(App& app, PageDef def) : PageForm(app, def.name, def.options), def_(std::move(def)) {
+namespace {
+WindowTraits traits_of(const PageDef& def) {
+    WindowTraits t = def.traits;
+    for (const PartDef& p : def.parts)
+        if (p.hidden_by_icons) t.hidden_frames << p.frame;
+    return t;
+}
+}  // namespace
+
+TablePage::TablePage(App& app, PageDef def)
+    : PageForm(app, def.name, def.options, traits_of(def)), def_(std::move(def)) {
     if (!def_.home_name.isEmpty()) home->setObjectName(def_.home_name);
     // Part 1 first: its controls come before the sub-pages among the canvas's children,
     // so the page's findChild meets them first, and the sub-pages lie above them.

@@ -182,6 +182,7 @@ struct PartDef {
     std::optional<Store> bit_store{};
     std::optional<bool> shadow_clicks{};
     bool next_hides = false;  // its "Next" hides it as it shows the next part
+    bool hidden_by_icons = false;  // the diary icons that hide the page hide this part too
 };
 
 // One step of the activation (after the shell's own steps).
@@ -206,6 +207,7 @@ inline Step shown(const QString& name, int row, int part = 1) { return {Step::Ki
 struct PageDef {
     QString name{};                 // form name and page name
     PageForm::Options options{};
+    WindowTraits traits{};          // its parts' frames that the icons hide are added from parts
     std::vector<PartDef> parts{};   // parts 2 and 3
     int grey = 178;                 // the grey of a clear bit
     QColor shadow = Qt::black;      // the shadows of bit labels

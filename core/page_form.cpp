@@ -82,7 +82,8 @@ SubPage::SubPage(PageForm& p, const QString& name, int n) : QWidget(p.canvas()),
     hide();
 }
 
-PageForm::PageForm(App& app, const QString& page_name, Options options) : Form(app, page_name) {
+PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTraits traits)
+    : Form(app, form_name, std::move(traits)) {
     setWindowTitle(options.caption);
     Form* main = windows.find("MainForm");
     resize(options.size.isValid() ? options.size : main ? main->size() : QSize(1280, 995));

@@ -31,11 +31,11 @@ public:
         bool fit_to_screen = true;   // the power-management page keeps its size
         bool gradient = false;       // the grey gradient behind the background picture
         QSize size{};                // a page that keeps its laid-out size
+        bool background_to_screen = false;  // on a low screen the background reaches the screen's height
     };
-    PageForm(App& app, const QString& page_name, Options options);
-    PageForm(App& app, const QString& page_name) : PageForm(app, page_name, Options{}) {}
-
-    QString page_name() const { return form_name(); }
+    PageForm(App& app, const QString& form_name, Options options, WindowTraits traits = {});
+    PageForm(App& app, const QString& form_name, WindowTraits traits = {})
+        : PageForm(app, form_name, Options{}, std::move(traits)) {}
 
     TMenu_left_form* Menu_left_form1 = nullptr;
     QLabel* Image1 = nullptr;  // the background picture

@@ -19,3 +19,18 @@ bool Windows::open(const QString& form_name) const {
 void Windows::hide(const QString& form_name) const {
     if (Form* w = find(form_name)) w->hide();
 }
+
+Form* Windows::page(const QString& page_name) const {
+    if (page_name.isEmpty()) return nullptr;
+    for (Form* w : order_)
+        if (w->page_name() == page_name) return w;
+    return nullptr;
+}
+
+Form* Windows::by_menu_entry(const QString& caption) const {
+    const QString wanted = caption.trimmed();
+    if (wanted.isEmpty()) return nullptr;
+    for (Form* w : order_)
+        if (w->traits().menu_entry.trimmed() == wanted) return w;
+    return nullptr;
+}

@@ -24,6 +24,11 @@ public:
     void hide(const QString& form_name) const;
     // In creation order.
     const QList<Form*>& all() const { return order_; }
+    // The window that records itself under this page name (actual_page_name).
+    Form* page(const QString& page_name) const;
+    // The window the navigation entry of this caption opens; blanks at its ends do not
+    // count ("Generator " and "Generator").
+    Form* by_menu_entry(const QString& caption) const;
 
     // Filled by the device pages' folder: opens the page of the shown device's type.
     // False when the type could not be read (the conversion error has been shown).

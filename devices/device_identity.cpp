@@ -3,6 +3,7 @@
 #include "core/form.h"
 #include "core/model/app_state.h"
 #include "core/model/byte_rule.h"
+#include "devices/device_types.h"
 
 #include <QLabel>
 

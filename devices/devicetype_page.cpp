@@ -2,6 +2,7 @@
 
 #include "core/model/app_state.h"
 #include "core/model/byte_rule.h"
+#include "devices/device_types.h"
 #include "devices/device_identity.h"
 
 using namespace page_def;
@@ -46,6 +47,7 @@ PageDef devicetype_page() {
     PageDef d{
         .name = "Devicetypeform",
         .options = {.caption = "Tarvelo"},
+        .traits = function_page("Device Type"),
         .home_name = "Label17",
         .captions = {{.name = "Label15",
                       .text = "Please select the Device Type (note that your selection will modify parameter 161):",

@@ -7,6 +7,7 @@ namespace {
 const PageDef kRated = {
     .name = "RatedForm",
     .options = {.gradient = true},
+    .traits = function_page("Rated"),
     .field_store = Store::HexSet,
     .section_gap = 60,
     .home_name = "Label17",

@@ -44,7 +44,9 @@ constexpr QSize kPicture{400, 240};
 PageDef current_page() {
     PageDef d{
         .name = "Currentlist",
-        .parts = {{.frame = "Frame131", .bit_store = Store::HexSet, .next_hides = true}, {.frame = "currentlist3form1"}},
+        .traits = function_page("Current"),
+        .parts = {{.frame = "Frame131", .bit_store = Store::HexSet, .next_hides = true, .hidden_by_icons = true},
+                  {.frame = "currentlist3form1"}},
         .shadow_clicks = false,
         .sections = {
             {.title = "Instantaneous Overcurrent ANSI 50",

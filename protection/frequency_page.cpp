@@ -37,6 +37,7 @@ void scroll_menu(TablePage& page, FillPass&) {
 
 const PageDef kFrequency = {
     .name = "FrequencyForm",
+    .traits = function_page("Frequency"),
     .bit_store = Store::HexSet,
     .home_name = "Label5",
     .sections = {

@@ -89,7 +89,8 @@ PageDef voltage_page() {
     channel.width = 56;
     return {
         .name = "VoltageForm",
-        .parts = {{.frame = "Frame81"}},
+        .traits = function_page("Voltage"),
+        .parts = {{.frame = "Frame81", .hidden_by_icons = true}},
         .shadow = QColor(55, 55, 55),
         .section_gap = 6,
         .line_pitch = 27,

@@ -28,7 +28,8 @@ QString Tparalist::field_name(int k, int column) {
     return "Edit" + QString::number(6 * k - 5 + column);
 }
 
-Tparalist::Tparalist(App& app) : Form(app, "paralist") {
+Tparalist::Tparalist(App& app)
+    : Form(app, "paralist", {.refreshed_by_chooser = true, .hidden_by = {DiaryIcon::Search, DiaryIcon::DevicePage}}) {
     setWindowTitle("Tarvelo v1.0");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (Form* main = windows.find("MainForm")) resize(main->size());

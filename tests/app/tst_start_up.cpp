@@ -3,8 +3,10 @@
 #include "core/connection_form.h"
 #include "core/diary_form.h"
 #include "core/main_form.h"
+#include "core/menu_left_form.h"
 #include "core/screen.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
 #include "tools/paralist.h"
 
@@ -36,13 +38,48 @@ private slots:
     void windows_are_created_once_in_the_fixed_order() {
         QStringList names;
         for (Form* w : t->windows.all()) names << w->form_name();
-        const QStringList expected = {"MainForm", "Form1", "paralist", "passwordform", "FrequencyForm",
-                                      "Devicetypeform", "Currentlist", "RatedForm", "VoltageForm", "Diaryform",
-                                      "HTML_Page"};
-        QCOMPARE(names, expected);
+        // At least these, in the fixed order (every_window_says_what_it_is holds each
+        // window to its place); a page built later joins without an edit here.
+        const QStringList built = {"MainForm", "Form1", "paralist", "passwordform", "FrequencyForm",
+                                   "Devicetypeform", "Currentlist", "RatedForm", "VoltageForm", "Diaryform",
+                                   "HTML_Page"};
+        QCOMPARE(names.first(), QString("MainForm"));
+        for (const QString& name : built) QVERIFY2(names.contains(name), qPrintable(name));
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         QCOMPARE(window<TMainForm>("MainForm")->windowTitle(), QString("Tarvelo"));
         QCOMPARE(window<Form>("VoltageForm")->size(), QSize(1280, 995));  // the main window's size
+    }
+
+    // What each window says about itself is what the program's description gives it, and
+    // the windows come in the order of that description.
+    void every_window_says_what_it_is() {
+        int last = -1;
+        for (Form* w : t->windows.all()) {
+            const KnownWindow* known = known_window(w->form_name());
+            QVERIFY2(known, qPrintable(w->form_name()));
+            QCOMPARE(describe(w->traits()), describe(known->traits));
+            const int at = int(known - known_windows().data());
+            QVERIFY2(at > last, qPrintable(w->form_name()));
+            last = at;
+        }
+    }
+
+    // Every entry a window declares is one of the frame's captions, and no two pages share
+    // one but the device pages' "Busbar number".
+    void declared_entries_are_entries_of_the_frame() {
+        QStringList captions;
+        for (const auto& e : TMenu_left_form::entries()) captions << e.caption;
+        QStringList seen;
+        for (const KnownWindow& w : known_windows()) {
+            const QString entry = w.traits.menu_entry;
+            if (entry.isEmpty()) continue;
+            QVERIFY2(captions.contains(entry), qPrintable(entry));
+            if (!w.traits.device_page) {
+                QVERIFY2(!seen.contains(entry), qPrintable(entry));
+                seen << entry;
+            }
+        }
+        QCOMPARE(seen.size() + 1, captions.size());  // "Busbar number" opens the device pages
     }
 
     void the_diary_and_the_main_window_follow_the_link() {

@@ -4,6 +4,7 @@
 #include "core/page_form.h"
 #include "core/screen.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
 
 #include <QComboBox>
@@ -14,8 +15,9 @@
 namespace {
 class TestPage : public PageForm {
 public:
-    TestPage(App& app, const QString& name, const QString& frame = {}) : PageForm(app, name) {
-        if (!frame.isEmpty()) add_sub_page(frame);
+    // With the traits and the frames the page of that name declares.
+    TestPage(App& app, const QString& name) : PageForm(app, name, known_window(name)->traits) {
+        for (const QString& frame : traits().hidden_frames) add_sub_page(frame);
     }
     int fills = 0;
     void fill() override { ++fills; }
@@ -140,7 +142,7 @@ private slots:
 
     void list_icon_hides_the_pages_and_their_frames() {
         load_single();
-        auto* voltage = t->make<TestPage>(QString("VoltageForm"), QString("Frame81"));
+        auto* voltage = t->make<TestPage>(QString("VoltageForm"));
         auto* pms = t->make<TestPage>(QString("PMSForm"));
         auto* list = t->make<TestPage>(QString("paralist"));
         voltage->open();
@@ -152,6 +154,77 @@ private slots:
         QVERIFY(!main->isVisible());
         QVERIFY(pms->isVisible());  // the power-management page stays shown
         QVERIFY(list->isVisible());
+    }
+
+    // With every window of the program standing in, each icon hides exactly its set.
+    void each_icon_hides_its_windows_data() {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QString>("opened");
+        const QStringList pages = {"ConsumerForm",   "Currentlist", "Devicetypeform", "EarthFaultForm", "FrequencyForm",
+                                   "InternalForm",   "Loadform",    "Safetyform",     "RatedForm",      "Spareform",
+                                   "StartStopForm",  "SyncroForm",  "TrasformerForm", "TripForm",       "VoltageForm"};
+        const QStringList device_pages = {"Currentform", "EditGroup", "EMGeneratorForm", "GraphicForm", "TrasSform"};
+        const QStringList always = {"Form1", "MainForm"};
+        QTest::newRow("list") << 0 << always + QStringList{"SearchADV", "Bitmasksearchform"} + pages + device_pages
+                              << "paralist";
+        QTest::newRow("search") << 1 << always + QStringList{"paralist", "Form2"} + pages + device_pages << "SearchADV";
+        QTest::newRow("device page") << 2
+                                     << always + QStringList{"paralist", "SearchADV", "Form2", "Bitmasksearchform"} + pages
+                                     << "";
+    }
+    void each_icon_hides_its_windows() {
+        QFETCH(int, icon);
+        QFETCH(QStringList, hidden);
+        QFETCH(QString, opened);
+        load_single();
+        for (const KnownWindow& w : known_windows())
+            if (!t->windows.find(w.form_name)) make_stand_in(*t, w.form_name);
+        QList<SubPage*> frames;
+        for (Form* w : t->windows.all()) {
+            w->show();
+            if (auto* page = qobject_cast<StandInPage*>(w))
+                for (SubPage* s : page->sub_pages) frames << s;
+        }
+        for (SubPage* s : frames) s->show();
+        ClickLabel* icons[] = {diary->Image1, diary->Image2, diary->Image3};
+        QTest::mouseClick(icons[icon], Qt::LeftButton);
+        QStringList gone;
+        for (Form* w : t->windows.all())
+            if (w->isHidden()) gone << w->form_name();
+        if (!opened.isEmpty()) QVERIFY(t->windows.find(opened)->isVisible());
+        std::sort(gone.begin(), gone.end());
+        std::sort(hidden.begin(), hidden.end());
+        QCOMPARE(gone, hidden);
+        QStringList frames_gone;
+        for (SubPage* s : frames)
+            if (s->isHidden()) frames_gone << s->objectName();
+        std::sort(frames_gone.begin(), frames_gone.end());
+        QCOMPARE(frames_gone, (QStringList{"Frame111", "Frame131", "Frame31", "Frame51", "Frame61", "Frame71",
+                                           "Frame81", "Frame91"}));
+    }
+
+    // With every window of the program standing in, the chooser runs the activation of the
+    // shown window again exactly where the window asks for it.
+    void the_chooser_refreshes_the_windows_that_ask_for_it() {
+        load_project(2);
+        for (const KnownWindow& w : known_windows())
+            if (!t->windows.find(w.form_name)) make_stand_in(*t, w.form_name);
+        QStringList refreshed;
+        for (Form* w : t->windows.all()) {
+            if (activations_of(w) < 0 || w->traits().device_page) continue;
+            t->state.actual_page_form = w;
+            const int before = activations_of(w);
+            diary->actual_device->setCurrentIndex(diary->actual_device->currentIndex() == 0 ? 1 : 0);
+            if (activations_of(w) > before) refreshed << w->form_name();
+        }
+        std::sort(refreshed.begin(), refreshed.end());
+        QStringList expected = {"FrequencyForm", "ConsumerForm",  "Currentlist",    "Devicetypeform",    "EarthFaultForm",
+                                "InternalForm",  "paralist",      "Loadform",       "Safetyform",        "RatedForm",
+                                "SearchADV",     "Spareform",     "StartStopForm",  "SyncroForm",        "TrasformerForm",
+                                "TripForm",      "VoltageForm",   "Voltage_CTRL_Form", "Shore_connection_Form"};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(refreshed, expected);
     }
 
     void project_layout_and_device_chooser() {
@@ -186,7 +259,7 @@ private slots:
 
     void chooser_on_a_device_page_opens_the_new_devices_page() {
         load_project(2);
-        auto* tie = t->make<TestPage>(QString("Current"));
+        auto* tie = t->make<TestPage>(QString("Currentform"));
         QList<DevicePageEntry> calls;
         t->windows.show_device_page = [&](DevicePageEntry e) {
             calls << e;

@@ -3,6 +3,7 @@
 #include "core/menu_left_form.h"
 #include "core/page_form.h"
 #include "core/screen.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
 
 #include <QScrollBar>
@@ -11,7 +12,9 @@
 namespace {
 class TestPage : public PageForm {
 public:
-    TestPage(App& app, const QString& name, int parts = 1) : PageForm(app, name) {
+    // With the traits the page of that name declares.
+    TestPage(App& app, const QString& name, int parts = 1)
+        : PageForm(app, name, known_window(name) ? known_window(name)->traits : WindowTraits{}) {
         for (int i = 2; i <= parts; ++i) add_sub_page(QString("Frame%1").arg(i));
     }
     int fills = 0;
@@ -98,7 +101,7 @@ private slots:
     }
 
     void device_pages_mark_busbar_number() {
-        auto* page = t->make<TestPage>(QString("Current"));
+        auto* page = t->make<TestPage>(QString("Currentform"));
         page->open();
         QCOMPARE(page->Menu_left_form1->entry("Busbar number")->palette().color(QPalette::WindowText),
                  QColor(255, 255, 0));
@@ -106,7 +109,7 @@ private slots:
     }
 
     void entry_closes_the_shown_page_and_opens_its_target() {
-        auto* tie = t->make<TestPage>(QString("Current"));
+        auto* tie = t->make<TestPage>(QString("Currentform"));
         auto* voltage = t->make<TestPage>(QString("VoltageForm"));
         tie->open();
         QTest::mouseClick(tie->Menu_left_form1->entry("Voltage"), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "core/page_form.h"
 #include "core/screen.h"
 #include "devices/device_identity.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
 
 #include <QLabel>
@@ -15,19 +16,7 @@ Q_DECLARE_METATYPE(ParameterByte)
 Q_DECLARE_METATYPE(DevicePageEntry)
 
 namespace {
-// A device page as far as the dispatch sees one: its name and its title label.
-class StandIn : public Form {
-public:
-    StandIn(App& app, const QString& name) : Form(app, name) {
-        title = new QLabel("design", canvas());
-        title->setObjectName("Label9");
-    }
-    void form_activate() override { ++activations; }
-    QLabel* title;
-    int activations = 0;
-};
-
-const char* const kDevicePages[] = {"TrasSform", "GraphicForm", "EMGeneratorForm", "Current", "EditGroup"};
+const char* const kDevicePages[] = {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup"};
 const char* const kEntries[] = {"Groups", "BusbarNumber", "DiaryIcon", "DeviceChooser", "ListLink"};
 const DevicePageEntry kEntryValues[] = {DevicePageEntry::Groups, DevicePageEntry::BusbarNumber,
                                         DevicePageEntry::DiaryIcon, DevicePageEntry::DeviceChooser,
@@ -53,8 +42,8 @@ const Expected kExpected[15] = {
     {"EMGeneratorForm", "Emergency/Harbour Gen.(2T. Line)", "Emergency/Harbour Gen.(2T. Line)",
      "EmergencyandHarbourGen2T.Line", "EmergencyandHarbourGen2T.Line"},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"Current", "Tie Breaker", "Tie Breaker", "Tie Breaker", "Tie Breaker"},
-    {"Current", "Transfer Breaker", "Transfer Break", "Transfer Breaker", "Transfer Breaker"},
+    {"Currentform", "Tie Breaker", "Tie Breaker", "Tie Breaker", "Tie Breaker"},
+    {"Currentform", "Transfer Breaker", "Transfer Break", "Transfer Breaker", "Transfer Breaker"},
     {"EditGroup", "Transformer", "Transformer", "Transformer", "Transformer"},
     {"EditGroup", "Motor", "Motor", "Motor", "Motor"},
     {"EditGroup", "Filter Circuit", "Filter Circuit", "Filter Circuit", "Filter Circuit"},
@@ -69,14 +58,15 @@ class DeviceIdentityTest : public QObject {
 
     QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
     void set(int row, const QString& v) { t->state.grid1.set_cell(kValue, row, v); }
-    StandIn* page(const QString& name) { return static_cast<StandIn*>(t->windows.find(name)); }
+    Form* page(const QString& name) { return t->windows.find(name); }
+    QString title(const QString& name) { return page(name)->findChild<QLabel*>("Label9")->text(); }
 
 private slots:
     void init() {
         set_screen_override(1200);
         t = std::make_unique<TestApp>();
-        for (const char* name : kDevicePages) t->make<StandIn>(QString(name));
-        t->make<StandIn>(QString("paralist"));
+        for (const char* name : kDevicePages) make_stand_in(*t, name);
+        make_stand_in(*t, "paralist");
     }
     void cleanup() {
         t.reset();
@@ -196,8 +186,8 @@ private slots:
         for (Form* w : t->windows.all())
             if (w->isVisible()) shown << w->form_name();
         QCOMPARE(shown, page.isEmpty() ? QStringList{} : QStringList{page});
-        if (!page.isEmpty()) QCOMPARE(this->page(page)->activations, 1);
-        if (!title.isEmpty()) QCOMPARE(this->page(page)->title->text(), title);
+        if (!page.isEmpty()) QCOMPARE(activations_of(this->page(page)), 1);
+        if (!title.isEmpty()) QCOMPARE(this->title(page), title);
         QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
                  warns ? QStringList{"The device type is not valid"} : QStringList{});
         QCOMPARE(cell(161).left(3), QString("$03"));  // only read
@@ -207,8 +197,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("decimal 265 is $0109") << "265" << "Current" << QStringList{};
-        QTest::newRow("short $9") << "$9" << "Current" << QStringList{};
+        QTest::newRow("decimal 265 is $0109") << "265" << "Currentform" << QStringList{};
+        QTest::newRow("short $9") << "$9" << "Currentform" << QStringList{};
         QTest::newRow("not hexadecimal") << "$03XY" << "" << QStringList{integer_text::conversion_error("$03XY")};
         QTest::newRow("empty") << "" << "" << QStringList{integer_text::conversion_error("")};
     }
@@ -218,7 +208,7 @@ private slots:
         QFETCH(QStringList, messages);
         set(161, value);
         show_device_page(t->state, t->windows, DevicePageEntry::Groups);
-        QCOMPARE(this->page("Current")->isVisible(), !page.isEmpty());
+        QCOMPARE(this->page("Currentform")->isVisible(), !page.isEmpty());
         QCOMPARE(t->dialogs.texts(), messages);
     }
 
@@ -241,14 +231,14 @@ private slots:
     }
 
     void busbar_number_opens_the_page_of_the_type() {
-        auto* voltage = t->make<PageForm>(QString("VoltageForm"));
+        Form* voltage = make_stand_in(*t, "VoltageForm");
         install_device_dispatch(t->app);
         set(161, "$0309");
         voltage->open();
-        QTest::mouseClick(voltage->Menu_left_form1->entry("Busbar number"), Qt::LeftButton);
+        QTest::mouseClick(voltage->findChild<TMenu_left_form*>()->entry("Busbar number"), Qt::LeftButton);
         QVERIFY(!voltage->isVisible());
-        QVERIFY(page("Current")->isVisible());
-        QCOMPARE(page("Current")->title->text(), QString("Transfer Breaker"));
+        QVERIFY(page("Currentform")->isVisible());
+        QCOMPARE(title("Currentform"), QString("Transfer Breaker"));
     }
 };
 

@@ -4,32 +4,14 @@
 #include "core/model/integer_text.h"
 #include "core/screen.h"
 #include "devices/devicetype_page.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
 
 #include <QLabel>
 #include <QtTest>
 
 namespace {
-// A device page with its title and, like the transformer-group page, three pictures.
-class StandIn : public Form {
-public:
-    StandIn(App& app, const QString& name) : Form(app, name) {
-        auto* title = new QLabel("design", canvas());
-        title->setObjectName("Label9");
-        for (const char* p : {"Image2", "Image3", "Image4"}) {
-            auto* picture = new QLabel(canvas());
-            picture->setObjectName(p);
-        }
-    }
-    QString title() const { return findChild<QLabel*>("Label9")->text(); }
-    QString pictures() const {
-        QString out;
-        for (const char* p : {"Image2", "Image3", "Image4"})
-            if (!findChild<QLabel*>(p)->isHidden()) out += p;
-        return out;
-    }
-};
-const char* const kDevicePages[] = {"TrasSform", "GraphicForm", "EMGeneratorForm", "Current", "EditGroup"};
+const char* const kDevicePages[] = {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup"};
 }  // namespace
 
 class DevicetypePageTest : public QObject {
@@ -40,7 +22,7 @@ class DevicetypePageTest : public QObject {
 
     QString cell() const { return t->state.grid1.cell(kValue, 161); }
     QString selected() const { return page->label("Label18")->text(); }
-    StandIn* device_page(const QString& name) { return static_cast<StandIn*>(t->windows.find(name)); }
+    StandInPage* device_page(const QString& name) { return t->windows.get<StandInPage>(name); }
     ClickLabel* caption(const QString& text) {
         for (auto* l : page->canvas()->findChildren<ClickLabel*>(QString(), Qt::FindDirectChildrenOnly))
             if (l->text() == text && l != page->label("Label18")) return l;
@@ -52,7 +34,7 @@ private slots:
         set_screen_override(1200);
         t = std::make_unique<TestApp>();
         main = t->make<TMainForm>();
-        for (const char* name : kDevicePages) t->make<StandIn>(QString(name));
+        for (const char* name : kDevicePages) make_stand_in(*t, name);
         page = t->make<TDevicetypeform>();
         t->state.grid1.set_cell(kMaximum, 161, "$FFFF");
         t->state.grid1.set_cell(kMinimum, 161, "$0000");
@@ -63,7 +45,7 @@ private slots:
     }
 
     void opens_from_the_navigation_frame() {
-        auto* other = t->make<PageForm>(QString("VoltageForm"));
+        auto* other = static_cast<PageForm*>(make_stand_in(*t, "VoltageForm"));
         t->state.grid1.set_cell(kValue, 161, "$0A0B");
         other->open();
         QTest::mouseClick(other->Menu_left_form1->entry("Device Type"), Qt::LeftButton);
@@ -145,7 +127,7 @@ private slots:
         QTest::newRow("Shore connection") << "Shore connection" << "GraphicForm" << "    Shoreconnection";
         QTest::newRow("Emergency generator") << "Emergency generator" << "EMGeneratorForm" << "      Emergency Generator";
         QTest::newRow("E and H") << "Emergency and harbour Generator" << "EMGeneratorForm" << "Emergency and Harbour Gen.";
-        QTest::newRow("Transfer Breaker") << "Transfer Breaker" << "Current" << "Transfer Breaker";
+        QTest::newRow("Transfer Breaker") << "Transfer Breaker" << "Currentform" << "Transfer Breaker";
         QTest::newRow("HR Earthing") << "HR Earthing" << "EditGroup" << "HR Earthing";
         QTest::newRow("Transformer F titles nothing") << "Transformer F" << "TrasSform" << "design";
     }
@@ -163,7 +145,7 @@ private slots:
     void transformer_choices_pick_the_group_picture() {
         t->state.grid1.set_cell(kValue, 161, "$0101");
         page->open();
-        StandIn* group = device_page("EditGroup");
+        StandInPage* group = device_page("EditGroup");
         QCOMPARE(group->pictures(), QString("Image2Image3Image4"));
         QTest::mouseClick(caption("Filter Circuit"), Qt::LeftButton);
         QCOMPARE(group->pictures(), QString("Image4"));
