@@ -1,34 +1,18 @@
 // The diary window: its lines, sizes, icons, device chooser and new devices.
 #include "core/diary_form.h"
-#include "core/main_form.h"
-#include "core/page_form.h"
-#include "core/screen.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/stand_ins.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
 
-namespace {
-class TestPage : public PageForm {
-public:
-    // With the traits and the frames the page of that name declares.
-    TestPage(App& app, const QString& name) : PageForm(app, name, known_window(name)->traits) {
-        for (const QString& frame : traits().hidden_frames) add_sub_page(frame);
-    }
-    int fills = 0;
-    void fill() override { ++fills; }
-};
-}  // namespace
-
-class DiaryTest : public QObject {
+class DiaryTest : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
     TDiaryform* diary = nullptr;
+    Form* make_window() override { return diary = t->make<TDiaryform>(); }
+    StandInPage* page_of(const QString& name) { return static_cast<StandInPage*>(stand_in(name)); }
 
     void load_single(bool valid = true) {
         t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", fixtures::parameter_lines(200, valid))};
@@ -48,17 +32,6 @@ class DiaryTest : public QObject {
     }
 
 private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-        diary = t->make<TDiaryform>();
-    }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
-
     void created_as_laid_out() {
         QCOMPARE(diary->windowTitle(), QString("OFFLINE"));
         QVERIFY(diary->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -142,9 +115,9 @@ private slots:
 
     void list_icon_hides_the_pages_and_their_frames() {
         load_single();
-        auto* voltage = t->make<TestPage>(QString("VoltageForm"));
-        auto* pms = t->make<TestPage>(QString("PMSForm"));
-        auto* list = t->make<TestPage>(QString("paralist"));
+        auto* voltage = page_of("VoltageForm");
+        auto* pms = page_of("PMSForm");
+        auto* list = stand_in("paralist");
         voltage->open();
         voltage->show_part(2);
         pms->show();
@@ -179,7 +152,7 @@ private slots:
         QFETCH(QString, opened);
         load_single();
         for (const KnownWindow& w : known_windows())
-            if (!t->windows.find(w.form_name)) make_stand_in(*t, w.form_name);
+            stand_in(w.form_name);
         QList<SubPage*> frames;
         for (Form* w : t->windows.all()) {
             w->show();
@@ -209,7 +182,7 @@ private slots:
     void the_chooser_refreshes_the_windows_that_ask_for_it() {
         load_project(2);
         for (const KnownWindow& w : known_windows())
-            if (!t->windows.find(w.form_name)) make_stand_in(*t, w.form_name);
+            stand_in(w.form_name);
         QStringList refreshed;
         for (Form* w : t->windows.all()) {
             if (activations_of(w) < 0 || w->traits().device_page) continue;
@@ -236,30 +209,30 @@ private slots:
         QVERIFY(!main->compare.caption->isHidden());
         QVERIFY(main->compare_area->isEnabled());
 
-        auto* voltage = t->make<TestPage>(QString("VoltageForm"));
+        auto* voltage = page_of("VoltageForm");
         voltage->open();
-        const int fills = voltage->fills;
+        const int fills = voltage->activations;
         diary->actual_device->setCurrentIndex(1);
         QCOMPARE(t->state.current_device, 2);
         QCOMPARE(t->state.grid_device, 2);
         QCOMPARE(t->state.grid1.cell(kValue, 5), QString("20"));
-        QCOMPARE(voltage->fills, fills + 1);
+        QCOMPARE(voltage->activations, fills + 1);
         QCOMPARE(diary->copied_device->text(), QString("Parameters are taken\nfrom:D2"));
     }
 
     void chooser_leaves_the_power_management_page_alone() {
         load_project(2);
-        auto* pms = t->make<TestPage>(QString("PMSForm"));
+        auto* pms = page_of("PMSForm");
         pms->open();
-        const int fills = pms->fills;
+        const int fills = pms->activations;
         diary->actual_device->setCurrentIndex(1);
-        QCOMPARE(pms->fills, fills);
+        QCOMPARE(pms->activations, fills);
         QCOMPARE(t->state.grid_device, 2);
     }
 
     void chooser_on_a_device_page_opens_the_new_devices_page() {
         load_project(2);
-        auto* tie = t->make<TestPage>(QString("Currentform"));
+        auto* tie = page_of("Currentform");
         QList<DevicePageEntry> calls;
         t->windows.show_device_page = [&](DevicePageEntry e) {
             calls << e;

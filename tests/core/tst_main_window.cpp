@@ -1,28 +1,16 @@
 // The main window: start-up state, the single-file load and the commands' states.
 #include "core/diary_form.h"
-#include "core/main_form.h"
 #include "core/screen.h"
 #include "core/splash_form.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
 #include <QtTest>
 
-namespace {
-// A stand-in for a window that another folder builds.
-class Target : public Form {
-public:
-    Target(App& app, const QString& name) : Form(app, name) {}
-    int activations = 0;
-    void form_activate() override { ++activations; }
-};
-}  // namespace
-
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
     TDiaryform* diary = nullptr;
+    Form* make_window() override { return diary = t->make<TDiaryform>(); }
 
     QString kdx(const QString& name, const QStringList& lines) {
         return fixtures::write_file(t->start.path(), name, lines);
@@ -34,17 +22,6 @@ class MainWindowTest : public QObject {
     static bool shown(const ShadowCaption& c) { return !c.caption->isHidden() && !c.shadow->isHidden(); }
 
 private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-        diary = t->make<TDiaryform>();
-    }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
-
     void created_as_laid_out() {
         QCOMPARE(main->windowTitle(), QString("Tarvelo"));
         QCOMPARE(main->size(), QSize(1280, 995));
@@ -164,15 +141,15 @@ private slots:
         main->show();
         main->list_click();
         QVERIFY(main->isVisible());  // no list yet: the main window stays
-        auto* list = t->make<Target>(QString("paralist"));
+        Form* list = stand_in("paralist");
         main->list_click();
         QVERIFY(!main->isVisible());
         QVERIFY(list->isVisible());
-        QCOMPARE(list->activations, 1);
+        QCOMPARE(activations_of(list), 1);
     }
 
     void compare_area_does_nothing_before_a_project() {
-        auto* compare = t->make<Target>(QString("compareform"));
+        Form* compare = stand_in("compareform");
         main->show();
         QTest::mouseClick(main->compare_area, Qt::LeftButton);
         QVERIFY(!compare->isVisible());

@@ -1,10 +1,7 @@
 // The function-page controls and the page builder, on a page made only for this test.
-#include "core/main_form.h"
 #include "core/model/integer_text.h"
 #include "core/page_def.h"
-#include "core/screen.h"
-#include "tests/support/page_rig.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -88,18 +85,6 @@ PageDef test_page(QStringList* log) {
     };
 }
 
-// A page a link may open.
-class Target : public PageForm {
-public:
-    Target(App& app, const QString& name) : PageForm(app, name) {}
-};
-
-// A click that the window delivers to whatever lies at the control's centre.
-void click_through_window(QWidget* control) {
-    QWidget* top = control->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-}
-
 QStringList colours(TablePage* page, int part = 1) {
     QStringList out;
     for (const QString& name : kReactions) {
@@ -110,55 +95,42 @@ QStringList colours(TablePage* page, int part = 1) {
 }
 }  // namespace
 
-class PageControlsTest : public QObject {
+class PageControlsTest : public PageTest<TablePage> {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TablePage* page = nullptr;
     QStringList log;
 
-    QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
-    void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {
-        page_rig::set_row(t->state, row, value, min, max);
-    }
-    void type(FieldEdit* f, const QString& text) { page_rig::type_into(f, text); }
-    void open() {
-        page->open();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-    }
-
-private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        t->make<TMainForm>();
-        t->make<Target>(QString("RatedForm"));
+    QStringList stand_ins() const override { return {"RatedForm"}; }
+    TablePage* make_page() override {
         log.clear();
+        QDir(t->start.path()).mkpath("Bilder");
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        picture.save(t->start.path() + "/Bilder/current.bmp");
+        return t->make<TablePage>(test_page(&log));
+    }
+    void fill_table() override {
         for (int r : {19, 21}) set(r, r == 19 ? "110" : "106", "100", "150");
         for (int r : {20, 22}) set(r, r == 20 ? "200" : "500", "0", "30000");
-        set(160, "400");
-        set(185, "95");
-        set(165, "600");
-        set(100, "5");
-        set(110, "$0001");
-        set(111, "$0000");
-        set(139, "$0000");
-        set(104, "$0081");
+        set(160, "400", "0", "1000");
+        set(185, "95", "0", "1000");
+        set(165, "600", "0", "1000");
+        set(100, "5", "0", "1000");
+        set(110, "$0001", "0", "1000");
+        set(111, "$0000", "0", "1000");
+        set(139, "$0000", "0", "1000");
+        set(104, "$0081", "0", "1000");
         set(161, "$0A0B", "$0000", "$FFFF");
         set(216, "7", "0", "100");
         set(230, "8", "0", "100");
         set(50, "9", "1", "99");
-        set(43, "3");
-        QDir(t->start.path()).mkpath("Bilder");
-        QImage picture(8, 6, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QVERIFY(picture.save(t->start.path() + "/Bilder/current.bmp"));
-        page = t->make<TablePage>(test_page(&log));
+        set(43, "3", "0", "1000");
     }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
+    // The page's other values with the limits 0..1000.
+    void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {
+        WindowTest::set(row, value, min, max);
     }
 
+private slots:
     void names_repeat_across_parts() {
         QVERIFY(page->bit("Label26", 1) != page->bit("Label26", 2));
         QCOMPARE(page->findChild<BitToggleLabel*>("Label26"), page->bit("Label26", 1));

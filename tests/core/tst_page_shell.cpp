@@ -1,26 +1,12 @@
 // The page shell, the navigation frame and the gradient.
-#include "core/main_form.h"
 #include "core/menu_left_form.h"
-#include "core/page_form.h"
 #include "core/screen.h"
-#include "tests/support/stand_ins.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
 #include <QScrollBar>
 #include <QtTest>
 
 namespace {
-class TestPage : public PageForm {
-public:
-    // With the traits the page of that name declares.
-    TestPage(App& app, const QString& name, int parts = 1)
-        : PageForm(app, name, known_window(name) ? known_window(name)->traits : WindowTraits{}) {
-        for (int i = 2; i <= parts; ++i) add_sub_page(QString("Frame%1").arg(i));
-    }
-    int fills = 0;
-    void fill() override { ++fills; }
-};
-
 // The pointer passing over the frame's background picture.
 void hover_background(TMenu_left_form* menu) {
     QMouseEvent move(QEvent::MouseMove, QPointF(100, 45), QPointF(100, 45), Qt::NoButton, {}, {});
@@ -38,22 +24,12 @@ QStringList shown_entries(TMenu_left_form* menu) {
 }
 }  // namespace
 
-class PageShellTest : public QObject {
+// The shell on stand-in pages, which have the shell and the traits of their names.
+class PageShellTest : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
+    StandInPage* page_of(const QString& name) { return static_cast<StandInPage*>(stand_in(name)); }
 
 private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-    }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
-
     void small_parameter_sets_hide_three_entries_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("first");
@@ -69,7 +45,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, last);
         t->state.row_count = rows;
-        auto* page = t->make<TestPage>(QString("VoltageForm"));
+        auto* page = page_of("VoltageForm");
         page->open();
         const QStringList entries = shown_entries(page->Menu_left_form1);
         QCOMPARE(entries.size(), count);
@@ -84,12 +60,12 @@ private slots:
     void activation_records_the_page_and_marks_its_entry() {
         t->state.Paleft = 12;
         t->state.Patop = 34;
-        auto* page = t->make<TestPage>(QString("FrequencyForm"));
+        auto* page = page_of("FrequencyForm");
         page->open();
         QCOMPARE(t->state.actual_page_name, QString("FrequencyForm"));
         QCOMPARE(t->state.actual_page_form.data(), page);
         QCOMPARE(page->pos(), QPoint(12, 34));
-        QCOMPARE(page->fills, 1);
+        QCOMPARE(page->activations, 1);
         ClickLabel* entry = page->Menu_left_form1->entry("Frequency");
         QCOMPARE(entry->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         QCOMPARE(entry->font().pixelSize(), 32);
@@ -101,7 +77,7 @@ private slots:
     }
 
     void device_pages_mark_busbar_number() {
-        auto* page = t->make<TestPage>(QString("Currentform"));
+        auto* page = page_of("Currentform");
         page->open();
         QCOMPARE(page->Menu_left_form1->entry("Busbar number")->palette().color(QPalette::WindowText),
                  QColor(255, 255, 0));
@@ -109,8 +85,8 @@ private slots:
     }
 
     void entry_closes_the_shown_page_and_opens_its_target() {
-        auto* tie = t->make<TestPage>(QString("Currentform"));
-        auto* voltage = t->make<TestPage>(QString("VoltageForm"));
+        auto* tie = page_of("Currentform");
+        auto* voltage = page_of("VoltageForm");
         tie->open();
         QTest::mouseClick(tie->Menu_left_form1->entry("Voltage"), Qt::LeftButton);
         QVERIFY(!tie->isVisible());
@@ -120,7 +96,7 @@ private slots:
     }
 
     void entry_of_a_page_not_built_opens_nothing() {
-        auto* voltage = t->make<TestPage>(QString("VoltageForm"));
+        auto* voltage = page_of("VoltageForm");
         voltage->open();
         voltage->Menu_left_form1->entry_click(0);  // "Arc Monitoring"
         QVERIFY(!voltage->isVisible());
@@ -128,8 +104,8 @@ private slots:
     }
 
     void wheel_scroll_carries_over_to_the_next_page() {
-        auto* voltage = t->make<TestPage>(QString("VoltageForm"));
-        auto* frequency = t->make<TestPage>(QString("FrequencyForm"));
+        auto* voltage = page_of("VoltageForm");
+        auto* frequency = page_of("FrequencyForm");
         voltage->open();
         for (int i = 0; i < 5; ++i) voltage->Menu_left_form1->wheel(-120);
         QCOMPARE(t->state.menu_scroll_position, 5);
@@ -145,7 +121,7 @@ private slots:
     }
 
     void wheel_over_the_page_scrolls_the_menu() {
-        auto* page = t->make<TestPage>(QString("VoltageForm"));
+        auto* page = page_of("VoltageForm");
         page->open();
         QWheelEvent wheel(QPointF(600, 400), QPointF(600, 400), {}, QPoint(0, -120), Qt::NoButton, {},
                           Qt::NoScrollPhase, false);
@@ -154,8 +130,8 @@ private slots:
     }
 
     void overview_responds_only_in_a_project() {
-        auto* page = t->make<TestPage>(QString("VoltageForm"));
-        auto* overview = t->make<TestPage>(QString("Overviewform"));
+        auto* page = page_of("VoltageForm");
+        auto* overview = page_of("Overviewform");
         page->open();
         TMenu_left_form* menu = page->Menu_left_form1;
         hover_background(menu);
@@ -170,7 +146,7 @@ private slots:
     }
 
     void hover_enlarges_entries_and_the_background_restores_them() {
-        auto* page = t->make<TestPage>(QString("VoltageForm"));
+        auto* page = page_of("VoltageForm");
         page->open();
         TMenu_left_form* menu = page->Menu_left_form1;
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -184,7 +160,7 @@ private slots:
     }
 
     void home_and_close_show_the_main_window() {
-        auto* page = t->make<TestPage>(QString("VoltageForm"));
+        auto* page = page_of("VoltageForm");
         main->hide();
         page->open();
         QTest::mouseClick(page->home, Qt::LeftButton);
@@ -197,7 +173,7 @@ private slots:
     }
 
     void sub_pages_and_their_counters() {
-        auto* page = t->make<TestPage>(QString("Loadform"), 3);
+        auto* page = page_of("Loadform");
         page->open();
         QCOMPARE(page->counter->text(), QString("1/3"));
         QVERIFY(!page->previous->isEnabled());
@@ -224,7 +200,7 @@ private slots:
     }
 
     void two_parts_count_1_2() {
-        auto* page = t->make<TestPage>(QString("VoltageForm"), 2);
+        auto* page = page_of("VoltageForm");
         QCOMPARE(page->counter->text(), QString("1/2"));
         QCOMPARE(page->sub_pages[0]->counter->text(), QString("2/2"));
         QVERIFY(!page->sub_pages[0]->next->isEnabled());
@@ -241,7 +217,7 @@ private slots:
         QFETCH(int, screen);
         QFETCH(int, range);
         set_screen_override(screen);
-        auto* page = t->make<TestPage>(QString("SyncroForm"));
+        auto* page = page_of("SyncroForm");
         QCOMPARE(page->height(), 995);
         QCOMPARE(page->scroll_range(), range);
         QCOMPARE(page->vertical_scroll_bar_shown(), range > 0);

@@ -1,13 +1,9 @@
 // The byte rule of two-byte parameters and the dispatch to the device pages.
-#include "core/main_form.h"
 #include "core/menu_left_form.h"
 #include "core/model/byte_rule.h"
 #include "core/model/integer_text.h"
-#include "core/page_form.h"
-#include "core/screen.h"
 #include "devices/device_identity.h"
-#include "tests/support/stand_ins.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -52,27 +48,18 @@ const Expected kExpected[15] = {
 };
 }  // namespace
 
-class DeviceIdentityTest : public QObject {
+class DeviceIdentityTest : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
+    QStringList stand_ins() const override {
+        return {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup", "paralist"};
+    }
 
-    QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
+    // The value alone, without limits.
     void set(int row, const QString& v) { t->state.grid1.set_cell(kValue, row, v); }
     Form* page(const QString& name) { return t->windows.find(name); }
     QString title(const QString& name) { return page(name)->findChild<QLabel*>("Label9")->text(); }
 
 private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        for (const char* name : kDevicePages) make_stand_in(*t, name);
-        make_stand_in(*t, "paralist");
-    }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
-
     void a_byte_is_read_from_the_whole_value_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<ParameterByte>("byte");
@@ -222,7 +209,6 @@ private slots:
     void groups_hides_the_main_window_unless_the_type_cannot_be_read() {
         QFETCH(QString, value);
         QFETCH(bool, main_shown);
-        auto* main = t->make<TMainForm>();
         install_device_dispatch(t->app);
         set(161, value);
         main->show();
@@ -231,7 +217,7 @@ private slots:
     }
 
     void busbar_number_opens_the_page_of_the_type() {
-        Form* voltage = make_stand_in(*t, "VoltageForm");
+        Form* voltage = stand_in("VoltageForm");
         install_device_dispatch(t->app);
         set(161, "$0309");
         voltage->open();

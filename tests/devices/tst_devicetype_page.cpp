@@ -1,26 +1,15 @@
 // The device-type page: the loaded type, and a type chosen by its caption.
-#include "core/main_form.h"
-#include "core/menu_left_form.h"
 #include "core/model/integer_text.h"
-#include "core/screen.h"
 #include "devices/devicetype_page.h"
-#include "tests/support/stand_ins.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
-#include <QLabel>
 #include <QtTest>
 
-namespace {
-const char* const kDevicePages[] = {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup"};
-}  // namespace
-
-class DevicetypePageTest : public QObject {
+class DevicetypePageTest : public PageTest<TDevicetypeform> {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
-    TDevicetypeform* page = nullptr;
+    QStringList stand_ins() const override { return {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup"}; }
+    void fill_table() override { set_word(161, ""); }
 
-    QString cell() const { return t->state.grid1.cell(kValue, 161); }
     QString selected() const { return page->label("Label18")->text(); }
     StandInPage* device_page(const QString& name) { return t->windows.get<StandInPage>(name); }
     ClickLabel* caption(const QString& text) {
@@ -30,33 +19,12 @@ class DevicetypePageTest : public QObject {
     }
 
 private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-        for (const char* name : kDevicePages) make_stand_in(*t, name);
-        page = t->make<TDevicetypeform>();
-        t->state.grid1.set_cell(kMaximum, 161, "$FFFF");
-        t->state.grid1.set_cell(kMinimum, 161, "$0000");
-    }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
-
-    void opens_from_the_navigation_frame() {
-        auto* other = static_cast<PageForm*>(make_stand_in(*t, "VoltageForm"));
-        t->state.grid1.set_cell(kValue, 161, "$0A0B");
-        other->open();
-        QTest::mouseClick(other->Menu_left_form1->entry("Device Type"), Qt::LeftButton);
-        QVERIFY(page->isVisible());
-        QCOMPARE(page->windowTitle(), QString("Tarvelo"));
-        QCOMPARE(t->state.actual_page_name, QString("Devicetypeform"));
+    void opens_with_the_loaded_type() {
+        set_word(161, "$0A0B");
+        main->show();
+        open();
         QCOMPARE(selected(), QString("Motor"));
         QVERIFY(!main->isVisible());
-        QTest::mouseClick(page->findChild<ClickLabel*>("Label17"), Qt::LeftButton);  // "Home"
-        QVERIFY(!page->isVisible());
-        QVERIFY(main->isVisible());
     }
 
     void activation_shows_the_loaded_type_data() {
@@ -82,11 +50,11 @@ private slots:
         QFETCH(QStringList, messages);
         t->state.grid1.set_cell(kValue, 161, value);
         main->show();
-        page->open();
+        open();
         QCOMPARE(selected(), shown);
         QCOMPARE(main->isHidden(), main_hidden);
         QCOMPARE(t->dialogs.texts(), messages);
-        QCOMPARE(cell(), value);
+        QCOMPARE(cell(161), value);
     }
 
     void a_type_caption_writes_the_low_byte_data() {
@@ -110,10 +78,10 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QStringList, messages);
         t->state.grid1.set_cell(kValue, 161, value);
-        page->open();
+        open();
         t->dialogs.clear();
-        QTest::mouseClick(this->caption(caption), Qt::LeftButton);
-        QCOMPARE(cell(), stored);
+        click(this->caption(caption));
+        QCOMPARE(cell(161), stored);
         QCOMPARE(selected(), shown);
         QCOMPARE(t->dialogs.texts(), messages);
         QVERIFY(page->isVisible());  // choosing does not leave the page
@@ -135,25 +103,25 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, name);
         QFETCH(QString, title);
-        t->state.grid1.set_cell(kValue, 161, "$0101");
-        page->open();
-        QTest::mouseClick(this->caption(caption), Qt::LeftButton);
+        set_word(161, "$0101");
+        open();
+        click(this->caption(caption));
         QCOMPARE(device_page(name)->title(), title);
         QVERIFY(!device_page(name)->isVisible());
     }
 
     void transformer_choices_pick_the_group_picture() {
-        t->state.grid1.set_cell(kValue, 161, "$0101");
-        page->open();
+        set_word(161, "$0101");
+        open();
         StandInPage* group = device_page("EditGroup");
         QCOMPARE(group->pictures(), QString("Image2Image3Image4"));
-        QTest::mouseClick(caption("Filter Circuit"), Qt::LeftButton);
+        click(caption("Filter Circuit"));
         QCOMPARE(group->pictures(), QString("Image4"));
-        QTest::mouseClick(caption("Diesel Generator"), Qt::LeftButton);
+        click(caption("Diesel Generator"));
         QCOMPARE(group->pictures(), QString("Image4"));  // until the next transformer choice
-        QTest::mouseClick(caption("Motor"), Qt::LeftButton);
+        click(caption("Motor"));
         QCOMPARE(group->pictures(), QString("Image3"));
-        QTest::mouseClick(caption("3-Wind Transformer"), Qt::LeftButton);
+        click(caption("3-Wind Transformer"));
         QCOMPARE(group->pictures(), QString("Image2"));
     }
 
@@ -162,7 +130,7 @@ private slots:
         QCOMPARE(caption("Motor")->pos(), QPoint(400, 660));
         QCOMPARE(page->label("Label18")->geometry(), QRect(304, 832, 961, 64));
         QCOMPARE(page->label("Label18")->palette().color(QPalette::WindowText), QColor(255, 255, 0));
-        QCOMPARE(page->findChild<ClickLabel*>("Label17")->pos(), QPoint(1168, 928));
+        QCOMPARE(widget("Label17")->pos(), QPoint(1168, 928));
     }
 };
 

@@ -1,87 +1,47 @@
 // The current protection page: which parameter each field, radio and label of its three
 // parts reads and writes, the special functions of words 101 and 102, the inverse-time
 // words whose high byte belongs to the start/stop page, and the way between the parts.
-#include "core/main_form.h"
 #include "core/menu_left_form.h"
 #include "core/model/integer_text.h"
-#include "core/screen.h"
 #include "protection/current_page.h"
-#include "tests/support/page_rig.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
-#include <QRadioButton>
 #include <QtTest>
 
 namespace {
 const QColor kLime(0, 255, 0);
 const QColor kGrey(178, 178, 178);
-
-class Target : public PageForm {
-public:
-    Target(App& app, const QString& name) : PageForm(app, name) {}
-};
 }  // namespace
 
-class CurrentPageTest : public QObject {
+class CurrentPageTest : public PageTest<TCurrentlist> {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
-    TCurrentlist* page = nullptr;
-
-    QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
-    void set(int row, const QString& value, const QString& min = "0", const QString& max = "30000") {
-        page_rig::set_row(t->state, row, value, min, max);
+    QStringList stand_ins() const override { return {"RatedForm"}; }
+    // Each picture its own size, so a wrong file shows; the page reads them when it is made.
+    TCurrentlist* make_page() override {
+        QDir(t->start.path()).mkpath("Bilder");
+        const std::pair<const char*, QSize> pictures[] = {
+            {"current.bmp", {10, 6}}, {"FormulaOver.bmp", {12, 6}}, {"Over(inverse).bmp", {14, 6}}};
+        for (const auto& [file, size] : pictures) {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            picture.save(t->start.path() + "/Bilder/" + file);
+        }
+        return t->make<TCurrentlist>();
     }
-    void set_word(int row, const QString& word) { page_rig::set_word(t->state, row, word); }
-    void choose(const QString& radio, int part) { page_rig::click_radio(page->find<QRadioButton>(radio, part)); }
-    void type(FieldEdit* f, const QString& text) { page_rig::type_into(f, text); }
-    void open() {
-        page->open();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
+    void fill_table() override {
+        for (int r : {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 81, 82, 100}) set(r, QString::number(r * 10));
+        for (int r : {101, 102, 104, 105, 106, 107, 141, 142}) set_word(r, "$0000");
+        set(163, "1640", "1", "30000");
     }
     // The blocking time and its caption, shown or hidden together.
     void expect_blocking_time(bool shown) {
         QCOMPARE(!page->field("Edit7")->isHidden(), shown);
         QCOMPARE(!page->label("BlockedFor")->isHidden(), shown);
     }
-    // A click that the window delivers to whatever lies at the control's centre.
-    void click_through_window(QWidget* control) {
-        QWidget* top = control->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-    }
 
 private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-        t->make<Target>(QString("RatedForm"));
-        QDir(t->start.path()).mkpath("Bilder");
-        // Each picture its own size, so a wrong file shows.
-        const std::pair<const char*, QSize> pictures[] = {
-            {"current.bmp", {10, 6}}, {"FormulaOver.bmp", {12, 6}}, {"Over(inverse).bmp", {14, 6}}};
-        for (const auto& [file, size] : pictures) {
-            QImage picture(size, QImage::Format_RGB32);
-            picture.fill(Qt::blue);
-            QVERIFY(picture.save(t->start.path() + "/Bilder/" + file));
-        }
-        page = t->make<TCurrentlist>();
-        for (int r : {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 81, 82, 100}) set(r, QString::number(r * 10));
-        for (int r : {101, 102, 104, 105, 106, 107, 141, 142}) set_word(r, "$0000");
-        set(163, "1640", "1", "30000");
-    }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
-
-    void opens_from_the_menu_with_its_parts() {
-        auto* other = t->make<PageForm>(QString("VoltageForm"));
-        other->open();
-        QTest::mouseClick(other->Menu_left_form1->entry("Current"), Qt::LeftButton);
-        QVERIFY(page->isVisible());
-        QCOMPARE(page->windowTitle(), QString("Tarvelo v1.0"));
-        QCOMPARE(t->state.actual_page_name, QString("Currentlist"));
+    void opens_with_its_parts() {
+        open();
         QCOMPARE(page->sub_pages.size(), 2);
         QCOMPARE(page->sub_pages[0]->objectName(), QString("Frame131"));
         QCOMPARE(page->sub_pages[1]->objectName(), QString("currentlist3form1"));
@@ -402,7 +362,7 @@ private slots:
         QTest::mouseClick(page->next, Qt::LeftButton);
         QTest::mouseClick(page->sub_pages[0]->next, Qt::LeftButton);
         QTest::mouseClick(page->sub_pages[1]->home, Qt::LeftButton);
-        auto* other = t->make<PageForm>(QString("VoltageForm"));
+        auto* other = static_cast<PageForm*>(stand_in("VoltageForm"));
         other->open();
         QTest::mouseClick(other->Menu_left_form1->entry("Current"), Qt::LeftButton);
         QVERIFY(page->isVisible());

@@ -1,58 +1,30 @@
 // The frequency protection page: which parameter each field, radio and label reads and writes.
-#include "core/main_form.h"
-#include "core/menu_left_form.h"
 #include "core/model/float_text.h"
-#include "core/screen.h"
 #include "protection/frequency_page.h"
-#include "tests/support/page_rig.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
-#include <QRadioButton>
 #include <QtTest>
 
-class FrequencyPageTest : public QObject {
+class FrequencyPageTest : public PageTest<TFrequencyForm> {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
-    TFrequencyForm* page = nullptr;
-
-    QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
-    void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {
-        page_rig::set_row(t->state, row, value, min, max, QString(" Par %1").arg(row));
-    }
-    void choose(const char* radio) { page_rig::click_radio(page->findChild<QRadioButton*>(radio)); }
-    void type(const char* field, const QString& text) { page_rig::type_into(page->field(field), text); }
-
-private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-        page = t->make<TFrequencyForm>();
-        for (int r = 23; r <= 30; ++r) set(r, QString::number(r * 10));
-        for (int r = 112; r <= 115; ++r) set(r, "$0000", "$0000", "$FFFF");
-        set(114, "$0103", "$0000", "$FFFF");
+    QStringList stand_ins() const override { return {"RatedForm"}; }
+    void fill_table() override {
+        for (int r = 23; r <= 30; ++r) set_limited(r, QString::number(r * 10));
+        for (int r = 112; r <= 115; ++r) set_word(r, "$0000");
+        set_word(114, "$0103");
         set(165, "500", "450", "650");
     }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
+    // The page's values with the limits 0..1000 and a description that names them.
+    void set_limited(int row, const QString& value) { set(row, value, "0", "1000", QString(" Par %1").arg(row)); }
 
-    void opens_from_the_menu_with_the_standard_sets() {
-        auto* other = t->make<PageForm>(QString("VoltageForm"));
-        other->open();
-        QTest::mouseClick(other->Menu_left_form1->entry("Frequency"), Qt::LeftButton);
-        QVERIFY(page->isVisible());
-        QCOMPARE(t->state.actual_page_name, QString("FrequencyForm"));
+private slots:
+    void opens_with_the_standard_sets() {
+        open();
         const QStringList shown = {page->field("Edit1")->text(), page->field("Edit3")->text(),
                                    page->field("Edit4")->text(), page->field("Edit6")->text()};
         QCOMPARE(shown, (QStringList{"270", "280", "230", "240"}));
         QCOMPARE(page->field("Edit1")->toolTip(), QString("Min.0 / Max. 1000"));
         QVERIFY(t->dialogs.texts().isEmpty());
-        QTest::mouseClick(page->findChild<ClickLabel*>("Label5"), Qt::LeftButton);  // "Home"
-        QVERIFY(!page->isVisible());
-        QVERIFY(main->isVisible());
     }
 
     void rated_frequency_in_hertz_data() {
@@ -66,7 +38,7 @@ private slots:
         QFETCH(QString, tenths);
         QFETCH(QString, shown);
         set(165, tenths, "450", "650");
-        page->open();
+        open();
         QCOMPARE(page->field("Edit2")->text(), QLocale::system().decimalPoint() == "," ? QString(shown).replace('.', ',') : shown);
         QCOMPARE(page->field("Edit5")->text(), page->field("Edit2")->text());
         // Typed into, it stores nothing.
@@ -76,7 +48,7 @@ private slots:
 
     void bad_rated_frequency_leaves_the_rest_filled() {
         set(165, "5x0", "450", "650");
-        page->open();
+        open();
         QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error("5x0")});
         QVERIFY(page->field("Edit2")->text().isEmpty());
         QVERIFY(page->field("Edit5")->text().isEmpty());
@@ -103,16 +75,16 @@ private slots:
         QFETCH(QString, field);
         QFETCH(int, row);
         QFETCH(int, untouched);
-        page->open();
-        if (!radio.isEmpty()) choose(qPrintable(radio));
+        open();
+        if (!radio.isEmpty()) choose(radio);
         QCOMPARE(page->field(field)->text(), QString::number(row * 10));
         t->state.grid1.set_cell(kMaximum, row, "100");
         const QString before = cell(untouched);
-        type(qPrintable(field), "99");
+        type(field, "99");
         QCOMPARE(cell(row), QString("99"));
         QCOMPARE(cell(untouched), before);
         QVERIFY(t->dialogs.texts().isEmpty());
-        type(qPrintable(field), "105");
+        type(field, "105");
         QCOMPARE(cell(row), QString("105"));
         QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
                  QStringList{QString("Parameter %1  Par %1 outside from the limits (0...100).").arg(row)});
@@ -141,40 +113,40 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, word);
         QFETCH(QString, stored);
-        set(row, word, "$0000", "$FFFF");
-        page->open();
-        if (!radio.isEmpty()) choose(qPrintable(radio));
-        QTest::mouseClick(page->bit(label), Qt::LeftButton);
+        set_word(row, word);
+        open();
+        if (!radio.isEmpty()) choose(radio);
+        click(page->bit(label));
         QCOMPARE(cell(row), stored);
         QVERIFY(t->dialogs.texts().isEmpty());
     }
 
     void operating_moves_the_cover() {
-        page->open();
+        open();
         ReactionBlock* block = page->block("Shape18");
         QVERIFY(block->cover()->isHidden());
-        QTest::mouseClick(page->bit("Label26"), Qt::LeftButton);
+        click(page->bit("Label26"));
         QCOMPARE(cell(114), QString("$0102"));
         QVERIFY(!block->cover()->isHidden());
         QVERIFY(!page->block("Shape17")->cover()->isHidden());  // 112 has Operating clear
     }
 
     void shadows_click_except_label28() {
-        page->open();
-        QTest::mouseClick(page->findChild<ClickLabel*>("Label21"), Qt::LeftButton);  // Start Passing's shadow
+        open();
+        click("Label21");  // Start Passing's shadow
         QCOMPARE(cell(114), QString("$0123"));
-        QTest::mouseClick(page->findChild<ClickLabel*>("Label28"), Qt::LeftButton);  // Deexcitation's shadow
+        click("Label28");  // Deexcitation's shadow
         QCOMPARE(cell(114), QString("$0123"));
     }
 
     void prealarm_sets_fill_on_activation() {
-        page->open();
+        open();
         choose("RadioButton2");
         choose("RadioButton4");
-        set(115, "$0001", "$0000", "$FFFF");
-        set(113, "$0000", "$0000", "$FFFF");
+        set_word(115, "$0001");
+        set_word(113, "$0000");
         page->hide();
-        page->open();
+        open();
         const QStringList shown = {page->field("Edit1")->text(), page->field("Edit3")->text(),
                                    page->field("Edit4")->text(), page->field("Edit6")->text()};
         QCOMPARE(shown, (QStringList{"290", "300", "250", "260"}));
@@ -183,8 +155,8 @@ private slots:
     }
 
     void switching_a_set_restores_and_warns_for_out_of_limit_values() {
-        set(29, "5000");
-        page->open();
+        set_limited(29, "5000");
+        open();
         choose("RadioButton2");
         QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 1);
         choose("RadioButton1");
@@ -193,10 +165,9 @@ private slots:
     }
 
     void rated_frequency_links_open_the_rated_page() {
-        auto* rated = t->make<PageForm>(QString("RatedForm"));
-        page->open();
-        QTest::mouseClick(page->findChild<ClickLabel*>("Label37"), Qt::LeftButton);
-        QVERIFY(rated->isVisible());
+        open();
+        click("Label37");
+        QVERIFY(t->windows.find("RatedForm")->isVisible());
         QVERIFY(!page->isVisible());
     }
 };

@@ -1,18 +1,13 @@
 // The voltage protection page: which parameter each field, radio and label reads and
 // writes, the supply-voltage texts, and the busbar texts of "2/2" by device type.
 #include "core/fonts.h"
-#include "core/main_form.h"
-#include "core/menu_left_form.h"
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
-#include "core/screen.h"
 #include "protection/voltage_page.h"
-#include "tests/support/page_rig.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 
 #include <QFontDatabase>
 #include <QLocale>
-#include <QRadioButton>
 #include <QtTest>
 
 namespace {
@@ -24,65 +19,29 @@ const QString kBusbarLine2 = "  Ugen12,Ugen12<             V(                   
 const QString kBlackout = "- Digital input MIR700(2):16 is set by a blackout relay.";
 const QString kZeroGenerators =
     "nevertheless not forbidden to have the zero generator condition met and the other conditions not.";
-
-class Target : public PageForm {
-public:
-    Target(App& app, const QString& name) : PageForm(app, name) {}
-};
 }  // namespace
 
-class VoltagePageTest : public QObject {
+class VoltagePageTest : public PageTest<TVoltageForm> {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
-    TVoltageForm* page = nullptr;
-
-    QString cell(int row) const { return t->state.grid1.cell(kValue, row); }
-    void set(int row, const QString& value, const QString& min = "0", const QString& max = "30000") {
-        page_rig::set_row(t->state, row, value, min, max);
-    }
-    void set_word(int row, const QString& word) { page_rig::set_word(t->state, row, word); }
-    void choose(const QString& radio, int part = 1) { page_rig::click_radio(page->find<QRadioButton>(radio, part)); }
-    void type(FieldEdit* f, const QString& text) { page_rig::type_into(f, text); }
-    void open() {
-        page->open();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-    }
-    QString text_of(const QString& line, int part = 2) { return page->label(line, part)->text(); }
-
-private slots:
-    // The layout is laid out in the program's fonts.
-    void initTestCase() { register_layout_fonts(); }
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-        t->make<Target>(QString("RatedForm"));
-        page = t->make<TVoltageForm>();
+    QStringList stand_ins() const override { return {"RatedForm"}; }
+    void fill_table() override {
         for (int r : {15, 16, 17, 18, 19, 20, 21, 22, 85, 86, 88, 135}) set(r, QString::number(r * 10));
         for (int r : {108, 109, 110, 111, 139, 146, 149, 150}) set_word(r, "$0000");
         set(160, "400", "100", "1000");
         set(185, "95", "50", "100");
         set_word(161, "$0101");
     }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
+    QString text_of(const QString& line, int part = 2) { return page->label(line, part)->text(); }
 
-    void opens_from_the_menu_with_its_parts() {
-        auto* other = t->make<PageForm>(QString("Currentlist"));
-        other->open();
-        QTest::mouseClick(other->Menu_left_form1->entry("Voltage"), Qt::LeftButton);
-        QVERIFY(page->isVisible());
-        QCOMPARE(page->windowTitle(), QString("Tarvelo v1.0"));
-        QCOMPARE(t->state.actual_page_name, QString("VoltageForm"));
+private slots:
+    // The layout is laid out in the program's fonts.
+    void initTestCase() { register_layout_fonts(); }
+
+    void opens_with_its_parts() {
+        open();
         QCOMPARE(page->sub_pages.size(), 1);
         QCOMPARE(page->sub_pages[0]->objectName(), QString("Frame81"));
         QVERIFY(t->dialogs.texts().isEmpty());
-        QTest::mouseClick(page->home, Qt::LeftButton);
-        QVERIFY(!page->isVisible());
-        QVERIFY(main->isVisible());
     }
 
     void titles_name_their_parameters_data() {

@@ -1,9 +1,7 @@
 // The parameter list: rows, typing, paging and its links.
 #include "core/html_page.h"
-#include "core/main_form.h"
-#include "core/screen.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/test_app.h"
+#include "tests/support/page_test.h"
 #include "tools/paralist.h"
 
 #include <QtTest>
@@ -14,11 +12,10 @@ const QString kInvalid =
     "the page \ror look in the memo!";
 }
 
-class ParalistTest : public QObject {
+class ParalistTest : public PageTest<Tparalist> {
     Q_OBJECT
-    std::unique_ptr<TestApp> t;
-    TMainForm* main = nullptr;
-    Tparalist* list = nullptr;
+    Tparalist*& list = page;
+    void fill_table() override { load_parameters(100); }
 
     void load(const QStringList& lines) {
         t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", lines)};
@@ -33,21 +30,8 @@ class ParalistTest : public QObject {
         while (list->first_row() < first) list->BT_DownClick();
         while (list->first_row() > first) list->BT_UpClick();
     }
-    QString cell(int row) { return t->state.grid1.cell(kValue, row); }
 
 private slots:
-    void init() {
-        set_screen_override(1200);
-        t = std::make_unique<TestApp>();
-        main = t->make<TMainForm>();
-        list = t->make<Tparalist>();
-        load_parameters(100);
-    }
-    void cleanup() {
-        t.reset();
-        set_screen_override(0);
-    }
-
     void opens_on_parameters_1_to_20() {
         main->list_click();
         QVERIFY(list->isVisible());

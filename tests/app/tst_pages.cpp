@@ -1,0 +1,156 @@
+// Every page of the program as start-up builds it, walked through the shell: it opens from
+// its navigation entry with its entry marked and its caption, its parts switch with their
+// counters, and "Home" returns to the main window. The pages' own tests need not repeat it.
+#include "app/create_windows.h"
+#include "core/main_form.h"
+#include "core/menu_left_form.h"
+#include "core/page_form.h"
+#include "core/screen.h"
+#include "devices/device_types.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/test_app.h"
+
+#include <QtTest>
+
+class PagesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> t;
+
+    QList<PageForm*> pages() const {
+        QList<PageForm*> out;
+        for (Form* w : t->windows.all())
+            if (auto* p = qobject_cast<PageForm*>(w); p && !p->traits().menu_entry.isEmpty()) out << p;
+        return out;
+    }
+    PageForm* page() {
+        QFETCH(QString, name);
+        return t->windows.get<PageForm>(name);
+    }
+    // Another page whose navigation frame leads on.
+    PageForm* other_than(PageForm* page) {
+        for (PageForm* p : pages())
+            if (p != page) return p;
+        return page;
+    }
+    void pages_data() {
+        QTest::addColumn<QString>("name");
+        for (PageForm* p : pages()) QTest::newRow(qPrintable(p->form_name())) << p->form_name();
+    }
+    // The device-type code whose device page this is.
+    static int code_of(const QString& form_name) {
+        for (int code = 0; code <= 14; ++code)
+            if (const DeviceType* type = device_type(code); type && form_name == type->page) return code;
+        return -1;
+    }
+    static bool marked(PageForm* page, const QString& caption) {
+        return page->Menu_left_form1->entry(caption)->palette().color(QPalette::WindowText) == QColor(255, 255, 0);
+    }
+    void hide_all() {
+        for (Form* w : t->windows.all()) w->hide();
+    }
+
+private slots:
+    void initTestCase() {
+        set_screen_override(1200);
+        t = std::make_unique<TestApp>();
+        create_windows(t->app);
+        // A generator of the sample plant, of the larger variant: every entry of the frame
+        // shows, and a sound set fills every page without a box.
+        t->dialogs.files = {fixtures::sample_dir() + "/plant/DG1.kdx"};
+        t->windows.get<TMainForm>("MainForm")->load_file();
+        t->state.Timer3.stop();
+        QVERIFY(!pages().isEmpty());
+    }
+    void cleanupTestCase() {
+        qDeleteAll(t->windows.all());
+        t.reset();
+        set_screen_override(0);
+    }
+    void init() {
+        hide_all();
+        t->dialogs.clear();
+    }
+
+    void opens_from_its_navigation_entry_data() { pages_data(); }
+    void opens_from_its_navigation_entry() {
+        PageForm* target = page();
+        PageForm* from = other_than(target);
+        from->open();
+        const WindowTraits& traits = target->traits();
+        if (traits.device_page) {
+            const int code = code_of(target->form_name());
+            QVERIFY(code >= 0);
+            t->state.grid1.set_cell(kValue, 161, "$01" + QString::number(code, 16).toUpper().rightJustified(2, '0'));
+        }
+        t->state.project_mode = traits.menu_entry == "Overview";
+        ClickLabel* entry = from->Menu_left_form1->entry(traits.menu_entry);
+        QVERIFY(entry);
+        entry->setEnabled(true);  // "Overview" answers in a project, as the pointer over the frame enables it
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QVERIFY(target->isVisible());
+        if (from != target) QVERIFY(!from->isVisible());
+        QCOMPARE(t->state.actual_page_name, target->page_name());
+        QCOMPARE(t->state.actual_page_form.data(), target);
+        QVERIFY(marked(target, traits.menu_entry));
+        const KnownWindow* known = known_window(target->form_name());
+        QVERIFY(known);
+        QCOMPARE(target->windowTitle(), known->caption);
+        QCOMPARE(target->size().width(), 1280);
+        QCOMPARE(t->dialogs.texts(), QStringList{});
+        t->state.project_mode = false;
+    }
+
+    void parts_switch_with_their_counters_data() { pages_data(); }
+    void parts_switch_with_their_counters() {
+        PageForm* p = page();
+        p->open();
+        p->show_part(1);
+        const int parts = int(p->sub_pages.size()) + 1;
+        if (parts == 1) {
+            QVERIFY(!p->next);  // a page of one part has no "Next", "Previous" or counter
+            return;
+        }
+        QCOMPARE(p->counter->text(), QString("1/%1").arg(parts));
+        QVERIFY(!p->previous->isEnabled());
+        QVERIFY(p->next->isEnabled());
+        for (SubPage* s : p->sub_pages) {
+            QCOMPARE(s->counter->text(), QString("%1/%2").arg(s->number).arg(parts));
+            QCOMPARE(s->x(), 282);
+            QVERIFY(s->isHidden());
+            QCOMPARE(s->next->isEnabled(), s->number < parts);
+        }
+        QTest::mouseClick(p->next, Qt::LeftButton);
+        QCOMPARE(p->shown_part(), 2);
+        for (SubPage* s : p->sub_pages) {
+            if (s->number == parts) break;
+            QTest::mouseClick(s->next, Qt::LeftButton);
+            QCOMPARE(p->shown_part(), s->number + 1);
+        }
+        for (int n = parts; n > 1; --n) {
+            QTest::mouseClick(p->sub_pages[n - 2]->previous, Qt::LeftButton);
+            QCOMPARE(p->shown_part(), n - 1);
+        }
+        QVERIFY(p->isVisible());
+    }
+
+    void home_returns_from_every_part_data() { pages_data(); }
+    void home_returns_from_every_part() {
+        PageForm* p = page();
+        auto* main = t->windows.find("MainForm");
+        for (int part = 1; part <= int(p->sub_pages.size()) + 1; ++part) {
+            hide_all();
+            p->open();
+            p->show_part(part);
+            ClickLabel* home = part == 1 ? p->home : p->sub_pages[part - 2]->home;
+            QVERIFY(home->isVisible());
+            QTest::mouseClick(home, Qt::LeftButton);
+            QVERIFY2(!p->isVisible(), qPrintable(QString("part %1").arg(part)));
+            QVERIFY(main->isVisible());
+        }
+        p->show_part(1);
+    }
+};
+
+QTEST_MAIN(PagesTest)
+#include "tst_pages.moc"

@@ -1,0 +1,86 @@
+#include "tests/support/page_test.h"
+
+#include "core/main_form.h"
+#include "core/page_def.h"
+#include "core/screen.h"
+#include "core/widgets.h"
+
+#include <QRadioButton>
+#include <QtTest>
+
+void WindowTest::init() {
+    set_screen_override(1200);
+    t = std::make_unique<TestApp>();
+    main = t->make<TMainForm>();
+    window_ = make_window();
+    for (const QString& name : stand_ins()) stand_in(name);
+    fill_table();
+}
+
+void WindowTest::cleanup() {
+    window_ = nullptr;
+    main = nullptr;
+    t.reset();
+    set_screen_override(0);
+}
+
+QString WindowTest::cell(int row) const { return t->state.grid1.cell(kValue, row); }
+
+void WindowTest::set(int row, const QString& value, const QString& min, const QString& max,
+                     const QString& description) {
+    ParameterTable& g = t->state.grid1;
+    g.set_cell(kValue, row, value);
+    g.set_cell(kMinimum, row, min);
+    g.set_cell(kMaximum, row, max);
+    if (!description.isNull()) g.set_cell(kDescription, row, description);
+}
+
+void WindowTest::set_word(int row, const QString& word) { set(row, word, "$0000", "$FFFF"); }
+
+QWidget* WindowTest::widget(const QString& name, int part) const {
+    QWidget* w = nullptr;
+    if (auto* table = qobject_cast<TablePage*>(window_)) w = table->widget(name, part);
+    if (!w && window_ && part == 1) w = window_->findChild<QWidget*>(name);
+    if (!w) qFatal("no control %s on part %d", qPrintable(name), part);
+    return w;
+}
+
+void WindowTest::open() {
+    QVERIFY(window_);
+    // What was shown before has settled, as it has when the user opens a page.
+    QCoreApplication::processEvents();
+    window_->open();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+}
+
+void WindowTest::click(QWidget* control) {
+    QVERIFY(control);
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+void WindowTest::click_through_window(QWidget* control) {
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
+
+void WindowTest::choose(QRadioButton* radio) {
+    QVERIFY(radio);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
+void WindowTest::choose(const QString& radio, int part) { choose(qobject_cast<QRadioButton*>(widget(radio, part))); }
+
+void WindowTest::type(FieldEdit* field, const QString& text) {
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void WindowTest::type(const QString& field, const QString& text, int part) {
+    type(qobject_cast<FieldEdit*>(widget(field, part)), text);
+}
+
+Form* WindowTest::stand_in(const QString& form_name) {
+    if (Form* w = t->windows.find(form_name)) return w;
+    return make_stand_in(*t, form_name);
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include "core/form.h"
+#include "core/main_form.h"
+#include "core/model/app_state.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/test_app.h"
+
+#include <QObject>
+#include <memory>
+#include <type_traits>
+
+class FieldEdit;
+class QRadioButton;
+
+// The base of the window tests. Before each case: a fresh program state with recorded
+// boxes in a temporary start directory, a screen high enough that nothing scrolls, the
+// main window, the window under test and a stand-in for each window it reaches. A test
+// gives only what is its own; its cases use the steps below.
+class WindowTest : public QObject {
+    Q_OBJECT
+protected:
+    // The window under test, made after the main window; none by default.
+    virtual Form* make_window() { return nullptr; }
+    // The windows it reaches, by form name: each gets a stand-in unless it is built.
+    virtual QStringList stand_ins() const { return {}; }
+    // The table rows it reads, after it is made.
+    virtual void fill_table() {}
+
+    std::unique_ptr<TestApp> t;
+    TMainForm* main = nullptr;
+
+    // The table.
+    QString cell(int row) const;
+    void set(int row, const QString& value, const QString& min = "0", const QString& max = "30000",
+             const QString& description = {});
+    // A bit word with the limits $0000..$FFFF.
+    void set_word(int row, const QString& word);
+
+    // The user's steps. A control is named by its object name on a part of the window (1:
+    // the window itself, 2 and 3: its sub-pages).
+    QWidget* widget(const QString& name, int part = 1) const;
+    // Shows the window under test and runs its activation.
+    void open();
+    void click(QWidget* control);
+    void click(const QString& name, int part = 1) { click(widget(name, part)); }
+    // A click that the window delivers to whatever lies at the control's centre.
+    void click_through_window(QWidget* control);
+    void choose(QRadioButton* radio);
+    void choose(const QString& radio, int part = 1);
+    // Replaces the field's text key by key, as the user types it.
+    void type(FieldEdit* field, const QString& text);
+    void type(const QString& field, const QString& text, int part = 1);
+    // The stand-in of that name, made when it is missing.
+    Form* stand_in(const QString& form_name);
+
+    Form* window_ = nullptr;
+
+private slots:
+    void init();
+    void cleanup();
+};
+
+// The test of one page: page is the window under test, made as the program makes it
+// unless the test makes it itself.
+template <class Page> class PageTest : public WindowTest {
+protected:
+    Page* page = nullptr;
+    virtual Page* make_page() {
+        if constexpr (std::is_constructible_v<Page, App&>) return t->make<Page>();
+        else qFatal("the test makes its page");
+    }
+
+private:
+    Form* make_window() final { return page = make_page(); }
+};
