@@ -1,6 +1,7 @@
 #include "core/form.h"
 
 #include "core/model/app_state.h"
+#include "core/windows.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -22,10 +23,24 @@ Form::Form(App& app, const QString& form_name, WindowTraits traits, QWidget* par
 }
 
 void Form::open() {
+    // The window left behind runs its deactivation first, so it stores the shared position
+    // before this one takes it, in the order a window system activates them; Qt's own
+    // activation events arrive later and only repeat it.
+    if (Form* before = windows.active(); before && before != this) before->deactivate();
     show();
     if (QGuiApplication::platformName() != "offscreen") raise();
     activateWindow();
+    activate();
+}
+
+void Form::activate() {
+    windows.set_active(this);
     form_activate();
+}
+
+void Form::deactivate() {
+    if (windows.active() == this) windows.set_active(nullptr);
+    form_deactivate();
 }
 
 void Form::set_scroll_range(int range) {
@@ -41,9 +56,10 @@ bool Form::vertical_scroll_bar_shown() const {
 void Form::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
-            if (!records_itself() || state.actual_page_form != this) form_activate();
+            if (!records_itself() || state.actual_page_form != this) activate();
+            else windows.set_active(this);
         } else {
-            form_deactivate();
+            deactivate();
         }
     }
     QWidget::changeEvent(e);

@@ -70,6 +70,10 @@ public:
     // FormActivate / FormDeactivate of the window.
     virtual void form_activate() {}
     virtual void form_deactivate() {}
+    // The activation as the window system runs it: the window becomes the active one.
+    void activate();
+    // The deactivation; a window that is no longer the active one only stores again.
+    void deactivate();
 
     AppState& state;
     Windows& windows;

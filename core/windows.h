@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -30,6 +31,11 @@ public:
     // count ("Generator " and "Generator").
     Form* by_menu_entry(const QString& caption) const;
 
+    // The window whose activation ran last and whose deactivation has not yet: the one that
+    // stores the shared position when another window opens.
+    Form* active() const { return active_; }
+    void set_active(Form* window) { active_ = window; }
+
     // Filled by the device pages' folder: opens the page of the shown device's type.
     // False when the type could not be read (the conversion error has been shown).
     std::function<bool(DevicePageEntry)> show_device_page;
@@ -37,4 +43,5 @@ public:
 private:
     QHash<QString, Form*> by_name_;
     QList<Form*> order_;
+    QPointer<Form> active_;
 };

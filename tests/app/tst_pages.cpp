@@ -72,6 +72,39 @@ private slots:
         t->dialogs.clear();
     }
 
+    // Move the main window, open the list, move it, Home: each window opens where the one
+    // before it stood, with the activations in the order the windows get them.
+    void the_shared_position_follows_the_window_left() {
+        auto* main = t->windows.get<TMainForm>("MainForm");
+        Form* list = t->windows.find("paralist");
+        main->open();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->move(120, 80);
+        QTest::mouseClick(main->list_area, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QCOMPARE(list->pos(), QPoint(120, 80));
+        list->move(200, 150);
+        QTest::mouseClick(list->findChild<ClickLabel*>("Label3"), Qt::LeftButton);  // "Home"
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QCOMPARE(main->pos(), QPoint(200, 150));
+        // From page to page through the navigation frame, and Home again.
+        PageForm* first = pages().first();
+        PageForm* second = other_than(first);
+        first->open();
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QCOMPARE(first->pos(), QPoint(200, 150));
+        first->move(60, 30);
+        QTest::mouseClick(first->Menu_left_form1->entry(second->traits().menu_entry), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QCOMPARE(second->pos(), QPoint(60, 30));
+        second->move(90, 70);
+        QTest::mouseClick(second->home, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QCOMPARE(main->pos(), QPoint(90, 70));
+        QCOMPARE(QPoint(t->state.Paleft, t->state.Patop), QPoint(90, 70));
+        t->state.Paleft = t->state.Patop = 0;
+    }
+
     void opens_from_its_navigation_entry_data() { pages_data(); }
     void opens_from_its_navigation_entry() {
         PageForm* target = page();
