@@ -98,7 +98,8 @@ void ReferenceField::fill(FillPass& pass) {
     for (int r : formula->rows) {
         const auto v = pass.number(state_.grid1.cell(kValue, r));
         if (!v) {
-            empty_quietly(this);
+            // This device's text as it stands may stay; anything older may not.
+            if (!pass.shows_as_it_stands(this)) empty_quietly(this);
             return;
         }
         result *= *v;
@@ -192,7 +193,9 @@ void BitToggleLabel::show_state(bool set) {
 void BitToggleLabel::paint(FillPass& pass) {
     const QString& text = state_.grid1.cell(kValue, row());
     if (text.isEmpty()) return;
-    if (const auto word = pass.integer(text)) show_state(*word & bit);
+    // A word that cannot be read shows the bit clear, not what another device had.
+    const auto word = pass.integer(text);
+    show_state(word && (*word & bit));
 }
 
 void BitToggleLabel::toggle() {
@@ -256,10 +259,11 @@ void ReactionBlock::bind(RowSource row, Store store, QColor grey) {
 void ReactionBlock::paint(FillPass& pass) {
     const QString& text = state_.grid1.cell(kValue, row_());
     if (text.isEmpty()) return;
-    const auto word = pass.integer(text);
-    if (!word) return;
-    for (BitToggleLabel* l : labels_) l->show_state(*word & l->bit);
-    for (BitToggleLabel* l : extra_bits) l->show_state(*word & l->bit);
+    // A word that cannot be read shows every bit clear and the cover, not what another
+    // device had.
+    const int word = pass.integer(text).value_or(0);
+    for (BitToggleLabel* l : labels_) l->show_state(word & l->bit);
+    for (BitToggleLabel* l : extra_bits) l->show_state(word & l->bit);
 }
 
 StandardPrealarmPair::StandardPrealarmPair(const QString& panel, const QString& first_name,
@@ -286,17 +290,15 @@ StandardPrealarmPair::StandardPrealarmPair(const QString& panel, const QString& 
     second->move(first->x() + first->width() + 16, 4);
     resize(second->x() + second->width() + 8, std::max(first->height(), second->height()) + 8);
     first->setChecked(true);
-    // clicked comes after the check state has changed, so the rows read are the new set's.
-    connect(first, &QRadioButton::clicked, this, [this] { emit selected(0); });
-    connect(second, &QRadioButton::clicked, this, [this] { emit selected(1); });
+    // The set is shown when a radio becomes checked, by a click or by the program; a click
+    // on the radio already checked runs nothing.
+    connect(first, &QRadioButton::toggled, this, [this](bool on) { if (on) emit selected(0); });
+    connect(second, &QRadioButton::toggled, this, [this](bool on) { if (on) emit selected(1); });
 }
 
 int StandardPrealarmPair::set() const { return second->isChecked() ? 1 : 0; }
 
-void StandardPrealarmPair::choose(int set) {
-    (set ? second : first)->setChecked(true);
-    emit selected(set ? 1 : 0);
-}
+void StandardPrealarmPair::choose(int set) { (set ? second : first)->setChecked(true); }
 
 LinkLabel::LinkLabel(Windows& windows, const QString& caption, const QString& t, QWidget* parent)
     : ClickLabel(caption, parent), target(t), windows_(windows) {

@@ -3,6 +3,7 @@
 #include "core/widgets.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -41,11 +42,18 @@ public:
     std::optional<int> integer(const QString& text);
     std::optional<long double> number(const QString& text);
     bool failed() const { return failed_; }
+    // A field this fill has given a row's text as it stands; its computed value, when an
+    // operand cannot be read, leaves that text standing.
+    void shown_as_it_stands(const QWidget* field) { as_it_stands_.push_back(field); }
+    bool shows_as_it_stands(const QWidget* field) const {
+        return std::find(as_it_stands_.begin(), as_it_stands_.end(), field) != as_it_stands_.end();
+    }
 
 private:
     void fail(const QString& message);
     Dialogs& dialogs_;
     bool failed_ = false;
+    std::vector<const QWidget*> as_it_stands_;
 };
 
 // "Min." + minimum + " / Max. " + maximum of a row.
@@ -167,7 +175,8 @@ public:
     void set_shown(bool on);            // label and shadow together
     // Paints the bit, with its cover and its shows and hides.
     void show_state(bool set);
-    // Paints it from its word; an empty cell leaves it as it is.
+    // Paints it from its word; an empty cell leaves it as it is, one that cannot be read
+    // shows the bit clear.
     void paint(FillPass& pass);
     // The click: re-reads the word, flips the bit by the colour, stores "$" and four
     // hexadecimal digits.
@@ -201,7 +210,8 @@ public:
 
     void bind(RowSource row, Store store, QColor grey);
     const RowSource& row() const { return row_; }
-    // Paints the labels and the cover from the word; an empty cell leaves them as they are.
+    // Paints the labels and the cover from the word; an empty cell leaves them as they are,
+    // one that cannot be read shows every bit clear and the cover.
     void paint(FillPass& pass);
 
 private:
@@ -227,11 +237,11 @@ public:
     QRadioButton* first = nullptr;
     QRadioButton* second = nullptr;
     int set() const;
-    // As a click on that radio: checks it and runs the selection.
+    // As a click on that radio: checks it, and runs the selection when it was not checked.
     void choose(int set);
 
 signals:
-    // A radio was clicked; its check state has settled.
+    // A radio became checked.
     void selected(int set);
 };
 

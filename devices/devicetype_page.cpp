@@ -70,8 +70,9 @@ TDevicetypeform::TDevicetypeform(App& app) : TablePage(app, devicetype_page()) {
 
 void TDevicetypeform::choose_type(int index) {
     const Choice& c = kChoices[index];
-    label("Label18")->setText(c.selected);
+    // The caption names the type only once parameter 161 holds it.
     if (!write_parameter_byte(state, 161, ParameterByte::Low, c.code)) return;
+    label("Label18")->setText(c.selected);
     if (c.title) set_device_page_title(windows, device_type(c.code)->page, c.title);
     if (!c.picture) return;
     if (Form* group = windows.find("EditGroup"))

@@ -106,6 +106,9 @@ void Tparalist::form_deactivate() {
 void Tparalist::refill_rows() {
     BT_Up->setEnabled(true);
     BT_Down->setEnabled(true);
+    // A smaller table loaded since the list was left: its last page, never a list of
+    // nothing but empty rows.
+    if (first_row() > state.row_count - 1) place_rows(state.row_count - 20);
     refill();
     if (number_text(1) == "1") BT_Up->setEnabled(false);
 }
@@ -120,10 +123,14 @@ void Tparalist::refill() {
     }
 }
 
-void Tparalist::set_first_row(int first) {
+void Tparalist::place_rows(int first) {
     // Paging never leaves parameter 1 behind, even when the table has no parameter 1.
     first = std::max(first, 1);
     for (int k = 1; k <= kRows; ++k) list_row_index[k] = first + k - 1;
+}
+
+void Tparalist::set_first_row(int first) {
+    place_rows(first);
     refill();
 }
 

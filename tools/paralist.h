@@ -49,6 +49,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void place_rows(int first);
     void set_first_row(int first);
     void refill();
     void value_changed(int k, const QString& text);

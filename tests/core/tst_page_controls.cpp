@@ -159,8 +159,8 @@ private slots:
                                      << false << QStringList{};
         QTest::newRow("high byte not tested") << "$FF00" << QStringList(8, "grey") << true << QStringList{};
         QTest::newRow("empty keeps the layout") << "" << red << true << QStringList{};
-        QTest::newRow("not a number") << "$00G1" << red << true
-                                      << QStringList{integer_text::conversion_error("$00G1")};
+        QTest::newRow("not a number: all clear") << "$00G1" << QStringList(8, "grey") << true
+                                                 << QStringList{integer_text::conversion_error("$00G1")};
     }
     void a_block_paints_its_word() {
         QFETCH(QString, word);
@@ -173,6 +173,27 @@ private slots:
         QCOMPARE(page->block("Shape1")->cover()->isVisible(), cover);
         QCOMPARE(t->dialogs.texts(), messages);
         QCOMPARE(page->field("Edit3")->text(), QString("200"));  // the rest of the page still fills
+    }
+
+    // A word that cannot be read after one that could (another device's, a value changed
+    // elsewhere): the neutral state, with the conversion message once for the fill.
+    void an_unreadable_word_shows_no_old_bits() {
+        set(110, "$0181");
+        set(104, "$8081");
+        open();
+        QCOMPARE(::colours(page)[7], QString("lime"));
+        QCOMPARE(page->bit("Label47")->colour(), kLime);  // a higher bit painted with the block
+        QCOMPARE(page->bit("Label32")->colour(), kLime);  // a bit of its own row
+        set(110, "$01G1");
+        set(104, "x");
+        page->refresh();
+        QCOMPARE(::colours(page), QStringList(8, "grey"));
+        QVERIFY(page->block("Shape1")->cover()->isVisible());
+        QCOMPARE(page->bit("Label47")->colour(), kGrey);
+        QVERIFY(page->field("Edit7")->isHidden());  // the higher bit's shows and hides follow
+        QCOMPARE(page->bit("Label32")->colour(), kSilver);
+        QVERIFY(page->find<HatchCover>("Shape2")->isVisible());
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error("$01G1")});
     }
 
     void a_click_decides_by_the_colour_data() {
@@ -289,6 +310,31 @@ private slots:
         QCOMPARE(cell(21), QString("105"));
         QCOMPARE(log.filter("set"), (QStringList{"set 0", "set 1", "set 0"}));
         QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
+    // A click on the radio already checked runs nothing: no refill, no repeated warning;
+    // a radio that becomes checked, by a click or by the program, shows its set.
+    void only_a_radio_that_becomes_checked_shows_its_set() {
+        set(19, "151", "100", "150");
+        open();
+        QCOMPARE(t->dialogs.texts().size(), 1);
+        {
+            const QSignalBlocker quiet(page->field("Edit1"));
+            page->field("Edit1")->setText("x");  // a refill would show 151 again and warn
+        }
+        choose("RadioButton1");
+        QCOMPARE(log.filter("set"), QStringList{"set 0"});
+        QCOMPARE(page->field("Edit1")->text(), QString("x"));
+        QCOMPARE(t->dialogs.texts().size(), 1);
+        page->selector("RadioButton1")->choose(0);
+        QCOMPARE(log.filter("set"), QStringList{"set 0"});
+        page->find<QRadioButton>("RadioButton2")->setChecked(true);
+        QCOMPARE(log.filter("set"), (QStringList{"set 0", "set 1"}));
+        QCOMPARE(page->field("Edit1")->text(), QString("106"));
+        choose("RadioButton1");
+        QCOMPARE(log.filter("set"), (QStringList{"set 0", "set 1", "set 0"}));
+        QCOMPARE(page->field("Edit1")->text(), QString("151"));
+        QCOMPARE(t->dialogs.texts().size(), 2);
     }
 
     void a_switch_stores_the_shown_set_again_with_its_warning() {

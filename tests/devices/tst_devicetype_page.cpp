@@ -69,7 +69,11 @@ private slots:
         QTest::newRow("3-Wind") << "$0500" << "3-Wind Transformer" << "$050E" << "    3-Wind transformer" << QStringList{};
         QTest::newRow("short cell") << "$1" << "Motor" << "$000B" << "    Motor" << QStringList{};
         QTest::newRow("decimal cell") << "266" << "Filter Circuit" << "$010C" << "   Filter Circuit" << QStringList{};
-        QTest::newRow("empty cell") << "" << "Motor" << "" << "    Motor" << QStringList{integer_text::conversion_error("")};
+        // The caption changes only with the parameter.
+        QTest::newRow("empty cell") << "" << "Motor" << "" << "DieselGenerator"
+                                    << QStringList{integer_text::conversion_error("")};
+        QTest::newRow("unreadable cell") << "$0AXB" << "Motor" << "$0AXB" << "DieselGenerator"
+                                         << QStringList{integer_text::conversion_error("$0AXB")};
     }
     void a_type_caption_writes_the_low_byte() {
         QFETCH(QString, value);

@@ -46,12 +46,14 @@ private slots:
         QCOMPARE(cell(165), tenths);
     }
 
+    // Both rated-frequency fields keep the text of 165 they showed first; that of another
+    // device never stays.
     void bad_rated_frequency_leaves_the_rest_filled() {
         set(165, "5x0", "450", "650");
         open();
         QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error("5x0")});
-        QVERIFY(page->field("Edit2")->text().isEmpty());
-        QVERIFY(page->field("Edit5")->text().isEmpty());
+        QCOMPARE(page->field("Edit2")->text(), QString("5x0"));
+        QCOMPARE(page->field("Edit5")->text(), QString("5x0"));
         QCOMPARE(page->field("Edit6")->text(), QString("240"));
         QCOMPARE(page->bit("Label26")->colour(), QColor(0, 255, 0));
     }

@@ -282,9 +282,10 @@ private slots:
         const QString dp = QLocale::system().decimalPoint();
         QTest::newRow("400 and 95") << "400" << "95" << "400" << "380" << "40" << QStringList{};
         QTest::newRow("690 and 93") << "690" << "93" << "690" << "641" + dp + "7" << "69" << QStringList{};
-        // A bad operand empties its value alone; the rest of the activation still runs.
+        // A bad operand empties its value alone, and "2/2" keeps the text of 160 it showed
+        // first; the rest of the activation still runs.
         QTest::newRow("185 empty") << "400" << "" << "400" << "" << "40" << QStringList{float_text::conversion_error("")};
-        QTest::newRow("160 not a number") << "4x0" << "95" << "4x0" << "" << ""
+        QTest::newRow("160 not a number") << "4x0" << "95" << "4x0" << "" << "4x0"
                                           << QStringList{float_text::conversion_error("4x0")};
     }
     void computed_values() {

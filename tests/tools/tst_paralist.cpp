@@ -265,6 +265,35 @@ private slots:
         QVERIFY(main->isVisible());
     }
 
+    // After a smaller file the list never shows nothing but empty rows: a first row past
+    // the new table's end comes back to its last page; one inside it stays.
+    void a_first_row_past_a_smaller_table_comes_back_data() {
+        QTest::addColumn<int>("left_at");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<int>("first");
+        QTest::newRow("past the end: the last page") << 120 << 100 << 81;
+        QTest::newRow("past a table of 10: row 1") << 120 << 10 << 1;
+        QTest::newRow("on the last row: kept") << 100 << 100 << 100;
+        QTest::newRow("inside: kept") << 60 << 100 << 60;
+    }
+    void a_first_row_past_a_smaller_table_comes_back() {
+        QFETCH(int, left_at);
+        QFETCH(int, loaded);
+        QFETCH(int, first);
+        load_parameters(150);
+        main->list_click();
+        go_to(left_at);
+        QCOMPARE(list->first_row(), left_at);
+        QTest::mouseClick(list->Label3, Qt::LeftButton);  // "Home"
+        load_parameters(loaded);
+        main->list_click();
+        QCOMPARE(list->first_row(), first);
+        QCOMPARE(number(1), QString::number(first));
+        for (int k = 1; k <= 20; ++k) QCOMPARE(number(k).isEmpty(), first + k - 1 > loaded);
+        QCOMPARE(list->BT_Up->isEnabled(), first != 1);
+        QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
     void keeps_its_first_row_across_loads() {
         main->list_click();
         go_to(9);
