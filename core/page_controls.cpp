@@ -21,6 +21,22 @@ void store_value(AppState& state, int row, const QString& text, Store how) {
     }
 }
 
+void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how) {
+    // Only the decimal path of the store checks the limits.
+    const bool checked = how == Store::HexClear && !text.contains('$') && !state.skip_limit_check;
+    if (!field.typing() || !checked) {
+        field.at_entry_end({});
+        store_value(state, row, text, how);
+        return;
+    }
+    field.at_entry_end([&state, row] { state.check_parameter_limits(row); });
+    field.hold_entry(true);
+    state.skip_limit_check = true;
+    store_value(state, row, text, how);
+    state.skip_limit_check = false;
+    field.hold_entry(false);
+}
+
 std::optional<int> FillPass::integer(const QString& text) {
     const auto v = integer_text::parse(text);
     if (!v) fail(integer_text::conversion_error(text));
@@ -81,7 +97,7 @@ void ValueField::fill_hint() {
 
 void ValueField::changed_text(const QString& text) {
     if (gate == ExtendedParameterGate::Gated && !ExtendedParameterGate::open(state_)) return;
-    store_value(state_, row(), text, store);
+    store_field_text(state_, *this, row(), text, store);
 }
 
 ReferenceField::ReferenceField(AppState& state, QWidget* parent) : FieldEdit(parent), state_(state) {

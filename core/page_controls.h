@@ -30,6 +30,11 @@ inline const QColor operating_box(70, 70, 70);
 enum class Store { HexClear, HexSet, Direct };
 void store_value(AppState& state, int row, const QString& text, Store how);
 
+// A field's changed text into row n. Each keystroke is stored at once, but the limit
+// warning of typed text waits for the end of the entry and then speaks of the value stored
+// last, so a warning box never swallows the keys that follow; a fill warns at once.
+void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how);
+
 // The row a control reads and writes now: fixed, or that of the set its radio pair shows.
 using RowSource = std::function<int()>;
 

@@ -1,7 +1,9 @@
 #include "core/widgets.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 #include <QPainter>
 
 // A child widget paints no background of its own unless it asks to, so captions lie on
@@ -120,11 +122,38 @@ private:
 
 FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new LengthValidator(typed_length_, this));
-    connect(this, &QLineEdit::textChanged, this, &FieldEdit::changed);
+    // A typed change is reported by textEdited just before its textChanged.
+    connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const bool was = std::exchange(typing_, std::exchange(edited_, false));
+        emit changed(text);
+        typing_ = was;
+    });
 }
 
 void FieldEdit::fill(const QString& text) {
+    finish_entry();
     if (text != this->text()) setText(text);
+}
+
+void FieldEdit::finish_entry() {
+    if (held_ || !entry_end_) return;
+    std::exchange(entry_end_, {})();
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) finish_entry();
+    QLineEdit::keyPressEvent(e);
+}
+
+void FieldEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    finish_entry();
+}
+
+void FieldEdit::hideEvent(QHideEvent* e) {
+    QLineEdit::hideEvent(e);
+    finish_entry();
 }
 
 void FieldEdit::set_typed_length(int max_length) { typed_length_ = max_length; }

@@ -70,9 +70,20 @@ class FieldEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit FieldEdit(QWidget* parent = nullptr);
+    // Ends the entry being typed first.
     void fill(const QString& text);
     void set_typed_length(int max_length);
     int typed_length() const { return typed_length_; }
+
+    // While changed() is being handled: whether the user typed the change.
+    bool typing() const { return typing_; }
+    // What to do once the entry being typed is finished: Enter, the field losing focus or
+    // being hidden (its page changing), or a fill over it. It runs once; a later call
+    // replaces it, an empty one drops it.
+    void at_entry_end(std::function<void()> action) { entry_end_ = std::move(action); }
+    void finish_entry();
+    // While held, nothing finishes the entry (a box opened by a keystroke takes the focus).
+    void hold_entry(bool on) { held_ = on; }
 
 signals:
     // Every change of the text: each keystroke and each fill that changes it.
@@ -83,7 +94,14 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     int typed_length_ = 0;
+    bool edited_ = false;
+    bool typing_ = false;
+    bool held_ = false;
+    std::function<void()> entry_end_;
 };

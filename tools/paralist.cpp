@@ -2,6 +2,7 @@
 
 #include "core/html_page.h"
 #include "core/model/app_state.h"
+#include "core/page_controls.h"
 #include "core/page_form.h"
 #include "core/screen.h"
 #include "core/windows.h"
@@ -184,7 +185,7 @@ void Tparalist::value_changed(int k, const QString& text) {
     if (number.isEmpty()) return;
     const auto n = state.to_integer(number);
     if (!n) return;
-    state.store_parameter_value(text, *n, false);
+    store_field_text(state, *field(k, 2), *n, text, Store::HexClear);
 }
 
 void Tparalist::value_double_clicked(int k) {

@@ -298,10 +298,9 @@ private slots:
         type(page->field("Edit1"), "105");
         QCOMPARE(cell(21), QString("105"));
         QCOMPARE(cell(19), QString("110"));
-        // "1" and "10" lie below the limits of the parameter typed into, 21.
-        const QString low = "Parameter 21  outside from the limits (100...150).";
-        QCOMPARE(t->dialogs.texts(), (QStringList{low, low}));
-        t->dialogs.clear();
+        // "1" and "10" lie below the limits of the parameter typed into, 21, but the entry
+        // ends inside them.
+        QVERIFY(t->dialogs.texts().isEmpty());
         QTest::mouseClick(page->bit("Label62"), Qt::LeftButton);
         QCOMPARE(cell(111), QString("$0006"));
         QCOMPARE(cell(110), QString("$0001"));
@@ -335,6 +334,42 @@ private slots:
         QCOMPARE(log.filter("set"), (QStringList{"set 0", "set 1", "set 0"}));
         QCOMPARE(page->field("Edit1")->text(), QString("151"));
         QCOMPARE(t->dialogs.texts().size(), 2);
+    }
+
+    // Typing "90" into a field whose limits are 100 to 800 stores each keystroke at once and
+    // warns once, when the entry ends, about the value then stored; no key is lost to a box
+    // that opened after the first one.
+    void the_limit_warning_waits_for_the_end_of_the_entry_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("another field takes the focus") << "focus";
+        QTest::newRow("Home") << "home";
+        QTest::newRow("the page filled again") << "refill";
+    }
+    void the_limit_warning_waits_for_the_end_of_the_entry() {
+        QFETCH(QString, end);
+        set(19, "110", "100", "800");
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        FieldEdit* field = page->field("Edit1");
+        field->setFocus();
+        QStringList seen;
+        QObject::connect(field, &FieldEdit::changed, [&] { seen << cell(19); });
+        keys(field, "150");
+        QCOMPARE(seen, (QStringList{"1", "15", "150"}));
+        keys(field, "90");
+        QCOMPARE(cell(19), QString("90"));
+        QVERIFY(t->dialogs.texts().isEmpty());
+        if (end == "enter") QTest::keyClick(field, Qt::Key_Return);
+        if (end == "tab") QTest::keyClick(field, Qt::Key_Tab);
+        if (end == "focus") page->field("Edit3")->setFocus();
+        if (end == "home") click(page->home);
+        if (end == "refill") page->refresh();
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter 19  outside from the limits (100...800)."});
+        QCOMPARE(cell(19), QString("90"));
+        QTest::keyClick(field, Qt::Key_Return);  // once only
+        QCOMPARE(t->dialogs.texts().size(), 1);
     }
 
     void a_switch_stores_the_shown_set_again_with_its_warning() {

@@ -71,6 +71,11 @@ void WindowTest::choose(QRadioButton* radio) {
 void WindowTest::choose(const QString& radio, int part) { choose(qobject_cast<QRadioButton*>(widget(radio, part))); }
 
 void WindowTest::type(FieldEdit* field, const QString& text) {
+    keys(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+void WindowTest::keys(FieldEdit* field, const QString& text) {
     QVERIFY(field);
     field->selectAll();
     QTest::keyClicks(field, text);

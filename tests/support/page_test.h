@@ -47,9 +47,12 @@ protected:
     void click_through_window(QWidget* control);
     void choose(QRadioButton* radio);
     void choose(const QString& radio, int part = 1);
-    // Replaces the field's text key by key, as the user types it.
+    // Replaces the field's text key by key, as the user types it, and ends the entry with
+    // Enter.
     void type(FieldEdit* field, const QString& text);
     void type(const QString& field, const QString& text, int part = 1);
+    // Replaces it key by key and leaves the entry open.
+    void keys(FieldEdit* field, const QString& text);
     // The stand-in of that name, made when it is missing.
     Form* stand_in(const QString& form_name);
 

@@ -54,11 +54,11 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
         const QString over = "Parameter 15  Parameter 15 [s] outside from the limits (0...1000).";
-        QTest::newRow("12, checked after each key") << "12" << "12" << QStringList{};
-        QTest::newRow("out of limits warns once it is") << "1234" << "1234" << QStringList{over};
+        QTest::newRow("12, checked at the end") << "12" << "12" << QStringList{};
+        QTest::newRow("out of limits warns once at the end") << "1234" << "1234" << QStringList{over};
         QTest::newRow("letters refused") << "7a" << "7" << QStringList{kInvalid};
         QTest::newRow("hex path, no limit check") << "$00ff" << "$00FF" << QStringList{};
-        QTest::newRow("only five characters typed") << "123456" << "12345" << QStringList{over, over};
+        QTest::newRow("only five characters typed") << "123456" << "12345" << QStringList{over};
     }
     void typing_stores_each_keystroke() {
         QFETCH(QString, typed);
@@ -68,9 +68,27 @@ private slots:
         value(15)->clear();
         t->dialogs.clear();
         QTest::keyClicks(value(15), typed);
+        QTest::keyClick(value(15), Qt::Key_Return);
         QCOMPARE(cell(15), stored);
         QCOMPARE(t->dialogs.texts(), messages);
         QCOMPARE(value(15)->text(), typed.left(5));  // the field shows what was typed
+    }
+
+    // Paging on ends the entry: the warning speaks of the parameter typed into; then "Down"
+    // fills the value into the row above and warns again, as it does for any value.
+    void the_limit_warning_waits_for_the_end_of_the_entry() {
+        main->list_click();
+        QStringList seen;
+        QObject::connect(value(15), &FieldEdit::changed, [&] { seen << cell(15); });
+        value(15)->selectAll();
+        QTest::keyClicks(value(15), "1500");
+        QCOMPARE(seen, (QStringList{"1", "15", "150", "1500"}));
+        QVERIFY(t->dialogs.texts().isEmpty());
+        list->BT_DownClick();
+        const QString over = "Parameter 15  Parameter 15 [s] outside from the limits (0...1000).";
+        QCOMPARE(t->dialogs.texts(), (QStringList{over, over}));
+        QCOMPARE(number(15), QString("16"));
+        QCOMPARE(cell(15), QString("1500"));
     }
 
     void hex_keystrokes_pass_through_the_hex_path() {
