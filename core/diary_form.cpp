@@ -40,7 +40,10 @@ ClickLabel* text_command(QWidget* parent, const char* name, const QString& text,
 }  // namespace
 
 TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
+    // A caption and no border icons: no close, minimise or maximise.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowTitle("OFFLINE");
     // Translucent where the window system offers it.
     setWindowOpacity(180.0 / 255.0);
@@ -106,7 +109,9 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
     set_text_colour(Saving_label, kYellow);
     Saving_label->setGeometry(350, 45, 176, 83);
     Saving_label->hide();
+    // "New Device" and "Save as" are laid out small and grow under the pointer.
     new_device = text_command(canvas(), "new_device", "New Device", {368, 144, 160, 28}, Qt::white);
+    new_device->setFont(pixel_font("Tahoma", 16));
     Label4 = text_command(canvas(), "Label4", "Type in device name:", {528, 150, 170, 24}, Qt::white);
     Label4->setFont(pixel_font("Tahoma", 14));
     new_device_name = new QLineEdit("new_device_name", canvas());
@@ -116,6 +121,7 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
     copied_device->setFont(pixel_font("Tahoma", 12));
     Accept = text_command(canvas(), "Accept", "Accept device", {536, 248, 150, 28}, kYellow);
     save_as = text_command(canvas(), "save_as", "Save as", {368, 198, 160, 28}, Qt::white);
+    save_as->setFont(pixel_font("Tahoma", 16));
     Shape1 = new QFrame(canvas());
     Shape1->setObjectName("Shape1");
     Shape1->setGeometry(0, 0, 182, 129);

@@ -78,6 +78,9 @@ public:
     AppState& state;
     Windows& windows;
     Dialogs& dialogs;
+    // The background picture that on a low screen reaches down to the screen's height (the
+    // main window's and the frequency page's); none elsewhere.
+    QWidget* stretched_background = nullptr;
 
 protected:
     // A window that records itself as actual_page_form runs its activation once per

@@ -24,9 +24,9 @@ TMainForm::TMainForm(App& app) : Form(app, "MainForm") {
     setWindowTitle("Tarvelo");
     state.overview_built = false;
     resize(1280, 995);
-    setMinimumSize(1280, 900);
+    // No lower than 900, unless the screen is.
+    setMinimumSize(1280, std::min(900, screen_height()));
     setMaximumSize(1280, 1005);
-    fit_form_to_screen(*this);
     state.selected_consumer = 1;
     state.selected_can = 0;
     state.can_page_base = 1;
@@ -42,11 +42,14 @@ TMainForm::TMainForm(App& app) : Form(app, "MainForm") {
     picture1 = new QLabel(canvas());
     picture1->setObjectName("Image1");
     picture1->setPixmap(layout_pictures::controller_front(QSize(620, 470)));
+    picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture1->setGeometry(60, 150, 620, 470);
     picture2 = new QLabel(canvas());
     picture2->setObjectName("Image2");
     picture2->setPixmap(layout_pictures::plant_diagram(QSize(640, 330)));
     picture2->setGeometry(50, 630, 640, 330);
+    stretched_background = picture1;
+    fit_form_to_screen(*this);
 
     const QFont title_font = pixel_font("Tahoma", 72, false, true);
     title = make_shadow_caption(canvas(), "Title", "Kelvane KEL 700", {0, 20}, title_font, Qt::white,

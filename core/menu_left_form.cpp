@@ -175,7 +175,8 @@ void TMenu_left_form::wheelEvent(QWheelEvent* e) {
 void TMenu_left_form::entry_hovered(int index) {
     if (is_current(index)) return;
     set_font_size(labels_[index], state_.menu_highlight_font_size);
-    if (entries()[index].name != QString("overview")) set_text_colour(labels_[index], Qt::white);
+    // "Overview" too: it keeps its design colour only until the pointer passes over it.
+    set_text_colour(labels_[index], Qt::white);
 }
 
 void TMenu_left_form::background_hovered() {

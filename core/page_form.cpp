@@ -93,6 +93,7 @@ PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTr
         };
     }
     Image1 = page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)}, !options.gradient);
+    if (options.background_to_screen) stretched_background = Image1;
 
     Menu_left_form1 = new TMenu_left_form(state, windows, canvas());
     home = page_layout::make_button(canvas(), "Home", "Home", page_layout::kHome);

@@ -53,6 +53,9 @@ void GradientForm(QPainter& painter, int width, int height, QColor top, QColor b
 void fit_form_to_screen(Form& window) {
     const int h = screen_height();
     if (h >= 1050) return;
-    window.resize(window.width(), 995);
+    // A window taller than the screen would hide its lowest part from the scrolling: it is
+    // never taller than the screen.
+    window.resize(window.width(), std::min(995, h));
     window.set_scroll_range(h <= 600 ? 1500 : 1280);
+    if (QWidget* picture = window.stretched_background) picture->resize(picture->width(), h);
 }

@@ -22,6 +22,7 @@ struct GradientStrip {
 QVector<GradientStrip> gradient_strips(int window_height, int depth, QColor top, QColor bottom);
 void GradientForm(QPainter& painter, int width, int height, QColor top, QColor bottom);
 
-// On screens lower than 1050 pixels: height 995, a vertical scroll range of 1280
-// (1500 at 600 pixels or less) and the vertical scroll bar shown.
+// On screens lower than 1050 pixels: height 995 (at most the screen's), a vertical scroll
+// range of 1280 (1500 at 600 pixels or less) and the vertical scroll bar shown; the
+// window's stretched background as high as the screen.
 void fit_form_to_screen(Form& window);

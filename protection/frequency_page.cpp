@@ -1,7 +1,6 @@
 #include "protection/frequency_page.h"
 
 #include "core/menu_left_form.h"
-#include "core/screen.h"
 
 #include <QScrollBar>
 
@@ -37,6 +36,7 @@ void scroll_menu(TablePage& page, FillPass&) {
 
 const PageDef kFrequency = {
     .name = "FrequencyForm",
+    .options = {.background_to_screen = true},
     .traits = function_page("Frequency"),
     .bit_store = Store::HexSet,
     .home_name = "Label5",
@@ -60,10 +60,6 @@ const PageDef kFrequency = {
     // The rated frequency as it stands first; its value in hertz last.
     .activation = {hook(scroll_menu), shown("Edit2", 165), shown("Edit5", 165), select("RadioButton1"),
                    select("RadioButton3"), fill("Edit2"), fill("Edit5")},
-    // On a low screen the background reaches down to the screen's height.
-    .built = [](TablePage& page) {
-        if (screen_height() < 1050) page.Image1->resize(page.Image1->width(), screen_height());
-    },
 };
 }  // namespace
 

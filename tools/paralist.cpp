@@ -16,8 +16,9 @@ namespace {
 constexpr int kShade[Tparalist::kRows] = {113, 110, 107, 104, 101, 98, 94, 90, 87, 84,
                                           81,  78,  75,  72,  69,  66, 63, 58, 54, 51};
 const char* const kHeadings[6] = {"Par.No", "Par.Inside", "Par.New", "Upper Lim.", "Lower Lim.", "Comment"};
-constexpr int kColumnX[6] = {20, 120, 240, 360, 480, 600};
-constexpr int kColumnWidth[6] = {90, 110, 110, 110, 110, 660};
+// "Comment" is 700 wide; the five columns before it close up so that it fits.
+constexpr int kColumnX[6] = {12, 106, 214, 322, 430, 538};
+constexpr int kColumnWidth[6] = {90, 104, 104, 104, 104, 700};
 constexpr int kTop = 70;
 constexpr int kPitch = 38;
 const QColor kYellow(255, 255, 0);

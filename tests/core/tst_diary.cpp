@@ -35,6 +35,10 @@ private slots:
     void created_as_laid_out() {
         QCOMPARE(diary->windowTitle(), QString("OFFLINE"));
         QVERIFY(diary->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(diary->windowFlags() & Qt::CustomizeWindowHint);  // only the hints below
+        for (Qt::WindowType icon : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                    Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint})
+            QVERIFY(!(diary->windowFlags() & icon));
         QCOMPARE(diary->size(), QSize(186, 150));
         QVERIFY(t->state.diary.at(0).startsWith("Parameters changed on date: "));
         for (ClickLabel* l : {diary->Image1, diary->Image2, diary->Image3, diary->save_dia, diary->memo,
@@ -242,6 +246,23 @@ private slots:
         diary->actual_device->setCurrentIndex(1);
         QVERIFY(!tie->isVisible());
         QCOMPARE(calls, QList<DevicePageEntry>{DevicePageEntry::DeviceChooser});
+    }
+
+    // Laid out at 16 pixels; "New Device" grows to 20 under the pointer, "Save as" too, and
+    // then "New Device" is small again with its entry closed.
+    void new_device_and_save_as_grow_under_the_pointer() {
+        load_project(2);
+        QCOMPARE(diary->new_device->font().pixelSize(), 16);
+        QCOMPARE(diary->save_as->font().pixelSize(), 16);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(diary->new_device, &enter);
+        QCOMPARE(diary->new_device->font().pixelSize(), 20);
+        QTest::mouseClick(diary->new_device, Qt::LeftButton);
+        QVERIFY(!diary->Accept->isHidden());
+        QApplication::sendEvent(diary->save_as, &enter);
+        QCOMPARE(diary->save_as->font().pixelSize(), 20);
+        QCOMPARE(diary->new_device->font().pixelSize(), 16);
+        QVERIFY(diary->Accept->isHidden());
     }
 
     void new_device_entry_adds_and_chooses_the_device() {

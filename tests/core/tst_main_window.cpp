@@ -5,6 +5,8 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 class MainWindowTest : public WindowTest {
@@ -47,8 +49,8 @@ private slots:
         QTest::newRow("1050 is high enough") << 1050 << 0 << 995;
         QTest::newRow("1024: the page rule") << 1024 << 1280 << 995;
         QTest::newRow("1005") << 1005 << 1200 << 995;
-        QTest::newRow("768") << 768 << 1200 << 995;
-        QTest::newRow("600") << 600 << 1500 << 995;
+        QTest::newRow("768: no taller than the screen") << 768 << 1200 << 768;
+        QTest::newRow("600") << 600 << 1500 << 600;
     }
     void scroll_range_by_screen_height() {
         QFETCH(int, screen);
@@ -60,6 +62,42 @@ private slots:
         QCOMPARE(w->scroll_range(), range);
         QCOMPARE(w->vertical_scroll_bar_shown(), range > 0);
         QCOMPARE(w->height(), height);
+        // The background picture reaches the screen's height on a low screen.
+        QCOMPARE(w->picture1->height(), screen < 1050 ? screen : 470);
+        QCOMPARE(w->picture1->pixmap().size(), QSize(620, 470));
+    }
+
+    // On a screen lower than the window (1366 x 768 and others), scrolling down reaches
+    // every command, "BETA Version 1.1" at the lower left too.
+    void every_command_is_reached_on_a_low_screen_data() {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("768") << 768;
+        QTest::newRow("600") << 600;
+        QTest::newRow("900") << 900;
+        QTest::newRow("1005") << 1005;
+        QTest::newRow("1024") << 1024;
+    }
+    void every_command_is_reached_on_a_low_screen() {
+        QFETCH(int, screen);
+        set_screen_override(screen);
+        TestApp app;
+        auto* w = app.make<TMainForm>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->height() <= std::max(screen, 995) && w->height() <= 1005);
+        // What of the window the screen shows below a title bar (and a little more).
+        const int visible = std::min(w->height(), screen - 40);
+        auto* scroller = w->findChild<QScrollArea*>();
+        scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        for (ShadowCaption* c : {&w->list, &w->search, &w->groups, &w->compare, &w->load_project, &w->connect_caption,
+                                 &w->exit_caption}) {
+            const int bottom = c->caption->mapTo(w, QPoint(0, c->caption->height())).y();
+            QVERIFY2(bottom <= visible, qPrintable(c->caption->objectName()));
+        }
+        const int beta_bottom = w->beta->mapTo(w, QPoint(0, w->beta->height())).y();
+        QVERIFY(beta_bottom <= visible);
+        QVERIFY(beta_bottom > 0);
     }
 
     void valid_load_enables_every_command() {

@@ -152,8 +152,10 @@ private slots:
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(menu->entry("Rated"), &enter);
         QCOMPARE(menu->entry("Rated")->font().pixelSize(), 32);
+        QCOMPARE(menu->entry("Overview")->palette().color(QPalette::WindowText), QColor(180, 180, 180));
         QApplication::sendEvent(menu->entry("Overview"), &enter);
         QCOMPARE(menu->entry("Overview")->font().pixelSize(), 32);
+        QCOMPARE(menu->entry("Overview")->palette().color(QPalette::WindowText), QColor(Qt::white));
         hover_background(menu);
         QCOMPARE(menu->entry("Rated")->font().pixelSize(), 21);
         QCOMPARE(menu->entry("Voltage")->font().pixelSize(), 32);  // the page shown now keeps its mark
@@ -206,21 +208,33 @@ private slots:
         QVERIFY(!page->sub_pages[0]->next->isEnabled());
     }
 
+    // On a screen lower than the page, the page is as high as the screen, so its scroll
+    // range reaches all of it; the background picture reaches the screen's height only on
+    // the pages that ask for it.
     void low_screens_scroll_pages_data() {
         QTest::addColumn<int>("screen");
         QTest::addColumn<int>("range");
-        QTest::newRow("1024") << 1024 << 1280;
-        QTest::newRow("600") << 600 << 1500;
-        QTest::newRow("1050") << 1050 << 0;
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("stretched");
+        QTest::newRow("1024") << 1024 << 1280 << 995 << 1024;
+        QTest::newRow("768") << 768 << 1280 << 768 << 768;
+        QTest::newRow("600") << 600 << 1500 << 600 << 600;
+        QTest::newRow("1050") << 1050 << 0 << 995 << 995;
     }
     void low_screens_scroll_pages() {
         QFETCH(int, screen);
         QFETCH(int, range);
+        QFETCH(int, height);
+        QFETCH(int, stretched);
         set_screen_override(screen);
         auto* page = page_of("SyncroForm");
-        QCOMPARE(page->height(), 995);
+        QCOMPARE(page->height(), height);
         QCOMPARE(page->scroll_range(), range);
         QCOMPARE(page->vertical_scroll_bar_shown(), range > 0);
+        QCOMPARE(page->Image1->height(), 995);
+        auto* tall = t->make<PageForm>(QString("TallForm"), PageForm::Options{.background_to_screen = true});
+        QCOMPARE(tall->Image1->height(), stretched);
+        QCOMPARE(tall->height(), height);
     }
 
     void gradient_bands_data() {

@@ -1,5 +1,6 @@
 // The frequency protection page: which parameter each field, radio and label reads and writes.
 #include "core/model/float_text.h"
+#include "core/screen.h"
 #include "protection/frequency_page.h"
 #include "tests/support/page_test.h"
 
@@ -164,6 +165,15 @@ private slots:
         choose("RadioButton1");
         choose("RadioButton2");
         QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 2);
+    }
+
+    // On a low screen this page's background reaches the screen's height.
+    void on_a_low_screen_the_background_reaches_the_screen() {
+        set_screen_override(768);
+        TestApp low;
+        auto* other = low.make<TFrequencyForm>();
+        QCOMPARE(other->Image1->height(), 768);
+        QCOMPARE(page->Image1->height(), 995);  // made on the high screen
     }
 
     void rated_frequency_links_open_the_rated_page() {

@@ -47,6 +47,8 @@ private slots:
         QCOMPARE(list->findChild<FieldEdit*>("Edit120"), list->field(20, 5));
         QCOMPARE(list->field(1, 0)->palette().color(QPalette::Base), QColor(113, 113, 113));
         QCOMPARE(list->field(20, 0)->palette().color(QPalette::Base), QColor(51, 51, 51));
+        QCOMPARE(list->field(1, 5)->width(), 700);
+        QVERIFY(list->field(1, 5)->geometry().right() < list->canvas()->width());  // whole on the page
     }
 
     void typing_stores_each_keystroke_data() {
