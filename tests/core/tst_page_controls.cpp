@@ -102,28 +102,25 @@ class PageControlsTest : public PageTest<TablePage> {
     QStringList stand_ins() const override { return {"RatedForm"}; }
     TablePage* make_page() override {
         log.clear();
-        QDir(t->start.path()).mkpath("Bilder");
-        QImage picture(8, 6, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        picture.save(t->start.path() + "/Bilder/current.bmp");
+        write_picture("current.bmp", {8, 6});
         return t->make<TablePage>(test_page(&log));
     }
     void fill_table() override {
         for (int r : {19, 21}) set(r, r == 19 ? "110" : "106", "100", "150");
         for (int r : {20, 22}) set(r, r == 20 ? "200" : "500", "0", "30000");
-        set(160, "400", "0", "1000");
-        set(185, "95", "0", "1000");
-        set(165, "600", "0", "1000");
-        set(100, "5", "0", "1000");
-        set(110, "$0001", "0", "1000");
-        set(111, "$0000", "0", "1000");
-        set(139, "$0000", "0", "1000");
-        set(104, "$0081", "0", "1000");
+        set(160, "400");
+        set(185, "95");
+        set(165, "600");
+        set(100, "5");
+        set(110, "$0001");
+        set(111, "$0000");
+        set(139, "$0000");
+        set(104, "$0081");
         set(161, "$0A0B", "$0000", "$FFFF");
         set(216, "7", "0", "100");
         set(230, "8", "0", "100");
         set(50, "9", "1", "99");
-        set(43, "3", "0", "1000");
+        set(43, "3");
     }
     // The page's other values with the limits 0..1000.
     void set(int row, const QString& value, const QString& min = "0", const QString& max = "1000") {

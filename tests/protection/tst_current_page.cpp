@@ -18,14 +18,9 @@ class CurrentPageTest : public PageTest<TCurrentlist> {
     QStringList stand_ins() const override { return {"RatedForm"}; }
     // Each picture its own size, so a wrong file shows; the page reads them when it is made.
     TCurrentlist* make_page() override {
-        QDir(t->start.path()).mkpath("Bilder");
-        const std::pair<const char*, QSize> pictures[] = {
-            {"current.bmp", {10, 6}}, {"FormulaOver.bmp", {12, 6}}, {"Over(inverse).bmp", {14, 6}}};
-        for (const auto& [file, size] : pictures) {
-            QImage picture(size, QImage::Format_RGB32);
-            picture.fill(Qt::blue);
-            picture.save(t->start.path() + "/Bilder/" + file);
-        }
+        write_picture("current.bmp", {10, 6});
+        write_picture("FormulaOver.bmp", {12, 6});
+        write_picture("Over(inverse).bmp", {14, 6});
         return t->make<TCurrentlist>();
     }
     void fill_table() override {

@@ -5,6 +5,8 @@
 #include "core/screen.h"
 #include "core/widgets.h"
 
+#include <QDir>
+#include <QImage>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -83,6 +85,13 @@ void WindowTest::keys(FieldEdit* field, const QString& text) {
 
 void WindowTest::type(const QString& field, const QString& text, int part) {
     type(qobject_cast<FieldEdit*>(widget(field, part)), text);
+}
+
+void WindowTest::write_picture(const QString& file, QSize size) {
+    QDir(t->start.path()).mkpath("Bilder");
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(t->start.path() + "/Bilder/" + file));
 }
 
 Form* WindowTest::stand_in(const QString& form_name) {

@@ -55,6 +55,9 @@ protected:
     void keys(FieldEdit* field, const QString& text);
     // The stand-in of that name, made when it is missing.
     Form* stand_in(const QString& form_name);
+    // A picture of the folder "Bilder" in the start directory; pages read theirs when they
+    // are made.
+    void write_picture(const QString& file, QSize size);
 
     Form* window_ = nullptr;
 
