@@ -20,6 +20,10 @@ void Windows::hide(const QString& form_name) const {
     if (Form* w = find(form_name)) w->hide();
 }
 
+Form* Windows::active() const { return active_; }
+
+void Windows::set_active(Form* window) { active_ = window; }
+
 Form* Windows::page(const QString& page_name) const {
     if (page_name.isEmpty()) return nullptr;
     for (Form* w : order_)

@@ -33,8 +33,8 @@ public:
 
     // The window whose activation ran last and whose deactivation has not yet: the one that
     // stores the shared position when another window opens.
-    Form* active() const { return active_; }
-    void set_active(Form* window) { active_ = window; }
+    Form* active() const;
+    void set_active(Form* window);
 
     // Filled by the device pages' folder: opens the page of the shown device's type.
     // False when the type could not be read (the conversion error has been shown).
