@@ -1,11 +1,19 @@
 #pragma once
 #include "core/model/parameter_table.h"
+#include "core/model/serial_frames.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <optional>
+
+// Every frame sent to and received from the controller, at debug level; off unless
+// QT_LOGGING_RULES="tarvelo.wire.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcWire)
 
 class AppState;
 class Dialogs;
@@ -57,6 +65,11 @@ public:
     // device under /dev), else the name itself. Empty when the mapping is refused.
     QString device_for(const QString& port_name) const;
 
+    // What the link has learnt of this line since the port was opened: the slowest
+    // answer measured, and whether a fault has made it careful.
+    int answer_ms() const { return answer_ms_; }
+    bool careful() const { return careful_; }
+
     QTimer connect_timer;        // 40 ms: waits for the answer to "CN"
     QTimer download_timer;       // 50 ms: one read block per answered tick
     QTimer upload_timer;         // 50 ms: one write block per acknowledged tick
@@ -86,14 +99,17 @@ private:
 
     Dialogs& dialogs();
     LinkState& link();
-    bool open_port();
+    bool open_port(QString* problem);
+    QString device_text() const;
     bool send(const QByteArray& frame);
     bool send_run();
     void set_panel(LinkPanel panel);
     void set_open_enabled(bool enabled);
     void set_transfer(Transfer t);
     void close_and_reset(bool disconnect);
+    void port_lost();
     void pause_for_box(QTimer& timer, const std::function<void()>& show);
+    qint64 now() const { return clock_.elapsed(); }
 
     void on_ready_read();
     void on_error(QSerialPort::SerialPortError error);
@@ -101,30 +117,47 @@ private:
     void connect_tick();
     void answered();
 
+    // Pairing answers with the frames that asked for them (see Exchange below).
+    int resend_ticks() const;
+    int read_error_ticks() const;
+    int late_ms() const;
+    void note_answer_time(qint64 ms);
+    bool early(qint64 ms) const;
+    bool settled() const;
+    void begin_exchange();
+
     bool start_download(const QString& send_failure);
     void download_tick();
+    void start_read();
+    void read_arrived(const serial_frames::ReceivedReplies& rx);
+    void read_settle_tick(const serial_frames::ReceivedReplies& rx);
+    void judge_read();
+    void commit_read(const QVector<quint16>& words);
     void read_retry(const QString& resend_failure, const QString& read_error);
-    // One tick while the line settles.
-    enum class Settling { Done, Waiting, Noise };
-    Settling settle_tick(const QString& answer, int quiet_window);
     void read_error(const QString& message);
-    void next_read_step();
     void end_download(const QString& message);
     void finish_download();
     void take_over();
     void refresh();
+    QString block_text(int offset) const;
 
     bool upload_may_start();
     QByteArray write_frame(int address, int offset) const;
+    bool send_write(int address, int offset);
     void upload_tick();
-    void unanswered_write_tick(const QString& message, bool resend);
+    void ack_arrived(int acks);
+    void write_settle_tick(int acks);
+    void unanswered_write_tick(const QString& message);
+    void write_acked();
     void next_write_step();
     void finish_upload();
     void abort_upload(const QString& message);
+    QString upload_progress_text() const;
     void restore_upload_commands();
 
     AppState& state_;
     QSerialPort port_;
+    QElapsedTimer clock_;
     LinkPanel panel_ = LinkPanel::Closed;
     bool open_enabled_ = true;
     Transfer transfer_ = Transfer::None;
@@ -133,22 +166,50 @@ private:
     // comes back from a box carries on only when it is still the same.
     quint64 transfer_id_ = 0;
     quint64 session_ = 0;  // changes at every close of the port
+    bool lost_ = false;    // the port went away in this session
+    qint64 connect_sent_ms_ = 0;
+    qint64 last_rx_ms_ = 0;
+    qint64 first_rx_ms_ = 0;  // the first bytes since the buffer was last emptied
 
-    // Pairing replies with requests. Replies carry nothing that names their request, so
-    // the link pairs them by count and time: each send of a block (the first and every
-    // resend) can bring one answer, an answer given twice comes back to back, and a late
-    // answer follows the other answers of its block within the spacing of the resends.
-    // So once a block is answered (the buffer is then emptied whole), the link goes on at
-    // once only when it has seen as many answers as it sent the block; otherwise it lets
-    // the line settle: each tick counts and drops what arrived, and the next request goes
-    // into an empty buffer when every send is answered or when nothing at all arrived for
-    // longer than that spacing (2 ticks for reads, 4 for writes). A late or doubled answer
-    // thus never lands on the next block, nor acknowledges a block that was not written,
-    // and a block sent once and answered once costs no tick.
-    int sends_ = 0;          // times the block in flight was sent
-    int answers_ = 0;        // answers seen for it
-    bool settling_ = false;  // waiting for the rest of its answers
-    int quiet_ticks_ = 0;    // ticks in a row with nothing received while settling
+    // What this line has shown since the port was opened. Answers carry nothing that
+    // names their request, so the link pairs them by count and time: it never asks for a
+    // block before every answer to the one before has come or can no longer come, and it
+    // measures how long the controller takes to answer and how long after an answer a
+    // doubled one may still come.
+    int answer_ms_ = 0;   // the slowest answer measured (the connect's and clean ones)
+    int fastest_ms_ = 0;  // the fastest; an answer much sooner cannot be to this frame
+    int echo_ms_ = 0;    // the quiet time after an answer before the line counts as settled
+    bool careful_ = false;  // a fault was seen in this transfer: every block waits for a settled line
+
+    // The exchange of one frame (a read request or a write block, with its resends):
+    // answers that come alone, to a frame sent once into a clean line, are taken at once
+    // (the normal path costs no tick). Anything else (a resend, bytes besides the
+    // answer, an answer twice) makes the line careful: the link waits until it is
+    // settled, and reads the block again, taking it only from a clean read or from two
+    // reads that agree; a write block is written again into the settled line.
+    enum class Phase { Idle, Awaiting, Settling };
+    Phase phase_ = Phase::Idle;
+    int sends_ = 0;
+    int answers_ = 0;
+    int ticks_since_send_ = 0;
+    int settle_ticks_ = 0;
+    qint64 first_send_ms_ = 0;
+    qint64 last_send_ms_ = 0;
+    qint64 last_answer_ms_ = 0;
+    qint64 read_answer_ms_ = 0;  // from the request to the first answer of this read
+    bool suspicious_ = false;
+    bool sent_settled_ = false;  // the frame went into a settled line
+    QVector<QVector<quint16>> got_;               // the replies of this read
+    std::optional<QVector<quint16>> candidate_;  // an earlier read of this block
+    int reads_ = 0;          // reads of this block
+    bool discard_ = false;   // stepped back: the replies in hand belong to no read
+    int read_errors_ = 0;    // in a row, without a usable reply between
+    QString last_read_error_;
+    int committed_blocks_ = 0;
+    // The upload: the block in flight, and how far the controller has acknowledged.
+    int write_offset_ = 0;
+    int acked_through_ = 0;
+    bool rewrite_ = false;
 
     // The take-over question asked at connect: it copies the rows the connect's download
     // read, once, when that download has read its last block.
@@ -157,4 +218,5 @@ private:
     bool take_over_wanted_ = false;       // Yes, while it still runs
     std::array<bool, kTableRows> rows_read_{};
     std::array<bool, kTableRows> take_over_rows_{};
+    std::array<QString, kTableRows> loaded_before_;  // column 1 when the download started
 };

@@ -68,6 +68,97 @@ void clear_received(LinkState& link) {
     link.rx_hex_length = 0;
 }
 
+namespace {
+
+// The byte count after the two bytes that follow "QL" and the zero byte; -1 when it is
+// no hexadecimal.
+int byte_count_at(QStringView hex) {
+    const QStringView count = hex.left(2);
+    if (!all_hex(count)) return -1;
+    return count.toInt(nullptr, 16);
+}
+
+bool parameter_is_unsigned(const ParameterTable& t, int row) {
+    bool ok = false;
+    const int maximum = t.cell(kMaximum, row).trimmed().toInt(&ok);
+    return ok && maximum > 32767;
+}
+
+constexpr int kHeaderHex = 12;  // "514C00", two bytes, the byte count
+
+}  // namespace
+
+QVector<int> store_read_words(AppState& state, int offset, const QVector<quint16>& words) {
+    QVector<int> rows;
+    ParameterTable& t = state.grid1;
+    for (int i = 0; i < words.size() && i < kBlockWords; ++i) {
+        const int row = offset + i + 1;
+        if (row < 1 || row > kLastRow) continue;
+        const int word = words[i];
+        QString text;
+        if (t.is_hex(row))
+            text = "$" + integer_text::hex4(word);
+        else if (parameter_is_unsigned(t, row))
+            text = QString::number(word);
+        else
+            text = QString::number(word >= 0x8000 ? word - 0x10000 : word);
+        t.set_cell(kLoaded, row, text);
+        rows.append(row);
+    }
+    return rows;
+}
+
+ReceivedReplies scan_read_replies(const QString& hex) {
+    ReceivedReplies out;
+    qsizetype pos = 0;
+    const qsizetype size = hex.size();
+    while (pos < size) {
+        qsizetype at = hex.indexOf(kReadAnswer, pos);
+        while (at >= 0 && at % 2 != 0) at = hex.indexOf(kReadAnswer, at + 1);
+        if (at < 0) {
+            out.surplus = true;  // what follows holds no reply
+            break;
+        }
+        if (at != pos) {
+            out.surplus = true;
+            if (out.replies.isEmpty()) out.lead = true;
+        }
+        const QStringView rest = QStringView(hex).mid(at);
+        if (rest.size() < kHeaderHex) {
+            out.partial = true;
+            break;
+        }
+        const int n = byte_count_at(rest.mid(kHeaderHex - 2));
+        if (n < 0) {
+            out.surplus = true;
+            if (out.replies.isEmpty()) out.lead = true;
+            pos = at + kReadAnswer.size();
+            continue;
+        }
+        const qsizetype data_end = kHeaderHex + 2 * qsizetype(n);
+        const qsizetype length = std::max<qsizetype>(data_end, kReplyHexLength);
+        if (rest.size() < length) {
+            out.partial = true;
+            break;
+        }
+        QVector<quint16> words;
+        bool whole = n == 2 * kBlockWords;
+        for (int i = 0; i < std::min(n / 2, kBlockWords); ++i) {
+            const QStringView word = rest.mid(kHeaderHex + 4 * i, 4);
+            if (!all_hex(word)) {
+                whole = false;
+                break;
+            }
+            words.append(static_cast<quint16>(word.toInt(nullptr, 16)));
+        }
+        if (!whole) out.surplus = true;
+        if (!words.isEmpty()) out.replies.append(words);
+        pos = at + length;
+    }
+    if (out.partial && !out.replies.isEmpty()) out.surplus = true;
+    return out;
+}
+
 ReplyResult decode_read_reply(AppState& state) {
     LinkState& link = state.link;
     QString& buffer = link.rx_hex_buffer;
@@ -89,15 +180,9 @@ ReplyResult decode_read_reply(AppState& state) {
     for (int i = 0; i < words; ++i) {
         const QStringView word = QStringView(buffer).left(4);
         if (!all_hex(word)) continue;  // stays in place: the next word sees it again
-        int value = word.toInt(nullptr, 16);
-        if (value >= 0x8000) value -= 0x10000;
+        const auto value = static_cast<quint16>(word.toInt(nullptr, 16));
         buffer.remove(0, 4);
-        const int row = link.transfer_offset + i + 1;
-        const QString text = state.grid1.cell(kMaximum, row).startsWith('$')
-                                 ? "$" + integer_text::hex4(value)
-                                 : QString::number(value);
-        state.grid1.set_cell(kLoaded, row, text);
-        result.rows.append(row);
+        result.rows += store_read_words(state, link.transfer_offset + i, {value});
         ++result.words;
     }
     link.rx_hex_length = buffer.size();

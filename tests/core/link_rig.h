@@ -147,6 +147,42 @@ inline QString file_value(int k) {
 
 Q_DECLARE_METATYPE(PlannedFault)
 
+// How the line behaves for a whole case of the fault tables.
+struct Line {
+    int latency_ms = 0;
+    bool latency_per_request = false;  // 0 to 999 ms, different for every frame
+    int duplicate_gap_ms = -1;         // every answer again after this long
+    bool noise = false;                // bytes of noise after every answer
+    QVector<PlannedFault> faults;
+    std::optional<std::pair<Kind, int>> vanish;  // the port goes at this frame
+    // Every frame of a kind from the nth on (0: none) meets this fault.
+    Kind standing_kind = Kind::Unknown;
+    Fault standing = Fault::Silent;
+    int standing_from = 0;
+
+    void apply(ControllerSimulator& sim, Kind kind) const {
+        if (latency_per_request)
+            sim.set_latency_of([](Kind, int nth) { return (nth * 379 + 101) % 1000; });
+        else
+            sim.set_latency(latency_ms);
+        if (duplicate_gap_ms >= 0) sim.set_duplicates(kind, duplicate_gap_ms);
+        if (noise) sim.set_noise_after(kind, QByteArray("\x55\xAA\x13\x00\xFF\x4F\x51", 7), 20);
+        for (const PlannedFault& f : faults) sim.fault(f.kind, f.nth, f.fault, f.delay);
+        if (vanish) sim.vanish_at(vanish->first, vanish->second);
+        if (standing_from > 0)
+            for (int n = standing_from; n < standing_from + 400; ++n) sim.fault(standing_kind, n, standing);
+    }
+};
+Q_DECLARE_METATYPE(Line)
+
+// How a case of the fault tables ends.
+enum class Outcome {
+    Done,     // the whole transfer, exactly right
+    Stopped,  // stopped with one message; the program stays connected
+    Lost,     // the port went away: one message, OFFLINE
+};
+Q_DECLARE_METATYPE(Outcome)
+
 class LinkTest : public QObject {
 protected:
     std::unique_ptr<Rig> r;
@@ -171,6 +207,75 @@ protected:
                 QFAIL(qPrintable(QString("parameter %1: column 1 holds %2, the controller %3")
                                      .arg(k).arg(r->state.grid1.cell(kLoaded, k), r->expected_loaded(k, seed))));
     }
+    // Column 1 holds, in every row, what the file gave or what the controller holds in
+    // that very row: never a value of another row.
+    void verify_column1_holds_no_other_row(int count) {
+        for (int k = 1; k <= count; ++k) {
+            const QString v = r->state.grid1.cell(kLoaded, k);
+            if (v != file_value(k) && v != r->expected_loaded(k))
+                QFAIL(qPrintable(QString("parameter %1: column 1 holds %2, neither the file's %3 nor the controller's %4")
+                                     .arg(k).arg(v, file_value(k), r->expected_loaded(k))));
+        }
+    }
+    // The boxes shown, without the connect's question.
+    QStringList boxes() const {
+        QStringList out = r->dialogs.texts();
+        out.removeAll(kQuestion);
+        return out;
+    }
+    // The download, with the take-over answered Yes, on a line that behaves so; then,
+    // on a clean line, Update and Disconnect.
+    void download_case(const Line& line, Outcome outcome, const QString& message) {
+        r->load(200);
+        r->fill_controller(0x0670, 192);
+        r->link->choose_variant(0);
+        line.apply(r->sim, Kind::Read);  // latency: for the connect too
+        QSignalSpy connected(r->link.get(), &KelLink::connected_changed);
+        r->link->choose_port("COM 1");
+        r->dialogs.answers = {true};
+        r->link->open_or_close();
+        QVERIFY(QTest::qWaitFor([&] { return r->L().device_connected; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !r->link->downloading(); }, 60000));
+        QTest::qWait(300);  // whatever was still on its way arrives, and changes nothing
+
+        const QStringList shown = boxes();
+        if (outcome == Outcome::Done) {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.join(" | ")));
+            verify_column1_holds_the_controller(192);
+            for (int k = 1; k <= 192; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), r->expected_loaded(k));
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().startsWith(message), qPrintable(shown.first()));
+            verify_column1_holds_no_other_row(192);
+            for (int k = 1; k <= 200; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), file_value(k));
+        }
+        for (int k = 193; k <= 200; ++k) QCOMPARE(r->state.grid1.cell(kLoaded, k), file_value(k));
+        QVERIFY(!r->L().transfer_running);
+        QVERIFY(!r->link->download_timer.isActive());
+
+        // Afterwards, on a clean line: Update reads again, or says there is no port.
+        r->sim.clear_line();
+        r->sim.clear_faults();
+        r->fill_controller(0x0670, 192, 29);
+        r->dialogs.clear();
+        r->link->update();
+        if (outcome == Outcome::Lost) {
+            QCOMPARE(r->dialogs.texts(), QStringList{"Please select com first and open it"});
+            QVERIFY(!r->link->port_open());
+            QCOMPARE(r->link->panel(), LinkPanel::Closed);
+            QCOMPARE(connected.last().first().toBool(), false);
+        } else {
+            QVERIFY(r->wait_download());
+            QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
+            verify_column1_holds_the_controller(192, 29);
+            QCOMPARE(connected.last().first().toBool(), true);
+        }
+        r->link->disconnect_link();
+        QVERIFY(!r->link->port_open());
+        QVERIFY(!r->L().online_mode);
+        QCOMPARE(connected.last().first().toBool(), false);
+    }
+
     // Ready for the next command: nothing runs, the controller runs.
     void verify_usable() {
         QVERIFY(!r->L().transfer_running);

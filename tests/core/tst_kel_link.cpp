@@ -2,6 +2,11 @@
 // Update, and the connection window's rules.
 #include "tests/core/link_rig.h"
 
+#include "core/model/tracker.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
 class KelLinkTest : public LinkTest {
     Q_OBJECT
 
@@ -109,6 +114,49 @@ private slots:
         QCOMPARE(r->state.grid1.cell(kValue, 4), r->expected_loaded(4, 11));
         QCOMPARE(r->dialogs.questions.size(), 1);
     }
+    // A decimal parameter whose maximum lies above 32767 holds 0..65535: read back, taken
+    // over and uploaded, its value stays valid.
+    void words_above_32767_take_over_unsigned() {
+        r->load(200);
+        r->fill_controller(0x0670, 192, 11, true);
+        r->link->choose_variant(0);
+        r->state.grid1.set_cell(kMaximum, 7, "65535");
+        r->state.grid1.set_cell(kMaximum, 8, "40000");
+        r->sim.set_word(0x0670 + 2 * 6, 50000);
+        r->sim.set_word(0x0670 + 2 * 7, 32768);
+        QVERIFY(r->connect_link(true));
+        QVERIFY(r->wait_download());
+        QCOMPARE(r->state.grid1.cell(kLoaded, 7), QString("50000"));
+        QCOMPARE(r->state.grid1.cell(kValue, 8), QString("32768"));
+        r->dialogs.clear();
+        r->link->upload();
+        QVERIFY(r->wait_upload());
+        QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
+        QCOMPARE(r->sim.parameter(0x0670, 7), 50000);
+    }
+    // The diary books a take-over from the value the table held before, to the value read.
+    void take_over_is_booked_from_the_old_value() {
+        r->load(200);
+        r->state.project_devices[1].name = "G1";
+        r->fill_controller(0x0670, 192, 11, true);
+        r->link->choose_variant(0);
+        restart_diary(r->state);
+        r->state.store_parameter_value("5", 3, false);
+        track_parameter_changes(r->state);
+        QCOMPARE(r->state.diary.size(), 2);  // the date, the edit of Par. 3
+        r->state.Timer3.start(60000);  // the tracker runs (its ticks come from the diary window)
+        QVERIFY(r->connect_link(true));
+        QVERIFY(r->wait_download());
+        const QStringList lines = r->state.diary.mid(2);
+        QCOMPARE(lines.first(), "G1: Par. 1 changed. From 1 to " + r->expected_loaded(1));
+        QVERIFY(lines.contains("G1: Par. 3 changed. From 5 to " + r->expected_loaded(3)));
+        for (const QString& line : lines) {
+            const QStringList words = line.split(' ');
+            QVERIFY2(words.at(words.size() - 3) != words.last(), qPrintable(line));  // never "From X to X"
+        }
+        QCOMPARE(r->state.grid1.cell(kLoaded, 3), r->expected_loaded(3));
+        QCOMPARE(r->state.grid2.at(3), r->expected_loaded(3));
+    }
     void take_over_waits_for_the_last_block() {
         r->load(200);
         r->fill_controller(0x0670, 192);
@@ -176,31 +224,108 @@ private slots:
         QCOMPARE(r->frames_of(Kind::Read), 12);
     }
 
-    // Connecting.
-    void silent_controller_ends_the_attempt_quietly() {
-        r->load(200);
-        r->sim.fault_from_now(Kind::Connect, Fault::Silent);
-        r->link->choose_port("COM 1");
-        r->link->open_or_close();
-        QVERIFY(r->link->connect_timer.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!r->link->connect_timer.isActive(), 1000);
-        QCOMPARE(r->link->panel(), LinkPanel::Opening);
-        QVERIFY(r->L().online_mode);
-        QVERIFY(!r->L().device_connected);
-        QVERIFY(r->dialogs.texts().isEmpty());
+    // Connecting: a slow controller is waited for the whole 50 ticks of the connect timer;
+    // one that gives no connect answer by then turns the panel red and is told.
+    void connect_waits_for_a_slow_controller_data() {
+        QTest::addColumn<int>("latency");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("answer after 120 ms") << 120 << Fault::Late << true << "";
+        QTest::newRow("answer after 1 s") << 1000 << Fault::Late << true << "";
+        QTest::newRow("no answer") << 0 << Fault::Silent << false << "The KEL did not answer on COM1 (%1).";
+        QTest::newRow("noise, no answer")
+            << 0 << Fault::Garbage << false << "The KEL did not answer on COM1 (%1): what came back was no connect answer.";
     }
-    void data_without_the_answer_turns_the_panel_red() {
+    void connect_waits_for_a_slow_controller() {
+        QFETCH(int, latency);
+        QFETCH(Fault, fault);
+        QFETCH(bool, answered);
+        QFETCH(QString, message);
         r->load(200);
-        r->sim.fault_from_now(Kind::Connect, Fault::Garbage);
+        r->link->choose_variant(0);
+        if (fault == Fault::Late)
+            r->sim.set_latency(latency);
+        else
+            r->sim.fault_from_now(Kind::Connect, fault);
         r->link->choose_port("COM 1");
         QElapsedTimer clock;
         clock.start();
         r->link->open_or_close();
-        QTRY_VERIFY_WITH_TIMEOUT(r->link->panel() == LinkPanel::NoAnswer, 4000);
+        QVERIFY(r->link->connect_timer.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!r->link->connect_timer.isActive(), 4000);
+        QCOMPARE(r->L().device_connected, answered);
+        if (answered) {
+            QCOMPARE(r->link->panel(), LinkPanel::Connected);
+            QVERIFY(clock.elapsed() >= latency);
+            r->link->disconnect_link();
+            QVERIFY(r->dialogs.texts(Dialogs::Kind::Information).isEmpty());
+            return;
+        }
         QVERIFY(clock.elapsed() >= 49 * 40);
-        QVERIFY(!r->link->connect_timer.isActive());
+        QCOMPARE(r->link->panel(), LinkPanel::NoAnswer);
         QCOMPARE(r->L().connect_ticks, 0);
-        QVERIFY(r->dialogs.texts().isEmpty());
+        QCOMPARE(r->dialogs.texts().size(), 1);
+        QVERIFY2(r->dialogs.texts().first().startsWith(message.arg(r->sim.port_path())),
+                 qPrintable(r->dialogs.texts().first()));
+        // "Open" closes the port; the next "Open" tries again.
+        r->sim.clear_faults();
+        r->link->open_or_close();
+        QCOMPARE(r->link->panel(), LinkPanel::Closed);
+        r->link->open_or_close();
+        QTRY_VERIFY_WITH_TIMEOUT(r->L().device_connected, 2000);
+    }
+    // The port's settings as the terminal itself holds them after the open.
+    void the_port_is_set_as_the_controller_speaks() {
+        r->load(200);
+        r->link->choose_port("COM 1");
+        r->link->open_or_close();
+        QVERIFY(r->link->port_open());
+        const ControllerSimulator::LineSettings line = r->sim.line_settings();
+        QCOMPARE(line.input_baud, 38400);
+        QCOMPARE(line.output_baud, 38400);
+        QCOMPARE(line.data_bits, 8);
+        // A pseudo-terminal keeps no parity bit (the kernel clears it there); that even
+        // parity with its check is asked for shows in PARODD and INPCK.
+        QVERIFY(!line.odd_parity);
+        QVERIFY(line.parity_check);
+        QCOMPARE(line.stop_bits, 1);
+        QVERIFY(!line.rts_cts);
+        QVERIFY(!line.xon_xoff_out);
+        QVERIFY(!line.xon_xoff_in);
+    }
+    // The wire's log is off unless asked for; then it has every frame both ways.
+    void the_wire_is_logged_when_asked_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("by default") << "" << false;
+        QTest::newRow("tarvelo.wire.debug=true") << "tarvelo.wire.debug=true" << true;
+    }
+    void the_wire_is_logged_when_asked() {
+        QFETCH(QString, rules);
+        QFETCH(bool, logged);
+        static QStringList wire;
+        wire.clear();
+        QLoggingCategory::setFilterRules(rules);
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
+            if (QByteArray(c.category) == "tarvelo.wire") wire << m;
+        });
+        r->load(200);
+        r->link->choose_variant(0);
+        r->fill_controller(0x0670, 192);
+        const bool read = r->connect_and_read();
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules("");
+        QVERIFY(read);
+        if (!logged) {
+            QVERIFY(wire.isEmpty());
+            return;
+        }
+        QCOMPARE(wire.first(), QString("sent CN\\x0d"));
+        QCOMPARE(wire.at(1), QString("received OC"));
+        QCOMPARE(wire.at(2), QString("sent VL0670,20*01FD\\x0d"));
+        QVERIFY(wire.at(3).startsWith("received QL\\x00\\x06p \\x00"));
+        QCOMPARE(wire.filter(QRegularExpression("^sent VL")).size(), 12);
     }
     void connect_without_a_file_asks_for_one() {
         r->link->choose_port("COM 1");
@@ -216,23 +341,45 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no port chosen") << "" << "" << "Please, select com first";
         QTest::newRow("not a chooser item") << "COM1" << "" << "Please, select com first";
-        QTest::newRow("no such port") << "COM 3" << "" << "Error while opening COM3";
-        QTest::newRow("mapped to a file") << "COM 2" << "/etc/hostname" << "Error while opening COM2";
-        QTest::newRow("mapped to a relative path") << "COM 2" << "pts/0" << "Error while opening COM2";
+        QTest::newRow("no such port") << "COM 3" << "" << "Error while opening COM3 (/dev/COM3): ";
+        QTest::newRow("mapped to a file")
+            << "COM 2" << "/etc/hostname"
+            << "Error while opening COM2 (/etc/hostname): tarvelo.ini maps it to no serial device";
+        QTest::newRow("mapped to a relative path")
+            << "COM 2" << "pts/0" << "Error while opening COM2 (pts/0): tarvelo.ini maps it to no serial device";
+        QTest::newRow("mapped to a link to a file")
+            << "COM 2" << "@link:/etc/hostname"
+            << "Error while opening COM2 (@link): tarvelo.ini maps it to no serial device";
     }
     void open_refusals() {
         QFETCH(QString, item);
         QFETCH(QString, mapping);
         QFETCH(QString, message);
         r->load(200);
+        if (mapping.startsWith("@link:")) {
+            // A symlink is followed; where it ends must be a serial device.
+            const QString link = r->dir.path() + "/serial-link";
+            QVERIFY(QFile::link(mapping.mid(6), link));
+            mapping = link;
+            message.replace("@link", link);
+        }
         if (!mapping.isEmpty())
             QSettings(r->dir.path() + "/tarvelo.ini", QSettings::IniFormat).setValue("ports/COM2", mapping);
         if (!item.isEmpty()) r->link->choose_port(item);
         r->link->open_or_close();
-        QCOMPARE(r->dialogs.texts(), QStringList{message});
+        QCOMPARE(r->dialogs.texts().size(), 1);
+        QVERIFY2(r->dialogs.texts().first().startsWith(message), qPrintable(r->dialogs.texts().first()));
         QVERIFY(!r->link->port_open());
         QVERIFY(!r->L().online_mode);
         QCOMPARE(r->link->panel(), LinkPanel::Closed);
+    }
+    void a_link_to_the_port_connects() {
+        r->load(200);
+        r->link->choose_variant(0);
+        const QString link = r->dir.path() + "/by-id-serial";
+        QVERIFY(QFile::link(r->sim.port_path(), link));
+        QSettings(r->dir.path() + "/tarvelo.ini", QSettings::IniFormat).setValue("ports/COM1", link);
+        QVERIFY(r->connect_and_read());
     }
     void ports_come_from_the_installation() {
         QCOMPARE(r->link->device_for("COM1"), r->sim.port_path());
@@ -251,7 +398,9 @@ private slots:
         QCOMPARE(r->link->panel(), LinkPanel::Closed);
         QVERIFY(!r->L().online_mode);
         QVERIFY(!r->L().device_connected);
-        QCOMPARE(connected.size(), 0);  // the main window and the diary keep their captions
+        // The connection has ended: the main window and the diary show it.
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(connected.first().first().toBool(), false);
         // And it opens again.
         r->link->open_or_close();
         QTRY_VERIFY_WITH_TIMEOUT(r->L().device_connected, 2000);

@@ -10,17 +10,27 @@ private slots:
     void cleanup() { teardown(); }
     void upload_gives_up_after_40_resends_data() {
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("from_write");  // the first write frame that meets the fault
         QTest::addColumn<QString>("message");
-        QTest::newRow("no answer") << Fault::Silent << "The PLC can not understand <PutParameter> #2";
-        QTest::newRow("a wrong answer") << Fault::Garbage << "The PLC can not understand <PutParameter> #1";
+        const QString none = "The KEL acknowledged none of the 12 blocks.";
+        QTest::newRow("no answer") << Fault::Silent << 1
+                                   << "The PLC can not understand <PutParameter> #2\n" + none;
+        QTest::newRow("a wrong answer") << Fault::Garbage << 1
+                                        << "The PLC can not understand <PutParameter> #1\n" + none;
+        // Writes 1 and 2 are both the first block.
+        QTest::newRow("no answer after four blocks")
+            << Fault::Silent << 6
+            << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks "
+               "(parameters 1 to 64): it now holds these new values and its old ones for the rest.";
     }
     void upload_gives_up_after_40_resends() {
         QFETCH(Fault, fault);
+        QFETCH(int, from_write);
         QFETCH(QString, message);
         r->load(200);
         r->link->choose_variant(0);
         QVERIFY(r->connect_and_read());
-        r->sim.fault_from_now(Kind::Write, fault);
+        for (int n = from_write; n < from_write + 60; ++n) r->sim.fault(Kind::Write, n, fault);
         Kinds when_told;
         r->dialogs.on_message = [&](const QString&) {
             QTest::qWait(30);  // as under a real box: the line delivers what was sent
@@ -32,8 +42,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !r->link->uploading(); }, 20000));
         QTest::qWait(30);
         QCOMPARE(r->dialogs.texts(), QStringList{message});
-        QCOMPARE(r->frames_of(Kind::Write), 41);
-        QCOMPARE(r->sim.addresses(Kind::Write), QVector<int>(41, 0x0670));
+        QCOMPARE(r->frames_of(Kind::Write), from_write - 1 + 41);
+        const int stuck = from_write <= 2 ? 0x0670 : 0x0670 + 32 * (from_write - 2);
+        QCOMPARE(r->sim.addresses(Kind::Write).mid(from_write - 1), QVector<int>(41, stuck));
         QCOMPARE(when_told.last(), Kind::Run);  // the controller runs again before the box
         QCOMPARE(r->frames_of(Kind::EndOfUpload), 0);
         QCOMPARE(caption.last().first().toString(), QString("Upload to KEL"));

@@ -85,16 +85,34 @@ private slots:
         if (setup == "above" || setup == "below")
             QCOMPARE(r->dialogs.shown.first().kind, Dialogs::Kind::Warning);
     }
-    void every_violation_is_warned_before_the_refusal() {
+    // However many values are outside their limits, one box lists them.
+    void every_violation_in_one_box_data() {
+        QTest::addColumn<int>("violations");
+        QTest::newRow("two") << 2;
+        QTest::newRow("sixty-four") << 64;
+    }
+    void every_violation_in_one_box() {
+        QFETCH(int, violations);
         r->load(200);
         r->link->choose_variant(0);
         QVERIFY(r->connect_and_read());
-        r->state.grid1.set_cell(kValue, 5, "2000");
-        r->state.grid1.set_cell(kValue, 150, "-3");
+        QStringList lines;
+        for (int i = 0, k = 1; i < violations; ++k) {
+            if (k % 10 == 0) continue;  // the bit words have no decimal limits here
+            r->state.grid1.set_cell(kValue, k, "2000");
+            lines << QString("Parameter %1 %2 outside from the limits.").arg(k).arg(r->state.grid1.cell(kDescription, k));
+            ++i;
+        }
         r->dialogs.clear();
         r->link->upload();
-        QCOMPARE(r->dialogs.texts(Dialogs::Kind::Warning).size(), 2);
+        QCOMPARE(r->dialogs.shown.size(), 1);
+        QCOMPARE(r->dialogs.shown.first().kind, Dialogs::Kind::Warning);
+        QString expected = lines.mid(0, 20).join('\n');
+        if (violations > 20) expected += QString("\n... and %1 more.").arg(violations - 20);
+        expected += QString("\n%1 parameters are outside their limits. Nothing was sent.").arg(violations);
+        QCOMPARE(r->dialogs.shown.first().text, expected);
         QCOMPARE(r->frames_of(Kind::Stop), 0);
+        verify_usable();
     }
     void a_second_upload_while_one_runs_waits() {
         r->load(200);
@@ -151,23 +169,43 @@ private slots:
         QTRY_COMPARE(r->sim.kinds().last(), Kind::Run);
         verify_usable();
     }
-    void a_lost_line_ends_the_upload_and_says_so() {
+    // The port goes away mid-upload: one message that says how far the KEL got, OFFLINE,
+    // and every later transfer command says there is no port; the controller, which
+    // could not be started again, is started at the next connect.
+    void a_vanished_port_ends_the_upload_and_says_so() {
         r->load(200);
         r->link->choose_variant(0);
         QVERIFY(r->connect_and_read());
-        connect(&r->sim, &ControllerSimulator::frame_received, this, [&](int i) {
-            if (r->sim.frames[i].kind == Kind::Write && r->frames_of(Kind::Write) == 3) r->sim.hang_up();
-        });
+        r->sim.vanish_at(Kind::Write, 5);
+        QSignalSpy connected(r->link.get(), &KelLink::connected_changed);
         QSignalSpy update_enabled(r->link.get(), &KelLink::update_enabled_changed);
         r->link->upload();
         QVERIFY(r->wait_upload());
-        QCOMPARE(r->dialogs.texts(),
-                 (QStringList{"Error#7 while writing to PLC", "Error comport1-write"}));
+        QCOMPARE(r->dialogs.texts().size(), 1);
+        const QString text = r->dialogs.texts().first();
+        QVERIFY2(text.startsWith("The port COM1 (" + r->sim.port_path() + ") is gone: the connection to the KEL has "
+                                 "ended.\nThe upload stopped. The KEL acknowledged 3 of 12 blocks"),
+                 qPrintable(text));
         QVERIFY(!r->L().transfer_running);
-        QVERIFY(r->L().device_stopped);  // told, and tried again by the next disconnect
+        QVERIFY(r->L().device_stopped);
+        QVERIFY(!r->L().device_connected && !r->L().online_mode);
+        QCOMPARE(r->link->panel(), LinkPanel::Closed);
+        QCOMPARE(connected.last().first().toBool(), false);
         QCOMPARE(update_enabled.last().first().toBool(), true);
+        r->dialogs.clear();
+        r->link->upload();
+        r->link->update();
+        QCOMPARE(r->dialogs.texts(), (QStringList{"Open Comport please", "Please select com first and open it"}));
         r->link->disconnect_link();
         QVERIFY(!r->L().online_mode);
+    }
+    void the_next_connect_starts_a_controller_an_upload_left_stopped() {
+        r->load(200);
+        r->link->choose_variant(0);
+        r->L().device_stopped = true;  // as a vanished port leaves it
+        QVERIFY(r->connect_and_read());
+        QCOMPARE(r->sim.kinds().mid(0, 3), (Kinds{Kind::Connect, Kind::Run, Kind::Read}));
+        QVERIFY(!r->L().device_stopped);
     }
     void destroying_the_link_mid_upload_starts_the_controller() {
         r->load(200);

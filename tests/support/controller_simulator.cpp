@@ -1,6 +1,7 @@
 #include "tests/support/controller_simulator.h"
 
 #include <QSocketNotifier>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cerrno>
@@ -57,6 +58,43 @@ ControllerSimulator::ControllerSimulator(QObject* parent) : QObject(parent) {
     slave_path_ = QString::fromLocal8Bit(name);
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ControllerSimulator::on_readable);
+    since_start_.start();
+    out_timer_ = new QTimer(this);
+    out_timer_->setSingleShot(true);
+    out_timer_->setTimerType(Qt::PreciseTimer);
+    connect(out_timer_, &QTimer::timeout, this, &ControllerSimulator::write_due);
+}
+
+ControllerSimulator::LineSettings ControllerSimulator::line_settings() const {
+    LineSettings s;
+    termios t{};
+    if (slave_keep_ < 0 || ::tcgetattr(slave_keep_, &t) != 0) return s;
+    auto baud = [](speed_t speed) {
+        switch (speed) {
+        case B9600: return 9600;
+        case B19200: return 19200;
+        case B38400: return 38400;
+        case B57600: return 57600;
+        case B115200: return 115200;
+        default: return 0;
+        }
+    };
+    s.input_baud = baud(::cfgetispeed(&t));
+    s.output_baud = baud(::cfgetospeed(&t));
+    switch (t.c_cflag & CSIZE) {
+    case CS5: s.data_bits = 5; break;
+    case CS6: s.data_bits = 6; break;
+    case CS7: s.data_bits = 7; break;
+    case CS8: s.data_bits = 8; break;
+    }
+    s.parity = t.c_cflag & PARENB;
+    s.odd_parity = t.c_cflag & PARODD;
+    s.parity_check = t.c_iflag & INPCK;
+    s.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    s.rts_cts = t.c_cflag & CRTSCTS;
+    s.xon_xoff_out = t.c_iflag & IXON;
+    s.xon_xoff_in = t.c_iflag & IXOFF;
+    return s;
 }
 
 ControllerSimulator::~ControllerSimulator() {
@@ -65,9 +103,11 @@ ControllerSimulator::~ControllerSimulator() {
 }
 
 void ControllerSimulator::hang_up() {
+    if (out_timer_) out_timer_->stop();
+    scheduled_.clear();
     if (notifier_) {
         notifier_->setEnabled(false);
-        delete notifier_;
+        notifier_->deleteLater();  // may be in its own signal
         notifier_ = nullptr;
     }
     if (master_ >= 0) ::close(master_);
@@ -160,6 +200,12 @@ void ControllerSimulator::handle(QByteArray bytes) {
         const int address = hex_value(bytes.mid(2, 4), &a_ok);
         frame.address = a_ok ? address : -1;
     }
+    if (vanish_at_ == std::pair<int, int>{int(frame.kind), nth}) {
+        frames.append(frame);
+        emit frame_received(frames.size() - 1);
+        hang_up();
+        return;
+    }
     if (planned && planned->fault == Fault::Drop) {
         frames.append(frame);
         emit frame_received(frames.size() - 1);
@@ -215,7 +261,7 @@ void ControllerSimulator::handle(QByteArray bytes) {
     frame.answered = !reply.isEmpty() && !(planned && planned->fault == Fault::Silent);
     frames.append(frame);
     emit frame_received(frames.size() - 1);
-    if (!reply.isEmpty()) answer(reply, planned);
+    if (!reply.isEmpty()) answer(reply, planned, frame.kind, nth);
 }
 
 QByteArray ControllerSimulator::read_reply(int address) const {
@@ -236,41 +282,66 @@ QByteArray ControllerSimulator::read_reply(int address) const {
     return r;  // 41 bytes
 }
 
-void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned) {
-    if (!planned) {
-        write_now(reply);
+void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned, Kind kind, int nth) {
+    QByteArray bytes = reply;
+    int extra_delay = 0;
+    if (planned) {
+        switch (planned->fault) {
+        case Fault::Silent:
+        case Fault::Drop:
+            return;
+        case Fault::Twice:
+            bytes = reply + reply;
+            break;
+        case Fault::Garbage:
+            bytes = QByteArray(std::max<qsizetype>(reply.size(), 2), char(0x55));
+            break;
+        case Fault::BadChecksum:
+            break;
+        case Fault::Late:
+            if (clock_) {
+                // Counts the clock's timeouts from now; connected after the program's own
+                // handler, so the answer comes right after the tick that did not see it.
+                auto left = std::make_shared<int>(planned->delay);
+                auto* guard = new QObject(this);
+                connect(clock_, &QTimer::timeout, guard, [this, reply, left, guard] {
+                    if (--*left > 0) return;
+                    guard->deleteLater();
+                    QObject::disconnect(clock_, nullptr, guard, nullptr);
+                    write_now(reply);
+                });
+                return;
+            }
+            extra_delay = planned->delay;
+            break;
+        }
+    }
+    const int latency = latency_of_ ? latency_of_(kind, nth) : latency_ms_;
+    const qint64 now = since_start_.elapsed();
+    const qint64 due = std::max(now + latency + extra_delay, last_answer_due_);
+    last_answer_due_ = due;
+    write_at(due, bytes);
+    if (auto d = duplicate_gap_.constFind(kind); d != duplicate_gap_.cend()) write_at(due + *d, bytes);
+    if (auto n = noise_.constFind(kind); n != noise_.cend()) write_at(due + n->after_ms, n->bytes);
+}
+
+void ControllerSimulator::write_at(qint64 due_ms, const QByteArray& bytes) {
+    if (due_ms <= since_start_.elapsed() && scheduled_.empty()) {
+        write_now(bytes);
         return;
     }
-    switch (planned->fault) {
-    case Fault::Silent:
-    case Fault::Drop:
-        return;
-    case Fault::Twice:
-        write_now(reply + reply);
-        return;
-    case Fault::Garbage:
-        write_now(QByteArray(std::max<qsizetype>(reply.size(), 2), char(0x55)));
-        return;
-    case Fault::BadChecksum:
-        write_now(reply);
-        return;
-    case Fault::Late:
-        break;
+    scheduled_.emplace(due_ms, bytes);
+    write_due();
+}
+
+void ControllerSimulator::write_due() {
+    const qint64 now = since_start_.elapsed();
+    while (!scheduled_.empty() && scheduled_.begin()->first <= now) {
+        const QByteArray bytes = scheduled_.begin()->second;
+        scheduled_.erase(scheduled_.begin());
+        write_now(bytes);
     }
-    if (!clock_) {
-        QTimer::singleShot(planned->delay, this, [this, reply] { write_now(reply); });
-        return;
-    }
-    // Counts the clock's timeouts from now; connected after the program's own handler,
-    // so the answer comes right after the tick that did not see it.
-    auto left = std::make_shared<int>(planned->delay);
-    auto* guard = new QObject(this);
-    connect(clock_, &QTimer::timeout, guard, [this, reply, left, guard] {
-        if (--*left > 0) return;
-        guard->deleteLater();
-        QObject::disconnect(clock_, nullptr, guard, nullptr);
-        write_now(reply);
-    });
+    if (!scheduled_.empty()) out_timer_->start(int(scheduled_.begin()->first - now));
 }
 
 void ControllerSimulator::write_now(const QByteArray& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -56,6 +57,41 @@ public:
     void set_clock(QTimer* clock) { clock_ = clock; }
     // Closes the master side: the line is gone and every later write of the program fails.
     void hang_up();
+    // The port disappears (an adapter pulled) when the nth frame of a kind arrives: that
+    // frame is taken and never answered.
+    void vanish_at(Kind kind, int nth) { vanish_at_ = {int(kind), nth}; }
+
+    // How the line behaves for every answer from now on, on top of the faults above. A
+    // controller answers its frames in the order they came: an answer never overtakes
+    // the one before it, so late answers to frames sent in quick succession queue up.
+    // Every answer leaves this many milliseconds after its frame arrived.
+    void set_latency(int ms) { latency_ms_ = ms; }
+    // The latency per frame (kind, nth of that kind), in place of the fixed one.
+    void set_latency_of(std::function<int(Kind, int)> ms) { latency_of_ = std::move(ms); }
+    // Every answer to frames of a kind comes again gap_ms later (0: back to back).
+    void set_duplicates(Kind kind, int gap_ms) { duplicate_gap_[kind] = gap_ms; }
+    // After every answer to frames of a kind, noise bytes follow after_ms later.
+    void set_noise_after(Kind kind, const QByteArray& noise, int after_ms) { noise_[kind] = {noise, after_ms}; }
+    void clear_line() {
+        latency_ms_ = 0;
+        latency_of_ = nullptr;
+        duplicate_gap_.clear();
+        noise_.clear();
+    }
+    // The settings of the line as the program set them, read from the terminal itself.
+    struct LineSettings {
+        int input_baud = 0;   // in baud, 0 when unknown
+        int output_baud = 0;
+        int data_bits = 0;
+        bool parity = false;
+        bool odd_parity = false;
+        bool parity_check = false;
+        int stop_bits = 0;
+        bool rts_cts = false;
+        bool xon_xoff_out = false;
+        bool xon_xoff_in = false;
+    };
+    LineSettings line_settings() const;
 
     // Parameter memory, one 16-bit word per even controller address.
     void set_word(int address, int value);
@@ -83,8 +119,11 @@ private:
     };
     void on_readable();
     void handle(QByteArray bytes);
-    void answer(const QByteArray& reply, const Planned* planned);
+    void answer(const QByteArray& reply, const Planned* planned, Kind kind, int nth);
     void write_now(const QByteArray& bytes);
+    // Writes bytes at a time on the monotonic clock; equal times keep their order.
+    void write_at(qint64 due_ms, const QByteArray& bytes);
+    void write_due();
     QByteArray read_reply(int address) const;
 
     int master_ = -1;
@@ -102,6 +141,19 @@ private:
     };
     QHash<Kind, Standing> standing_;
     QHash<int, quint16> memory_;
+    std::pair<int, int> vanish_at_{-1, -1};
+    int latency_ms_ = 0;
+    std::function<int(Kind, int)> latency_of_;
+    QHash<Kind, int> duplicate_gap_;
+    struct Noise {
+        QByteArray bytes;
+        int after_ms;
+    };
+    QHash<Kind, Noise> noise_;
+    QElapsedTimer since_start_;
+    qint64 last_answer_due_ = 0;
+    std::multimap<qint64, QByteArray> scheduled_;
+    QTimer* out_timer_ = nullptr;
     QHash<int, bool> written_;
 };
 
