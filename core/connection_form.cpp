@@ -71,16 +71,24 @@ TForm1::TForm1(App& app) : Form(app, "Form1"), link_(app.state) {
 }
 
 void TForm1::show_panel(LinkPanel panel) {
-    QColor c = Qt::black;
+    // White "Open" on black and red; black on yellow and lime, where white is not read.
+    QColor ground = Qt::black;
+    QColor text = Qt::white;
     switch (panel) {
-    case LinkPanel::Closed: c = Qt::black; break;
-    case LinkPanel::Opening: c = Qt::yellow; break;
-    case LinkPanel::Connected: c = QColor(0, 255, 0); break;
-    case LinkPanel::NoAnswer: c = QColor(255, 0, 0); break;
+    case LinkPanel::Closed: break;
+    case LinkPanel::Opening:
+        ground = Qt::yellow;
+        text = Qt::black;
+        break;
+    case LinkPanel::Connected:
+        ground = QColor(0, 255, 0);
+        text = Qt::black;
+        break;
+    case LinkPanel::NoAnswer: ground = QColor(255, 0, 0); break;
     }
     QPalette p = Panel1->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Window, ground);
+    p.setColor(QPalette::WindowText, text);
     Panel1->setPalette(p);
 }
 

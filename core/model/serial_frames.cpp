@@ -117,6 +117,7 @@ ReceivedReplies scan_read_replies(const QString& hex) {
         while (at >= 0 && at % 2 != 0) at = hex.indexOf(kReadAnswer, at + 1);
         if (at < 0) {
             out.surplus = true;  // what follows holds no reply
+            if (out.replies.isEmpty()) out.lead = true;
             break;
         }
         if (at != pos) {

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using Kind = ControllerSimulator::Kind;
+Q_DECLARE_METATYPE(LinkPanel)
 
 class ConnectionWindowTest : public QObject {
     Q_OBJECT
@@ -41,6 +42,7 @@ class ConnectionWindowTest : public QObject {
         emit box->textActivated(box->itemText(index));
     }
     QColor panel_colour() const { return form->Panel1->palette().color(QPalette::Window); }
+    QColor panel_text() const { return form->Panel1->palette().color(QPalette::WindowText); }
 
 private slots:
     void init() {
@@ -203,6 +205,56 @@ private slots:
         QVERIFY(!t->state.link.online_mode);
         QVERIFY(!t->state.link.device_stopped);
         QVERIFY(main->isVisible());
+    }
+
+    // "Open" stays readable on every colour of the panel.
+    void panel_text_is_readable_data() {
+        QTest::addColumn<LinkPanel>("panel");
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("closed") << LinkPanel::Closed << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("opening") << LinkPanel::Opening << QColor(Qt::yellow) << QColor(Qt::black);
+        QTest::newRow("connected") << LinkPanel::Connected << QColor(0, 255, 0) << QColor(Qt::black);
+        QTest::newRow("no answer") << LinkPanel::NoAnswer << QColor(255, 0, 0) << QColor(Qt::white);
+    }
+    void panel_text_is_readable() {
+        QFETCH(LinkPanel, panel);
+        QFETCH(QColor, ground);
+        QFETCH(QColor, text);
+        emit form->link().panel_changed(panel);
+        QCOMPARE(panel_colour(), ground);
+        QCOMPARE(panel_text(), text);
+    }
+
+    // A port that goes away while the parameters are read: the panel, the main window and
+    // the diary show the link closed, one box says so, and the transfer commands say that
+    // no port is open.
+    void a_vanished_port_shows_offline_everywhere() {
+        auto* diary = t->windows.get<TDiaryform>("Diaryform");
+        main->follow_link(form->link());
+        diary->follow_link(form->link());
+        load(200);
+        choose(form->VEM_devicetype, 0);
+        choose(form->ComboBox1, 0);
+        t->dialogs.answers = {false};
+        connect(sim.get(), &ControllerSimulator::frame_received, this, [this](int i) {
+            if (sim->frames[i].kind == Kind::Read && sim->count(Kind::Read) == 5) sim->hang_up();
+        });
+        main->show();
+        form->Panel1Click();
+        QTRY_VERIFY(t->state.link.device_connected || !t->state.link.online_mode);
+        QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.online_mode, 5000);
+        QCOMPARE(diary->windowTitle(), QString("OFFLINE"));
+        QVERIFY(!main->connect_caption.caption->isHidden());
+        QVERIFY(main->disconnect_caption.caption->isHidden());
+        QCOMPARE(panel_colour(), QColor(Qt::black));
+        QStringList shown = t->dialogs.texts(Dialogs::Kind::Information);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("The port COM1 (" + sim->port_path() + ") is gone"), qPrintable(shown.first()));
+        t->dialogs.clear();
+        form->link().upload();
+        form->link().update();
+        QCOMPARE(t->dialogs.texts(), (QStringList{"Open Comport please", "Please select com first and open it"}));
     }
 
     // Pictures of the two windows as the user sees them (TARVELO_SCREENSHOT_DIR keeps them).

@@ -11,7 +11,7 @@ using namespace serial_frames;
 namespace {
 QByteArray cr(const char* s) { return QByteArray(s) + '\r'; }
 
-std::array<int, kBlockWords> block(std::initializer_list<int> first) {
+[[maybe_unused]] std::array<int, kBlockWords> block(std::initializer_list<int> first) {
     std::array<int, kBlockWords> v{};
     int i = 0;
     for (int x : first) v[i++] = x;
@@ -183,6 +183,77 @@ private slots:
         QCOMPARE(state->grid1.cell(kLoaded, 4), QString("$0012"));
         QCOMPARE(state->grid1.cell(kLoaded, 5), QString("32767"));
         QCOMPARE(state->grid1.cell(kValue, 1), QString());  // column 2 is never touched
+    }
+    // A decimal parameter whose maximum lies above 32767 reads 0..65535.
+    void words_above_32767_are_unsigned_where_the_maximum_allows_data() {
+        QTest::addColumn<QString>("maximum");
+        QTest::addColumn<quint16>("word");
+        QTest::addColumn<QString>("column1");
+        QTest::newRow("maximum 65535") << "65535" << quint16(0xC350) << "50000";
+        QTest::newRow("maximum 40000, word 32768") << "40000" << quint16(0x8000) << "32768";
+        QTest::newRow("maximum 32767") << "32767" << quint16(0xFFFF) << "-1";
+        QTest::newRow("maximum 1000") << "1000" << quint16(0x8000) << "-32768";
+        QTest::newRow("no maximum") << "" << quint16(0xFFFF) << "-1";
+        QTest::newRow("hex maximum") << "$FFFF" << quint16(0xC350) << "$C350";
+    }
+    void words_above_32767_are_unsigned_where_the_maximum_allows() {
+        QFETCH(QString, maximum);
+        QFETCH(quint16, word);
+        QFETCH(QString, column1);
+        state->grid1.set_cell(kMaximum, 17, maximum);
+        QCOMPARE(store_read_words(*state, 16, {word}), QVector<int>{17});
+        QCOMPARE(state->grid1.cell(kLoaded, 17), column1);
+    }
+    void words_go_only_into_the_block_rows() {
+        for (int r = 1; r <= kLastRow; ++r) state->grid1.set_cell(kLoaded, r, "old");
+        QVector<quint16> twenty(20, 7);
+        QCOMPARE(store_read_words(*state, 592, twenty), (QVector<int>{593, 594, 595, 596, 597, 598, 599, 600}));
+        QCOMPARE(state->grid1.cell(kLoaded, 592), QString("old"));
+        QCOMPARE(store_read_words(*state, 0, twenty).size(), 16);
+        QCOMPARE(state->grid1.cell(kLoaded, 17), QString("old"));
+    }
+
+    // What the link makes of a receive buffer: whole replies, and whether anything
+    // besides them came.
+    void scan_of_the_receive_buffer_data() {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<int>("replies");
+        QTest::addColumn<bool>("surplus");
+        QTest::addColumn<bool>("lead");
+        QTest::addColumn<bool>("partial");
+        QString data;
+        for (int i = 1; i <= 16; ++i) data += QString("%1").arg(i, 4, 16, QChar('0')).toUpper();
+        const QString one = reply("20", data, "ABCD0D");  // 41 bytes
+        QTest::newRow("one reply") << one << 1 << false << false << false;
+        QTest::newRow("nothing") << "" << 0 << false << false << false;
+        QTest::newRow("half a reply") << one.left(50) << 0 << false << false << true;
+        QTest::newRow("data there, the tail still coming") << one.left(78) << 0 << false << false << true;
+        QTest::newRow("twice, back to back") << one + one << 2 << false << false << false;
+        QTest::newRow("a reply and half of another") << one + one.left(30) << 1 << true << false << true;
+        QTest::newRow("noise, then a reply") << "55AA" + one << 1 << true << true << false;
+        QTest::newRow("a reply, then noise") << one + "55AA" << 1 << true << false << false;
+        QTest::newRow("only noise") << QString(90, 'A') << 0 << true << true << false;
+        QTest::newRow("a match across byte boundaries is no reply") << "0" + one + "0" << 0 << true << true << false;
+        QTest::newRow("ten words") << reply("14", data.left(40), QString(30, '0')) << 1 << true << false << false;
+        QTest::newRow("a count that is no hexadecimal") << reply("2G", data) << 0 << true << true << false;
+        QTest::newRow("a word that is no hexadecimal") << reply("20", "00X1" + data.mid(4)) << 0 << true << false
+                                                       << false;
+    }
+    void scan_of_the_receive_buffer() {
+        QFETCH(QString, buffer);
+        QFETCH(int, replies);
+        QFETCH(bool, surplus);
+        QFETCH(bool, lead);
+        QFETCH(bool, partial);
+        const ReceivedReplies rx = scan_read_replies(buffer);
+        QCOMPARE(int(rx.replies.size()), replies);
+        QCOMPARE(rx.surplus, surplus);
+        QCOMPARE(rx.lead, lead);
+        QCOMPARE(rx.partial, partial);
+        if (replies > 0) {
+            QCOMPARE(rx.replies.first().size(), QTest::currentDataTag() == QByteArray("ten words") ? 10 : 16);
+            QCOMPARE(rx.replies.first().first(), quint16(1));
+        }
     }
 };
 
