@@ -135,6 +135,7 @@ bool KelLink::open_port(QString* problem) {
         return false;
     }
     port_.setPortName(device);
+    device_path_ = QDir::isAbsolutePath(device) ? device : "/dev/" + device;
     port_.setBaudRate(L.baud_text.toInt());
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::EvenParity);
@@ -172,7 +173,7 @@ bool KelLink::send(const QByteArray& frame) {
     port_.flush();
     if (written && port_.error() == QSerialPort::NoError) return true;
     qCDebug(lcWire).noquote() << "send failed:" << port_.errorString();
-    if (port_.error() == QSerialPort::ResourceError || !QFileInfo::exists(port_.portName())) port_lost();
+    if (port_.error() == QSerialPort::ResourceError || !QFileInfo::exists(device_path_)) port_lost();
     return false;
 }
 
@@ -275,7 +276,7 @@ void KelLink::open_or_close() {
         return;
     }
     if (port_.isOpen()) {
-        close_and_reset(true);
+        close_and_reset();
         return;
     }
     QString problem;
@@ -300,14 +301,13 @@ void KelLink::open_or_close() {
     L.expected_rx_length = 1;
 }
 
-void KelLink::disconnect_link() { close_and_reset(true); }
+void KelLink::disconnect_link() { close_and_reset(); }
 
 // Closing the port ends the connection, whoever closes it: the main window and the diary
 // show OFFLINE again, so no later command acts on a port that is no longer open.
-void KelLink::close_and_reset(bool disconnect) {
+void KelLink::close_and_reset() {
     LinkState& L = link();
     const bool was_uploading = transfer_ == Transfer::Upload;
-    const bool was_connected = L.device_connected || L.online_mode;
     // Whatever ends the link, a controller that an upload stopped is started again first.
     bool started = true;
     if (L.device_stopped && port_.isOpen()) started = send_run();
@@ -321,7 +321,7 @@ void KelLink::close_and_reset(bool disconnect) {
     L.online_mode = false;
     set_transfer(Transfer::None);
     L.last_write_frame.clear();
-    if (disconnect) L.last_read_frame.clear();
+    L.last_read_frame.clear();
     clear_received(L);
     L.transfer_offset = 0;
     phase_ = Phase::Idle;
@@ -329,7 +329,7 @@ void KelLink::close_and_reset(bool disconnect) {
     connect_download_ = connect_download_done_ = take_over_wanted_ = false;
     if (was_uploading) restore_upload_commands();
     emit upload_enabled_changed(true);
-    if (disconnect || was_connected) emit connected_changed(false);
+    emit connected_changed(false);
     if (!started && !lost_) dialogs().information("Error comport1-write");
 }
 
@@ -344,7 +344,7 @@ void KelLink::port_lost() {
     const QString upload_state = was == Transfer::Upload ? upload_progress_text() : QString();
     const QString port = L.port_name + " (" + device_text() + ")";
     port_.close();  // nothing more can go out
-    close_and_reset(true);
+    close_and_reset();
     QString text = "The port " + port + " is gone: the connection to the KEL has ended.";
     if (was == Transfer::Download) text += "\nThe download stopped; nothing was taken over.";
     if (was == Transfer::Upload)
@@ -380,7 +380,7 @@ void KelLink::connect_tick() {
         const bool noise = L.rx_hex_length >= L.expected_rx_length;
         dialogs().information("The KEL did not answer on " + L.port_name + " (" + device_text() + ")" +
                               (noise ? ": what came back was no connect answer." : ".") +
-                              "\nCheck the cable, the port and the KEL's variant, then open the port again.");
+                              "\nCheck the cable, the port and the KEL, then close the port with \"Open\" and open it again.");
     }
 }
 
@@ -439,7 +439,7 @@ bool KelLink::early(qint64 ms) const {
 }
 
 // Nothing has come for the echo time, and every frame sent is answered or can no longer
-// be, and no answer is half way.
+// be (the callers wait for an answer that is half way).
 bool KelLink::settled() const {
     const qint64 t = now();
     if (t - last_rx_ms_ < echo_ms_) return false;

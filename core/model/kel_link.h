@@ -80,9 +80,9 @@ signals:
     void open_enabled_changed(bool enabled);
     // The controller answered the connect command: the connection window hides.
     void connection_window_hide_requested();
-    // true once the controller answered, false after Disconnect: the main window shows
-    // "Disconnect" or "Connect" (each with its shadow), the diary's caption reads "Online"
-    // or "OFFLINE". Closing the port with the "Open" panel changes neither.
+    // true once the controller answered, false whenever the port closes (Disconnect, the
+    // "Open" panel, a port that went away): the main window shows "Disconnect" or
+    // "Connect" (each with its shadow), the diary's caption reads "Online" or "OFFLINE".
     void connected_changed(bool connected);
     void upload_enabled_changed(bool enabled);  // "Upload to KEL"
     void update_enabled_changed(bool enabled);  // "Update"
@@ -106,7 +106,7 @@ private:
     void set_panel(LinkPanel panel);
     void set_open_enabled(bool enabled);
     void set_transfer(Transfer t);
-    void close_and_reset(bool disconnect);
+    void close_and_reset();
     void port_lost();
     void pause_for_box(QTimer& timer, const std::function<void()>& show);
     qint64 now() const { return clock_.elapsed(); }
@@ -167,6 +167,7 @@ private:
     quint64 transfer_id_ = 0;
     quint64 session_ = 0;  // changes at every close of the port
     bool lost_ = false;    // the port went away in this session
+    QString device_path_;  // the device the port was opened on
     qint64 connect_sent_ms_ = 0;
     qint64 last_rx_ms_ = 0;
     qint64 first_rx_ms_ = 0;  // the first bytes since the buffer was last emptied
