@@ -160,6 +160,44 @@ struct Line {
     Fault standing = Fault::Silent;
     int standing_from = 0;
 
+    static Line late(int ms) {
+        Line l;
+        l.latency_ms = ms;
+        return l;
+    }
+    static Line late_per_request() {
+        Line l;
+        l.latency_per_request = true;
+        return l;
+    }
+    Line doubled(int gap_ms) const {
+        Line l = *this;
+        l.duplicate_gap_ms = gap_ms;
+        return l;
+    }
+    static Line noisy() {
+        Line l;
+        l.noise = true;
+        return l;
+    }
+    static Line with(const QVector<PlannedFault>& faults) {
+        Line l;
+        l.faults = faults;
+        return l;
+    }
+    static Line from_frame(Kind kind, int nth, Fault f) {
+        Line l;
+        l.standing_kind = kind;
+        l.standing = f;
+        l.standing_from = nth;
+        return l;
+    }
+    static Line vanishing_at(Kind kind, int nth) {
+        Line l;
+        l.vanish = std::pair{kind, nth};
+        return l;
+    }
+
     void apply(ControllerSimulator& sim, Kind kind) const {
         if (latency_per_request)
             sim.set_latency_of([](Kind, int nth) { return (nth * 379 + 101) % 1000; });

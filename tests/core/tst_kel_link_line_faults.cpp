@@ -17,34 +17,18 @@ private slots:
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");  // the start of the one box, if any
 
-        Line back_to_back;
-        back_to_back.duplicate_gap_ms = 0;
-        Line doubled;
-        doubled.duplicate_gap_ms = 200;
-        Line lost;
-        lost.faults = {{Kind::Read, 5, Fault::Silent}, {Kind::Read, 9, Fault::Drop}};
-        Line noisy;
-        noisy.noise = true;
-        Line silent;
-        silent.standing_kind = Kind::Read;
-        silent.standing = Fault::Silent;
-        silent.standing_from = 4;
-        Line garbage = silent;
-        garbage.standing = Fault::Garbage;
-        Line vanishes;
-        vanishes.vanish = std::pair{Kind::Read, 6};
-
         QTest::newRow("clean line") << Line{} << Outcome::Done << "";
-        QTest::newRow("answers twice, back to back") << back_to_back << Outcome::Done << "";
-        QTest::newRow("answers twice, 200 ms apart") << doubled << Outcome::Done << "";
-        QTest::newRow("an answer lost, a request lost") << lost << Outcome::Done << "";
-        QTest::newRow("noise after every answer") << noisy << Outcome::Done << "";
+        QTest::newRow("answers twice, back to back") << Line{}.doubled(0) << Outcome::Done << "";
+        QTest::newRow("answers twice, 200 ms apart") << Line{}.doubled(200) << Outcome::Done << "";
+        QTest::newRow("an answer lost, a request lost")
+            << Line::with({{Kind::Read, 5, Fault::Silent}, {Kind::Read, 9, Fault::Drop}}) << Outcome::Done << "";
+        QTest::newRow("noise after every answer") << Line::noisy() << Outcome::Done << "";
         QTest::newRow("silent from the fourth block")
-            << silent << Outcome::Stopped << "Error#2 while reading from KEL\nThe KEL gave no usable answer to "
+            << Line::from_frame(Kind::Read, 4, Fault::Silent) << Outcome::Stopped << "Error#2 while reading from KEL\nThe KEL gave no usable answer to "
                                              "parameters 49 to 64. The download has stopped after 48 parameters";
         QTest::newRow("only noise from the fourth block")
-            << garbage << Outcome::Stopped << "Error#1 while reading from KEL\nThe KEL gave no usable answer";
-        QTest::newRow("the port vanishes") << vanishes << Outcome::Lost << "The port COM1 (";
+            << Line::from_frame(Kind::Read, 4, Fault::Garbage) << Outcome::Stopped << "Error#1 while reading from KEL\nThe KEL gave no usable answer";
+        QTest::newRow("the port vanishes") << Line::vanishing_at(Kind::Read, 6) << Outcome::Lost << "The port COM1 (";
     }
     void download_on_a_bad_line() {
         QFETCH(Line, line);

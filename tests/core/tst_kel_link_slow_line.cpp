@@ -12,20 +12,11 @@ private slots:
 
     void download_from_a_slow_controller_data() {
         QTest::addColumn<Line>("line");
-        auto late = [](int ms) {
-            Line l;
-            l.latency_ms = ms;
-            return l;
-        };
-        Line per_request;
-        per_request.latency_per_request = true;
-        Line slow_and_doubled = late(120);
-        slow_and_doubled.duplicate_gap_ms = 200;
-        QTest::newRow("answers 120 ms late") << late(120);
-        QTest::newRow("answers 400 ms late") << late(400);
-        QTest::newRow("answers 1 s late") << late(1000);
-        QTest::newRow("answers 0 to 1 s late, per request") << per_request;
-        QTest::newRow("120 ms late and twice, 200 ms apart") << slow_and_doubled;
+        QTest::newRow("answers 120 ms late") << Line::late(120);
+        QTest::newRow("answers 400 ms late") << Line::late(400);
+        QTest::newRow("answers 1 s late") << Line::late(1000);
+        QTest::newRow("answers 0 to 1 s late, per request") << Line::late_per_request();
+        QTest::newRow("120 ms late and twice, 200 ms apart") << Line::late(120).doubled(200);
     }
     void download_from_a_slow_controller() {
         QFETCH(Line, line);

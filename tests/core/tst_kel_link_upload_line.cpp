@@ -17,39 +17,22 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("running");  // the controller was started again
 
-        Line late;
-        late.latency_ms = 400;
-        Line per_request;
-        per_request.latency_per_request = true;
-        Line back_to_back;
-        back_to_back.duplicate_gap_ms = 0;
-        Line doubled;
-        doubled.duplicate_gap_ms = 200;
-        Line lost;
-        lost.faults = {{Kind::Write, 4, Fault::Silent}, {Kind::Write, 8, Fault::Drop}};
-        Line noisy;
-        noisy.noise = true;
-        Line gives_up;
-        gives_up.standing_kind = Kind::Write;
-        gives_up.standing = Fault::Silent;
-        gives_up.standing_from = 6;
-        Line vanishes;
-        vanishes.vanish = std::pair{Kind::Write, 7};
-
         QTest::newRow("clean line") << Line{} << Outcome::Done << "" << true;
-        QTest::newRow("acknowledged 400 ms late") << late << Outcome::Done << "" << true;
-        QTest::newRow("acknowledged 0 to 1 s late, per block") << per_request << Outcome::Done << "" << true;
-        QTest::newRow("acknowledged twice, back to back") << back_to_back << Outcome::Done << "" << true;
-        QTest::newRow("acknowledged twice, 200 ms apart") << doubled << Outcome::Done << "" << true;
-        QTest::newRow("an acknowledgement lost, a block lost") << lost << Outcome::Done << "" << true;
-        QTest::newRow("noise after every acknowledgement") << noisy << Outcome::Done << "" << true;
+        QTest::newRow("acknowledged 400 ms late") << Line::late(400) << Outcome::Done << "" << true;
+        QTest::newRow("acknowledged 0 to 1 s late, per block")
+            << Line::late_per_request() << Outcome::Done << "" << true;
+        QTest::newRow("acknowledged twice, back to back") << Line{}.doubled(0) << Outcome::Done << "" << true;
+        QTest::newRow("acknowledged twice, 200 ms apart") << Line{}.doubled(200) << Outcome::Done << "" << true;
+        QTest::newRow("an acknowledgement lost, a block lost")
+            << Line::with({{Kind::Write, 4, Fault::Silent}, {Kind::Write, 8, Fault::Drop}}) << Outcome::Done << "" << true;
+        QTest::newRow("noise after every acknowledgement") << Line::noisy() << Outcome::Done << "" << true;
         QTest::newRow("no answer after four blocks")
-            << gives_up << Outcome::Stopped
+            << Line::from_frame(Kind::Write, 6, Fault::Silent) << Outcome::Stopped
             << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks "
                "(parameters 1 to 64): it now holds these new values and its old ones for the rest."
             << true;
         QTest::newRow("the port vanishes")
-            << vanishes << Outcome::Lost
+            << Line::vanishing_at(Kind::Write, 7) << Outcome::Lost
             << "is gone: the connection to the KEL has ended.\nThe upload stopped. The KEL acknowledged 5 of 12 "
                "blocks (parameters 1 to 80)"
             << false;
