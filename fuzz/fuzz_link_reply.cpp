@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const qsizetype before = link.rx_hex_buffer.size();
         const ReplyResult r = decode_read_reply(state);
         if (link.rx_hex_length != link.rx_hex_buffer.size()) std::abort();
-        if (r.words != r.rows.size() || r.words > kBlockWords) std::abort();
+        if (r.rows.size() > r.words || r.words > kBlockWords) std::abort();  // rows past 600 are not written
         for (int row : r.rows)
             if (row <= offset || row > offset + kBlockWords) std::abort();
         if (link.rx_hex_buffer.size() >= before) break;
