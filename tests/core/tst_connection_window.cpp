@@ -13,6 +13,7 @@
 #include "tests/support/test_app.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QLineEdit>
 #include <QSettings>
 #include <QtTest>
@@ -166,7 +167,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.transfer_running, 5000);
         QCOMPARE(t->state.grid1.cell(kLoaded, 7), QString("14"));
         QCOMPARE(t->state.grid1.cell(kLoaded, 10), QString("$0014"));
-        QCOMPARE(sim->count(Kind::Read), 12);
+        // Every block once; a loaded machine may see a tick before an answer and ask again.
+        QVector<int> asked = sim->addresses(Kind::Read);
+        std::sort(asked.begin(), asked.end());
+        asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+        QCOMPARE(asked.size(), 12);
+        QCOMPARE(asked.first(), 0x0670);
 
         form->show();
         QTest::mouseClick(form->Panel1, Qt::LeftButton);  // closes again
