@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the link's receive side: they arrive in pieces into the hex
+// Feeds arbitrary bytes to the link's receive side: they arrive in chunks into the hex
 // receive buffer, the download's scan judges them, and both the scan's replies and the
 // reply decoder write column 1. Nothing may crash, and no value may land outside the
 // sixteen rows of the block being read.
@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString mark = "untouched";
     reset(state, mark);
     // The first byte picks the block (the last ones run past the table's 600 rows), the
-    // second how the bytes are cut into received pieces.
+    // second how the bytes are cut into received chunks.
     const int offset = (data[0] % 40) * kBlockWords;
-    const size_t piece = 1 + data[1] % 64;
+    const size_t chunk = 1 + data[1] % 64;
     LinkState& link = state.link;
     clear_received(link);
     link.transfer_offset = offset;
-    for (size_t at = 2; at < size; at += piece) {
-        append_received(link, QByteArray(reinterpret_cast<const char*>(data + at), int(std::min(piece, size - at))));
+    for (size_t at = 2; at < size; at += chunk) {
+        append_received(link, QByteArray(reinterpret_cast<const char*>(data + at), int(std::min(chunk, size - at))));
         if (link.rx_hex_length != link.rx_hex_buffer.size()) std::abort();
         const ReceivedReplies rx = scan_read_replies(link.rx_hex_buffer);
         for (const QVector<quint16>& words : rx.replies) {
