@@ -4,6 +4,7 @@
 #include "core/main_form.h"
 #include "core/model/app_state.h"
 #include "core/model/parameter_file.h"
+#include "core/model/project.h"
 #include "core/windows.h"
 
 #include <QElapsedTimer>
@@ -38,26 +39,20 @@ class SpineBench : public QObject {
 private slots:
     void load_against_reading_lines() {
         AppState s(dialogs);
-        s.parameter_file_path = kSample;
         const int runs = 300;
         const double plain = microseconds_per_run(runs, [&] { read_lines(); });
-        const double load = microseconds_per_run(runs, [&] { QVERIFY(!load_parameter_file(s, 1).refused()); });
+        const double load = microseconds_per_run(runs, [&] { QVERIFY(!load_single_file(s, kSample).refused()); });
         qInfo("read 513 lines: %.1f us; load and validate: %.1f us; ratio %.2f", plain, load, load / plain);
     }
 
     void load_and_validate() {
         AppState s(dialogs);
-        s.parameter_file_path = kSample;
-        QBENCHMARK { load_parameter_file(s, 1); }
+        QBENCHMARK { load_single_file(s, kSample); }
     }
 
     void save() {
         AppState s(dialogs);
-        s.parameter_file_path = kSample;
-        const LoadResult r = load_parameter_file(s, 1);
-        s.grid1.set_rows(r.lines);
-        s.row_count = r.lines;
-        s.copy_device_to_grid(1);
+        QVERIFY(!load_single_file(s, kSample).refused());
         const QString out = dir.filePath("out.kdx");
         QBENCHMARK { save_parameter_file(s, out); }
     }

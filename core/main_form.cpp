@@ -162,50 +162,14 @@ void TMainForm::load_file() {
     Dialogs::FileRequest request{"Open", state.start_dir, ".Kdx Files (*.kdx)", "kdx", {}};
     const QString path = dialogs.open_file(request);
     if (path.isEmpty()) return;
-
-    // The tracker must not book the half-loaded table while a box of the reader is open.
-    const bool tracking = state.Timer3.isActive();
-    state.Timer3.stop();
-    const QString previous_path = state.parameter_file_path;
-    state.parameter_file_path = path;
-    const LoadResult result = load_parameter_file(state, 1);
-    if (result.refused()) {
-        // Nothing of the table was touched; the previous file stays loaded as it was.
-        state.parameter_file_path = previous_path;
-        if (result.status == LoadStatus::Missing) dialogs.information("The file " + path + " was not found.");
-        if (tracking) state.start_tracker();
-        return;
+    if (load_single_file(state, path).refused()) return;
+    if (auto* diary = windows.get<TDiaryform>("Diaryform")) {
+        diary->show_single_layout();
+        diary->enable_after_load();
     }
-
-    auto* diary = windows.get<TDiaryform>("Diaryform");
-    if (diary) diary->restart_diary();
-    state.project_mode = false;
-    if (diary) diary->show_single_layout();
-
-    // A single file replaces a project: its other devices are gone.
-    for (int i = 2; i < int(state.project_devices.size()); ++i) {
-        state.project_devices[i] = {};
-        state.device_tables[i].clear();
-    }
-    state.current_device = 1;
-    state.grid_device = 1;
-    state.Edit1 = "0";
-    state.project_devices[1] = {file_base_name(path), path, 0, false};
-
-    const int lines = std::max(result.lines, 1);
-    state.grid1.set_rows(lines);
-    state.grid2.set_rows(lines);
-    state.row_count = lines;
-    state.project_devices[1].row_count = lines;
-    state.copy_device_to_grid(1);
-
-    if (diary) diary->enable_after_load();
-    list.set_visible(true);
-    search.set_visible(true);
-    groups.set_visible(true);
+    for (ShadowCaption* c : {&list, &search, &groups}) c->set_visible(true);
     compare.set_visible(false);
     compare_area->setEnabled(false);
-    state.start_tracker();
 }
 
 void TMainForm::load_project_click() {

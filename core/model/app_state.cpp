@@ -2,6 +2,24 @@
 
 #include "core/model/integer_text.h"
 
+#include <QRegularExpression>
+
+namespace {
+const QString kInvalidValue =
+    "This value is invalid and will not be accepted!\r"
+    "For the last correct value you have to refresh the page \r"
+    "or look in the memo!";
+
+// What the hex path takes into a decimal parameter: a decimal integer or "$" and hex
+// digits, and the empty text, a lone "-" or "$" that typing one passes through, as the
+// decimal path lets them pass.
+bool decimal_or_hex_number(const QString& text) {
+    if (text.isEmpty() || text == "-" || text == "$") return true;
+    static const QRegularExpression number("^(-?[0-9]+|\\$[0-9A-F]+)$");
+    return number.match(text).hasMatch() && integer_text::parse(text).has_value();
+}
+}  // namespace
+
 void LinkState::reset_transfer() {
     transfer_running = false;
     last_write_frame.clear();
@@ -14,7 +32,7 @@ void LinkState::reset_transfer() {
 AppState::AppState(Dialogs& d, QObject* parent) : QObject(parent), dialogs(d) {
     Timer3.setInterval(1000);
     for (int r = 1; r <= 200; ++r)
-        grid1.set_cell(kNumber, r, QString::number(r));
+        grid1.set_cell(kNumber, r, row_number(r));
 }
 
 void AppState::start_tracker() {
@@ -38,6 +56,15 @@ int AppState::store_parameter_value(const QString& text, int n, bool hex) {
         return 0;
     }
     const QString stored = upper_case_hex(text);
+    // A decimal field stored through the hex path keeps no limit check, but text that is
+    // no number never reaches the table.
+    if (hex && !grid1.is_hex(n)) {
+        if (decimal_or_hex_number(stored))
+            grid1.set_cell(kValue, n, stored);
+        else if (text != "n.a.")
+            dialogs.message(kInvalidValue);
+        return 0;
+    }
     grid1.set_cell(kValue, n, stored);
     if (!is_valid_hex(stored))
         dialogs.message("Parameter " + stored + ": This value is invalid");
@@ -48,9 +75,7 @@ bool AppState::is_valid_decimal(const QString& text) {
     for (QChar c : text) {
         if (c != '-' && !(c >= '0' && c <= '9')) {
             if (text != "n.a.")
-                dialogs.message("This value is invalid and will not be accepted!\r"
-                                "For the last correct value you have to refresh the page \r"
-                                "or look in the memo!");
+                dialogs.message(kInvalidValue);
             return false;
         }
     }
@@ -93,12 +118,14 @@ void AppState::copy_device_to_grid(int d) {
     DeviceTable& table = device_tables.at(d);
     for (int r = 1; r <= row_count && r <= kLastRow; ++r) {
         if (table.slot(r, 2).isEmpty())
-            table.set_slot(r, 2, "0");
+            table.set_slot(r, 2, QStringLiteral("0"));
         grid1.set_cell(kValue, r, table.slot(r, 2));
-        if (!project_mode)
+        if (!project_mode) {
             grid1.set_cell(kLoaded, r, grid1.cell(kValue, r));
+            table.set_loaded(r, grid1.cell(kLoaded, r));
+        }
         grid2.set(r, grid1.cell(kValue, r));
-        grid1.set_cell(kNumber, r, QString::number(r));
+        grid1.set_cell(kNumber, r, row_number(r));
     }
 }
 

@@ -29,19 +29,19 @@ int encode_char(char16_t c) {
 namespace codec {
 
 QString from_1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* o = out.data();
     for (char b : bytes)
-        out.append(QChar(decode_byte(static_cast<unsigned char>(b))));
+        *o++ = QChar(decode_byte(static_cast<unsigned char>(b)));
     return out;
 }
 
 QByteArray to_1252(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
     for (QChar c : text) {
         const int b = encode_char(c.unicode());
-        out.append(b < 0 ? '?' : static_cast<char>(b));
+        *o++ = b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }

@@ -12,9 +12,9 @@ int hex_digit(QChar c) {
 }
 }  // namespace
 
-std::optional<int> parse(const QString& text) {
-    int i = 0;
-    const int n = text.size();
+std::optional<int> parse(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     bool negative = false;
     if (i < n && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
@@ -52,10 +52,20 @@ std::optional<int> parse(const QString& text) {
 }
 
 QString hex4(int value) {
-    QString h = QString::number(static_cast<quint32>(value), 16).toUpper();
-    if (h.size() == 8)
-        h = h.right(4);
-    return h.rightJustified(4, '0');
+    // Written into a buffer: a load writes one for every bit word of the file.
+    char16_t digits[8];
+    int n = 0;
+    for (quint32 u = static_cast<quint32>(value); u != 0 || n == 0; u >>= 4)
+        digits[n++] = u"0123456789ABCDEF"[u & 15];
+    if (n == 8)
+        n = 4;
+    while (n < 4)
+        digits[n++] = u'0';
+    QString h(n, Qt::Uninitialized);
+    QChar* out = h.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = QChar(digits[n - 1 - i]);
+    return h;
 }
 
 QString word_text(int value) {

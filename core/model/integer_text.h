@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 // Integer texts as the parameter files and pages hold them: signed decimal, or "$" and
@@ -8,7 +9,7 @@ namespace integer_text {
 
 // Decimal with an optional sign, or "$"/"0x" hexadecimal (up to eight digits, read as
 // 32-bit two's complement); no blanks. Nothing else converts.
-std::optional<int> parse(const QString& text);
+std::optional<int> parse(QStringView text);
 
 // Upper-case hexadecimal with at least four digits; of a negative value only the
 // last four of its eight digits are kept, so -1 gives "FFFF".

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -22,32 +23,33 @@ const QString kValidDescriptions[4] = {
 constexpr int kValidRows[4] = {1, 61, 83, 144};
 
 // Blanks and control characters, as the file's fields are trimmed.
-QString trimmed(QStringView s) {
+QStringView trimmed(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= ' ') ++b;
     while (e > b && s[e - 1].unicode() <= ' ') --e;
-    return s.mid(b, e - b).toString();
+    return s.mid(b, e - b);
 }
 
-// CR LF, LF and a lone CR all end a line; a break after the last line adds none.
-QStringList split_lines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.append(text.mid(start, i - start));
-            if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
+// CR LF, LF and a lone CR all end a line; a break after the last line adds none. The
+// lines are views into text.
+QList<QStringView> split_lines(QStringView text) {
+    QList<QStringView> lines;
+    const QChar* const begin = text.data();
+    const QChar* const end = begin + text.size();
+    const QChar* start = begin;
+    for (const QChar* c = begin; c < end; ++c) {
+        if (*c != u'\r' && *c != u'\n') continue;
+        lines.append(QStringView(start, c));
+        if (*c == u'\r' && c + 1 < end && c[1] == u'\n') ++c;
+        start = c + 1;
     }
-    if (start < n) lines.append(text.mid(start));
+    if (start < end) lines.append(QStringView(start, end));
     return lines;
 }
 
 // The parameter number: any decimal number, rounded to the nearest integer with halves
 // to the even neighbour. 0 when it is none.
-int parameter_number(const QString& text) {
+int parameter_number(QStringView text) {
     bool ok = false;
     const double v = text.toDouble(&ok);  // C locale: "." is the separator
     if (!ok || !std::isfinite(v)) return 0;
@@ -58,38 +60,40 @@ int parameter_number(const QString& text) {
 
 QString hex_cell(int v) { return "$" + integer_text::hex4(v); }
 
+// A parameter line's fields, as views into the file's text.
 struct Parsed {
     int number = 0;
-    QString value, maximum, minimum, description;
+    QStringView number_text, value, maximum, minimum, description;
     bool has_description = false;
 };
 
 // Returns false when the line is not a parameter line; such lines are skipped.
-bool split_parameter_line(const QString& line, Parsed& p) {
-    const qsizetype c1 = line.indexOf(',');
+bool split_parameter_line(QStringView line, Parsed& p) {
+    const qsizetype c1 = line.indexOf(u',');
     if (c1 < 0) return false;
-    p.number = parameter_number(trimmed(QStringView(line).left(c1)));
+    p.number_text = trimmed(line.left(c1));
+    p.number = parameter_number(p.number_text);
     if (p.number == 0) return false;
-    const qsizetype c2 = line.indexOf(',', c1 + 1);
+    const qsizetype c2 = line.indexOf(u',', c1 + 1);
     if (c2 < 0) return false;
-    p.value = trimmed(QStringView(line).mid(c1 + 1, c2 - c1 - 1));
+    p.value = trimmed(line.mid(c1 + 1, c2 - c1 - 1));
     if (p.value.isEmpty()) return false;
-    const qsizetype c3 = line.indexOf(',', c2 + 1);
+    const qsizetype c3 = line.indexOf(u',', c2 + 1);
     if (c3 < 0) return false;
-    p.maximum = trimmed(QStringView(line).mid(c2 + 1, c3 - c2 - 1));
+    p.maximum = trimmed(line.mid(c2 + 1, c3 - c2 - 1));
     if (p.maximum.isEmpty()) return false;
-    const qsizetype semi = line.indexOf(';', c3 + 1);
+    const qsizetype semi = line.indexOf(u';', c3 + 1);
     if (semi >= 0) {
-        p.minimum = trimmed(QStringView(line).mid(c3 + 1, semi - c3 - 1));
+        p.minimum = trimmed(line.mid(c3 + 1, semi - c3 - 1));
         p.description = line.mid(semi + 1);
         p.has_description = true;
     } else {
-        p.minimum = trimmed(QStringView(line).mid(c3 + 1));
+        p.minimum = trimmed(line.mid(c3 + 1));
     }
     return !p.minimum.isEmpty();
 }
 
-bool is_comment(const QString& line) { return line.isEmpty() || line.startsWith(';'); }
+bool is_comment(QStringView line) { return line.isEmpty() || line.startsWith(u';'); }
 
 QString file_name_upper(const QString& path) { return QFileInfo(path).fileName().toUpper(); }
 
@@ -111,8 +115,19 @@ void read_device_name(AppState& state, const QString& path) {
         state.dialogs.error("Cannot open file \"" + name_file + "\". " + f.errorString());
         return;
     }
-    const QStringList lines = split_lines(codec::from_1252(f.readAll()));
-    if (!lines.isEmpty()) state.stored_device_name = lines.last();
+    const QString text = codec::from_1252(f.readAll());
+    const QList<QStringView> lines = split_lines(text);
+    if (!lines.isEmpty()) state.stored_device_name = lines.last().toString();
+}
+
+// A row the reader takes as a parameter has its limits; the others were given by no file.
+bool holds_parameter(const ParameterTable& t, int r) {
+    return !t.cell(kMaximum, r).isEmpty() && !t.cell(kMinimum, r).isEmpty();
+}
+
+const QString& written_value(const ParameterTable& t, int r, bool value_or_loaded) {
+    const QString& value = t.cell(kValue, r);
+    return value_or_loaded && value.isEmpty() ? t.cell(kLoaded, r) : value;
 }
 
 // A row whose value or limits the reader would refuse, or 0 when every row reads back.
@@ -120,11 +135,8 @@ void read_device_name(AppState& state, const QString& path) {
 int unreadable_row(const AppState& state, bool value_or_loaded, QString* text) {
     const ParameterTable& t = state.grid1;
     for (int r = 1; r < t.rows() && r <= kLastRow; ++r) {
-        if (t.cell(kMaximum, r).isEmpty() || t.cell(kMinimum, r).isEmpty())
-            continue;  // no parameter in this row; the reader skips it again
-        QString value = t.cell(kValue, r);
-        if (value_or_loaded && value.isEmpty()) value = t.cell(kLoaded, r);
-        for (const QString& cell : {value, t.cell(kMaximum, r), t.cell(kMinimum, r)}) {
+        if (!holds_parameter(t, r)) continue;
+        for (const QString& cell : {written_value(t, r, value_or_loaded), t.cell(kMaximum, r), t.cell(kMinimum, r)}) {
             if (!integer_text::parse(cell)) {
                 *text = cell;
                 return r;
@@ -137,34 +149,61 @@ int unreadable_row(const AppState& state, bool value_or_loaded, QString* text) {
 QByteArray file_text(const AppState& state, bool value_or_loaded) {
     const ParameterTable& t = state.grid1;
     QString out;
+    out.reserve(t.rows() * 64);
     for (int r = 1; r < t.rows() && r <= kLastRow; ++r) {
-        QString value = t.cell(kValue, r);
-        if (value_or_loaded && value.isEmpty()) value = t.cell(kLoaded, r);
-        out += t.cell(kNumber, r) + "," + value + "," + t.cell(kMaximum, r) + "," +
-               t.cell(kMinimum, r) + ";" + t.cell(kDescription, r) + "\r\n";
+        if (!holds_parameter(t, r)) continue;
+        for (const QString* cell : {&t.cell(kNumber, r), &written_value(t, r, value_or_loaded), &t.cell(kMaximum, r)}) {
+            out += *cell;
+            out += u',';
+        }
+        out += t.cell(kMinimum, r);
+        out += u';';
+        out += t.cell(kDescription, r);
+        out += u"\r\n";
     }
     return codec::to_1252(out);
 }
 
-// Writes whole or not at all: a failed write leaves the old file as it was.
-bool write_file(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
+enum class Written { Done, Refused, Failed };
 
-bool refuse_unreadable(AppState& state, const QString& path, bool value_or_loaded) {
+// The one writer of the file format, into a file or into memory. A table with a value
+// or limit that would not read back writes nothing (the user is told, naming name);
+// out is opened only once the table has passed.
+Written write_table(AppState& state, QIODevice& out, const QString& name, bool value_or_loaded) {
     QString text;
     const int row = unreadable_row(state, value_or_loaded, &text);
-    if (row == 0) return false;
-    state.dialogs.information("Parameter " + QString::number(row) + ": " +
-                              integer_text::conversion_error(text) + ". The file " + path +
-                              " was not written.");
-    return true;
+    if (row != 0) {
+        state.dialogs.information("Parameter " + QString::number(row) + ": " + integer_text::conversion_error(text) +
+                                  ". The file " + name + " was not written.");
+        return Written::Refused;
+    }
+    if (!out.isOpen() && !out.open(QIODevice::WriteOnly)) return Written::Failed;
+    const QByteArray bytes = file_text(state, value_or_loaded);
+    return out.write(bytes) == bytes.size() ? Written::Done : Written::Failed;
+}
+
+// Through QSaveFile: a failed write leaves the old file as it was.
+Written write_file(AppState& state, const QString& path, bool value_or_loaded) {
+    QSaveFile f(path);
+    const Written w = write_table(state, f, path, value_or_loaded);
+    if (w != Written::Done) {
+        f.cancelWriting();
+        return w;
+    }
+    return f.commit() ? Written::Done : Written::Failed;
+}
+
+// A file saved by a modern editor may begin with a UTF-8 byte-order mark, and its text
+// is then UTF-8. It is read as such where that loses nothing on the next save, else
+// byte for byte as Windows-1252, so a save gives back the bytes that were read.
+QString file_characters(const QByteArray& bytes) {
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (!bytes.startsWith(bom)) return codec::from_1252(bytes);
+    const QByteArray rest = bytes.mid(bom.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(rest);
+    if (!utf8.hasError() && codec::encodable_1252(text)) return text;
+    return codec::from_1252(rest);
 }
 
 }  // namespace
@@ -197,20 +236,19 @@ LoadResult load_parameter_file(AppState& state, int d) {
 }
 
 LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) {
-    const QStringList lines = split_lines(codec::from_1252(bytes));
+    const QString text = file_characters(bytes);
+    const QList<QStringView> lines = split_lines(text);
 
-    // Read into copies and take them only once the whole file has been read, and clear
-    // every row first, so nothing of the file loaded before stays behind.
-    ParameterTable table = state.grid1;
-    DeviceTable device;
-    const bool keep_loaded = state.link.device_connected;
-    for (int r = 1; r <= kLastRow; ++r) {
-        for (int c = kLoaded; c <= kDescription; ++c)
-            if (c != kLoaded || !keep_loaded) table.set_cell(c, r, {});
-    }
-
+    // Every line is read and converted before a row is written, so a refused file leaves
+    // the table as it was.
+    struct Line {
+        Parsed p;
+        int value, maximum, minimum;
+    };
+    std::vector<Line> read;
+    read.reserve(lines.size());
     int highest = 0;
-    for (const QString& line : lines) {
+    for (QStringView line : lines) {
         if (is_comment(line)) continue;
         Parsed p;
         if (!split_parameter_line(line, p)) continue;
@@ -221,38 +259,51 @@ LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) 
             state.dialogs.information("The parameter source file is bad");
             return {200, LoadStatus::Bad};
         }
+        highest = std::max(highest, p.number);
+        read.push_back({p, *value, *maximum, *minimum});
+    }
+
+    // Every row is cleared first, so nothing of the file loaded before stays behind.
+    ParameterTable& table = state.grid1;
+    DeviceTable& device = state.device_tables.at(d);
+    device.clear();
+    const bool keep_loaded = state.link.device_connected;
+    table.clear_parameters(keep_loaded);
+    for (const Line& l : read) {
+        const Parsed& p = l.p;
         const int n = p.number;
-        highest = std::max(highest, n);
-        if (p.maximum.startsWith('$')) {
-            const QString v = hex_cell(*value), hi = hex_cell(*maximum), lo = hex_cell(*minimum);
+        const QString description = p.description.toString();
+        if (p.maximum.startsWith(u'$')) {
+            const QString v = hex_cell(l.value), hi = hex_cell(l.maximum), lo = hex_cell(l.minimum);
             table.set_cell(kLoaded, n, v);
             table.set_cell(kValue, n, v);
             table.set_cell(kMaximum, n, hi);
             table.set_cell(kMinimum, n, lo);
-            table.set_cell(kDescription, n, p.description);
+            table.set_cell(kDescription, n, description);
             // A hex line without description is kept in the device table as well, so the
             // copy into the table does not turn its value into "0".
             device.set_slot(n, 1, v);
             device.set_slot(n, 2, v);
             device.set_slot(n, 3, hi);
             device.set_slot(n, 4, lo);
-            device.set_slot(n, 5, p.description);
+            device.set_slot(n, 5, description);
         } else {
-            if (!p.has_description || !keep_loaded) table.set_cell(kLoaded, n, p.value);
-            if (!p.has_description) table.set_cell(kValue, n, p.value);
-            table.set_cell(kMaximum, n, p.maximum);
-            table.set_cell(kMinimum, n, p.minimum);
-            table.set_cell(kDescription, n, p.description);
-            device.set_slot(n, 1, trimmed(QStringView(line).left(line.indexOf(','))));
-            device.set_slot(n, 2, p.value);
-            device.set_slot(n, 3, p.maximum);
-            device.set_slot(n, 4, p.minimum);
-            device.set_slot(n, 5, p.description);
+            const QString v = p.value.toString(), hi = p.maximum.toString(), lo = p.minimum.toString();
+            if (!p.has_description || !keep_loaded) table.set_cell(kLoaded, n, v);
+            if (!p.has_description) table.set_cell(kValue, n, v);
+            table.set_cell(kMaximum, n, hi);
+            table.set_cell(kMinimum, n, lo);
+            table.set_cell(kDescription, n, description);
+            device.set_slot(n, 1, p.number_text.toString());
+            device.set_slot(n, 2, v);
+            device.set_slot(n, 3, hi);
+            device.set_slot(n, 4, lo);
+            device.set_slot(n, 5, description);
         }
     }
 
-    state.grid1 = table;
-    state.device_tables.at(d) = device;
+    // The device keeps its own column 1; the table shows it while the device is shown.
+    for (int r = 1; r <= (keep_loaded ? kLastRow : highest); ++r) device.set_loaded(r, table.cell(kLoaded, r));
     state.link.reset_transfer();
 
     const int count = std::min<int>(kTableRows, std::max<int>(lines.size(), highest + 1));
@@ -269,14 +320,19 @@ LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) 
     return {count, LoadStatus::Loaded};
 }
 
+bool save_parameter_file(AppState& state, QIODevice& out, const QString& name) {
+    const Written w = write_table(state, out, name, false);
+    if (w == Written::Failed) state.dialogs.information("Error while writing" + name);
+    return w == Written::Done;
+}
+
 bool save_parameter_file(AppState& state, const QString& path) {
-    if (refuse_unreadable(state, path, false)) return false;
+    const Written w = write_file(state, path, false);
+    if (w == Written::Refused) return false;
+    // The file the next upload writes, also when this one could not be written.
     state.save_file_path = path;
-    if (!write_file(path, file_text(state, false))) {
-        state.dialogs.information("Error while writing" + path);
-        return false;
-    }
-    return true;
+    if (w == Written::Failed) state.dialogs.information("Error while writing" + path);
+    return w == Written::Done;
 }
 
 UploadFileResult write_upload_file(AppState& state, bool* existed) {
@@ -287,12 +343,16 @@ UploadFileResult write_upload_file(AppState& state, bool* existed) {
         !state.dialogs.ask_yes_no("Tarvelo", "The file \r" + path + "\r" +
                                                  "exists already. Would you override it?"))
         return UploadFileResult::Skipped;
-    if (refuse_unreadable(state, path, true)) return UploadFileResult::Failed;
-    if (!write_file(path, file_text(state, true))) {
-        state.dialogs.information("Error while writing " + path);
+    switch (write_file(state, path, true)) {
+    case Written::Done:
+        return UploadFileResult::Written;
+    case Written::Refused:
         return UploadFileResult::Failed;
+    case Written::Failed:
+        break;
     }
-    return UploadFileResult::Written;
+    state.dialogs.information("Error while writing " + path);
+    return UploadFileResult::Failed;
 }
 
 QString file_base_name(const QString& path) { return QFileInfo(path).completeBaseName(); }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class AppState;
+class QIODevice;
 
 // A parameter source file (".kdx"): Windows-1252 text, CR LF, one line per parameter:
 //   number "," value "," maximum "," minimum [";" description]
@@ -33,13 +34,18 @@ bool is_valid_source(const AppState& state);
 // table and the device table keep what they held, so a failed load never loses data.
 LoadResult load_parameter_file(AppState& state, int d);
 
-// The reading itself, from the file's bytes.
+// The reading itself, from the file's bytes: Windows-1252, or UTF-8 after a byte-order
+// mark.
 LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes);
 
-// Writes rows 1 .. rows()-1 of the parameter table to path. Nothing is written when a
-// parameter's value or limits would not read back; the user is told which. Returns
-// whether the file was written.
+// Writes the parameters of rows 1 .. rows()-1 of the parameter table to path, one line
+// each; a row without limits holds no parameter and is not written. Nothing is written
+// when a parameter's value or limits would not read back; the user is told which.
+// Returns whether the file was written; a failed write leaves the old file whole.
 bool save_parameter_file(AppState& state, const QString& path);
+// The same into out (opened for writing when it is not open yet), for a file held in
+// memory; name names it in the messages.
+bool save_parameter_file(AppState& state, QIODevice& out, const QString& name);
 
 enum class UploadFileResult { Written, Skipped, Failed };
 

@@ -5,6 +5,16 @@ const QString kEmpty;
 bool in_table(int row) { return row >= 0 && row <= kLastRow; }
 }  // namespace
 
+const QString& row_number(int row) {
+    static const std::vector<QString> numbers = [] {
+        std::vector<QString> n(kTableRows);
+        for (int r = 0; r < kTableRows; ++r)
+            n[r] = QString::number(r);
+        return n;
+    }();
+    return in_table(row) ? numbers[row] : kEmpty;
+}
+
 ParameterTable::ParameterTable() : cells_(kTableRows) {}
 
 const QString& ParameterTable::cell(int column, int row) const {
@@ -25,6 +35,12 @@ void ParameterTable::clear_row(int row) {
         cells_[row] = {};
 }
 
+void ParameterTable::clear_parameters(bool keep_loaded) {
+    for (int r = 1; r <= kLastRow; ++r)
+        for (int c = keep_loaded ? kValue : kLoaded; c <= kDescription; ++c)
+            cells_[r][c].clear();
+}
+
 const QString& Baseline::at(int row) const { return in_table(row) ? values_[row] : kEmpty; }
 
 void Baseline::set(int row, const QString& text) {
@@ -39,11 +55,30 @@ const QString& DeviceTable::slot(int row, int slot) const {
 }
 
 void DeviceTable::set_slot(int row, int slot, const QString& text) {
-    if (row >= 1 && row <= kLastRow && slot >= 1 && slot <= 5)
+    if (row >= 1 && row <= kLastRow && slot >= 1 && slot <= 5) {
         slots_[row][slot] = text;
+        empty_ = false;
+    }
+}
+
+const QString& DeviceTable::loaded(int row) const {
+    if (row < 1 || row > kLastRow)
+        return kEmpty;
+    return slots_[row][0];
+}
+
+void DeviceTable::set_loaded(int row, const QString& text) {
+    if (row >= 1 && row <= kLastRow) {
+        slots_[row][0] = text;
+        empty_ = false;
+    }
 }
 
 void DeviceTable::clear() {
-    for (auto& r : slots_)
-        r = {};
+    if (empty_)
+        return;
+    for (auto& row : slots_)
+        for (QString& s : row)
+            s.clear();
+    empty_ = true;
 }

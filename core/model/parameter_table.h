@@ -17,6 +17,9 @@ enum Column : int {
     kDescription = 5,
 };
 
+// The number text of row r ("1" .. "600"), made once: every load numbers every row.
+const QString& row_number(int row);
+
 class ParameterTable {
 public:
     ParameterTable();
@@ -33,6 +36,8 @@ public:
     bool is_hex(int row) const { return cell(kMaximum, row).startsWith('$'); }
 
     void clear_row(int row);
+    // Empties columns 1 to 5 of every row (column 1 stays when keep_loaded is set).
+    void clear_parameters(bool keep_loaded);
 
 private:
     std::vector<std::array<QString, 6>> cells_;
@@ -54,16 +59,23 @@ private:
 };
 
 // One device's copy of rows 1..600: slot 1 the number text as read, 2 the current
-// value, 3 the maximum, 4 the minimum, 5 the description.
+// value, 3 the maximum, 4 the minimum, 5 the description. Beside them the device's own
+// column 1 (as loaded from its file or read from the controller), which the table holds
+// only while the device is shown: the diary's "From" and the comparison's reference.
 class DeviceTable {
 public:
     DeviceTable() : slots_(kTableRows) {}
     const QString& slot(int row, int slot) const;
     void set_slot(int row, int slot, const QString& text);
+    const QString& loaded(int row) const;
+    void set_loaded(int row, const QString& text);
     void clear();
 
 private:
+    // Index 0 holds column 1; slots 1..5 as above.
     std::vector<std::array<QString, 6>> slots_;
+    // Nothing written since the last clear: clearing again costs nothing.
+    bool empty_ = true;
 };
 
 struct ProjectDevice {

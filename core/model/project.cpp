@@ -54,14 +54,16 @@ void switch_device(AppState& state, int n) {
     // Every row, not only those of the shown device's count: a device with fewer
     // parameters must not cut another device's rows.
     for (int r = 1; r <= kLastRow; ++r) {
+        shown.set_loaded(r, state.grid1.cell(kLoaded, r));
         for (int c = kValue; c <= kDescription; ++c) shown.set_slot(r, c, state.grid1.cell(c, r));
+        state.grid1.set_cell(kLoaded, r, next.loaded(r));
         for (int c = kValue; c <= kDescription; ++c) state.grid1.set_cell(c, r, next.slot(r, c));
         state.grid2.set(r, state.grid1.cell(kValue, r));
     }
     if (state.project_mode && state.project_devices[n].row_count > 0) {
         set_table_rows(state, state.project_devices[n].row_count);
         for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
-            state.grid1.set_cell(kNumber, r, QString::number(r));
+            state.grid1.set_cell(kNumber, r, row_number(r));
     }
     state.Timer3.start();
     state.grid_device = n;
@@ -80,6 +82,9 @@ bool load_project(AppState& state, const QString& folder) {
         state.dialogs.message("No data-files found in this folder");
         return false;
     }
+    // The tracker must not book a half-loaded table while a box of the reader is open;
+    // the switch to the first device at the end starts it again.
+    state.Timer3.stop();
     restart_diary(state);
     state.project_mode = true;
     state.overview_built = false;
@@ -119,6 +124,53 @@ bool load_project(AppState& state, const QString& folder) {
     return true;
 }
 
+namespace {
+
+// The single load around a read of path into device 1.
+template <class Read> LoadResult single_load(AppState& state, const QString& path, Read read) {
+    // The tracker must not book the half-loaded table while a box of the reader is open.
+    const bool tracking = state.Timer3.isActive();
+    state.Timer3.stop();
+    const QString previous_path = state.parameter_file_path;
+    state.parameter_file_path = path;
+    const LoadResult result = read();
+    if (result.refused()) {
+        // Nothing of the table was touched; the previous file stays loaded as it was.
+        state.parameter_file_path = previous_path;
+        if (result.status == LoadStatus::Missing) state.dialogs.information("The file " + path + " was not found.");
+        if (tracking) state.start_tracker();
+        return result;
+    }
+    restart_diary(state);
+    state.project_mode = false;
+    // A single file replaces a project: its other devices are gone.
+    for (int i = 2; i < int(state.project_devices.size()); ++i) {
+        state.project_devices[i] = {};
+        state.device_tables[i].clear();
+    }
+    state.current_device = 1;
+    state.grid_device = 1;
+    state.chosen_device = 1;
+    const int lines = std::max(result.lines, 1);
+    state.project_devices[1] = {file_base_name(path), path, lines, false};
+    state.grid1.set_rows(lines);
+    state.grid2.set_rows(lines);
+    state.row_count = lines;
+    state.copy_device_to_grid(1);
+    state.start_tracker();
+    return result;
+}
+
+}  // namespace
+
+LoadResult load_single_file(AppState& state, const QString& path) {
+    return single_load(state, path, [&] { return load_parameter_file(state, 1); });
+}
+
+LoadResult load_single_file(AppState& state, const QString& path, const QByteArray& bytes) {
+    return single_load(state, path, [&] { return read_parameter_text(state, 1, bytes); });
+}
+
 bool add_device(AppState& state, const QString& name) {
     for (int i = 1; i <= AppState::max_devices; ++i) {
         if (state.project_devices[i].name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -136,8 +188,11 @@ bool add_device(AppState& state, const QString& name) {
         device = {name, QDir(state.project_folder).filePath(name + ".kdx"), state.row_count, false};
         DeviceTable& table = state.device_tables[i];
         table.clear();
-        for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
+        for (int r = 1; r <= state.row_count && r <= kLastRow; ++r) {
             for (int c = kValue; c <= kDescription; ++c) table.set_slot(r, c, state.grid1.cell(c, r));
+            // Nothing was loaded into it: it starts from the values it was made of.
+            table.set_loaded(r, state.grid1.cell(kValue, r));
+        }
         switch_device(state, i);
         state.chosen_device = i;
         state.current_device = i;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/model/parameter_file.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@ class AppState;
 constexpr int kMaxProjectDevices = 23;
 
 // Shows device n in the parameter table: the shown device's values go back into its
-// device table and device n's come in. Column 1 is not switched.
+// device table and device n's come in, its own column 1 (as loaded or read) included.
 void switch_device(AppState& state, int n);
 
 // The devices' entries 1 up to the first empty name, at most 23.
@@ -16,6 +18,12 @@ int project_device_count(const AppState& state);
 
 // The parameter files of a project folder in name order; those beyond 23 in *left_out.
 QStringList project_files(const QString& folder, QStringList* left_out = nullptr);
+
+// "Load file": path becomes the only device, shown with the tracker running. A file the
+// reader refuses changes nothing: the loaded table, the diary and the mode stay.
+LoadResult load_single_file(AppState& state, const QString& path);
+// The same from the file's bytes, read elsewhere.
+LoadResult load_single_file(AppState& state, const QString& path, const QByteArray& bytes);
 
 // Loads every device of the folder. False when the folder holds no parameter file;
 // the table then keeps what it held.

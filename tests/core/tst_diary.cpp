@@ -19,10 +19,10 @@ class DiaryTest : public WindowTest {
         main->load_file();
         t->dialogs.clear();
     }
-    void load_project(int devices) {
+    void load_project(int devices, bool valid = true) {
         const QString folder = t->start.path() + "/plant";
         for (int i = 1; i <= devices; ++i) {
-            QStringList lines = fixtures::parameter_lines(200);
+            QStringList lines = fixtures::parameter_lines(200, valid);
             lines[5] = QString("5,%1,1000,0; Parameter 5 [s]").arg(i * 10);
             fixtures::write_file(folder, QString("D%1.kdx").arg(i), lines);
         }
@@ -65,6 +65,42 @@ private slots:
         QVERIFY(diary->memo1->toPlainText().endsWith("From 5 to 42"));
         QVERIFY(!diary->Panel2->isHidden());
         QCOMPARE(t->state.Timer3.interval(), 500);
+    }
+
+    void from_is_the_shown_devices_own_loaded_value() {
+        load_project(3);  // parameter 5 is 10, 20 and 30
+        diary->actual_device->setCurrentIndex(1);
+        t->state.store_parameter_value("42", 5, false);
+        QTRY_COMPARE_WITH_TIMEOUT(t->state.diary.size(), 2, 2500);
+        QCOMPARE(t->state.diary.at(1), QString("D2: Par. 5 changed. From 20 to 42"));
+        diary->actual_device->setCurrentIndex(0);
+        t->state.store_parameter_value("43", 5, false);
+        QTRY_COMPARE_WITH_TIMEOUT(t->state.diary.size(), 3, 2500);
+        QCOMPARE(t->state.diary.at(2), QString("D1: Par. 5 changed. From 10 to 43"));
+    }
+
+    // A reader's box runs its own event loop while the table is half loaded: a tick of the
+    // tracker in it would book every decimal parameter as changed.
+    void tracker_books_nothing_while_a_load_holds_a_box_open_data() {
+        QTest::addColumn<bool>("project");
+        QTest::newRow("single file") << false;
+        QTest::newRow("project") << true;
+    }
+    void tracker_books_nothing_while_a_load_holds_a_box_open() {
+        QFETCH(bool, project);
+        load_single();
+        QVERIFY(t->state.Timer3.isActive());
+        QList<bool> tracking;
+        t->dialogs.on_message = [&](const QString&) { tracking << t->state.Timer3.isActive(); };
+        t->dialogs.hold_open_ms = 1200;  // longer than the tracker's first tick
+        // No valid source: each read warns.
+        if (project) load_project(2, false);
+        else load_single(false);
+        QCOMPARE(t->state.diary.size(), 1);
+        QCOMPARE(tracking, project ? (QList<bool>{false, false}) : QList<bool>{false});
+        QVERIFY(t->state.Timer3.isActive());
+        t->state.store_parameter_value("42", 5, false);
+        QTRY_COMPARE_WITH_TIMEOUT(t->state.diary.size(), 2, 2500);
     }
 
     void changed_panel_blinks_until_clicked() {

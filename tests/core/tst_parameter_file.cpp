@@ -1,10 +1,13 @@
 // The parameter source file: reading, the validity test and the writers.
 #include "core/model/app_state.h"
+#include "core/model/codec.h"
 #include "core/model/integer_text.h"
 #include "core/model/parameter_file.h"
+#include "core/model/project.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_dialogs.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,16 +27,8 @@ class ParameterFileTest : public QObject {
         state->parameter_file_path = path;
         return load_parameter_file(*state, 1);
     }
-    // As the load commands do after a successful read.
-    LoadResult load_and_apply(const QString& path) {
-        const LoadResult r = load(path);
-        if (!r.refused()) {
-            state->grid1.set_rows(std::max(r.lines, 1));
-            state->row_count = state->grid1.rows();
-            state->copy_device_to_grid(1);
-        }
-        return r;
-    }
+    // The single-file load as the main window runs it.
+    LoadResult load_and_apply(const QString& path) { return load_single_file(*state, path); }
     QString write(const QString& name, const QStringList& lines) {
         return fixtures::write_file(dir->path(), name, lines);
     }
@@ -273,6 +268,70 @@ private slots:
         QVERIFY(crlf);
         QCOMPARE(lines, (QStringList{"1,7,9,0; a", "2,$000A,$FFFF,$0000; b", "3,-1,9,-9;"}));
         QCOMPARE(state->save_file_path, out);  // the case of the path is kept
+    }
+
+    void save_writes_only_rows_that_hold_a_parameter() {
+        // Comment lines count as lines, so the table has rows beyond the last parameter.
+        const QString in = write("c.kdx", {"; made by hand", ";", "", "1,5,9,0; a", "; gap", "3,$A,$FFFF,$0000; c"});
+        QCOMPARE(load_and_apply(in).lines, 6);
+        const QString out = dir->filePath("out.kdx");
+        QVERIFY(save_parameter_file(*state, out));
+        QCOMPARE(fixtures::read_lines(out), (QStringList{"1,5,9,0; a", "3,$000A,$FFFF,$0000; c"}));
+        state->save_file_path = dir->filePath("eepreg.kdx");
+        QCOMPARE(write_upload_file(*state), UploadFileResult::Written);
+        QCOMPARE(fixtures::read_lines(state->save_file_path), fixtures::read_lines(out));
+    }
+
+    void save_into_memory_gives_the_files_bytes() {
+        load_and_apply(write("m.kdx", fixtures::parameter_lines(200)));
+        state->store_parameter_value("7", 12, false);
+        const QString path = dir->filePath("m2.kdx");
+        QVERIFY(save_parameter_file(*state, path));
+        QBuffer memory;
+        QVERIFY(save_parameter_file(*state, memory, "memory"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(memory.data(), f.readAll());
+        // A refused table writes nothing there either.
+        state->grid1.set_cell(kValue, 12, "1-2");
+        QBuffer refused;
+        dialogs.clear();
+        QVERIFY(!save_parameter_file(*state, refused, "memory"));
+        QVERIFY(refused.data().isEmpty());
+        QCOMPARE(dialogs.texts().size(), 1);
+    }
+
+    void byte_order_mark_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("description");  // of parameter 2
+        QTest::addColumn<QByteArray>("saved");      // its line as a save writes it
+        const QByteArray bom = "\xEF\xBB\xBF";
+        const QByteArray first = "1,1,1000,0; ANSI 50: Instantaneous Overcurrent (Step 1)[%]\r\n";
+        QTest::newRow("plain text") << bom + first + "2,2,9,0; Angle\r\n" << " Angle" << QByteArray("2,2,9,0; Angle");
+        QTest::newRow("UTF-8 text") << bom + first + "2,2,9,0; Winkel [\xC2\xB0]\r\n" << QString::fromUtf8(" Winkel [°]")
+                                    << QByteArray("2,2,9,0; Winkel [\xB0]");
+        QTest::newRow("Windows-1252 text after the mark")
+            << bom + first + "2,2,9,0; Winkel [\xB0]\r\n" << QString::fromUtf8(" Winkel [°]")
+            << QByteArray("2,2,9,0; Winkel [\xB0]");
+        // A character Windows-1252 cannot hold is kept byte for byte rather than lost.
+        QTest::newRow("UTF-8 beyond Windows-1252")
+            << bom + first + "2,2,9,0; \xCE\xA9\r\n" << " " + codec::from_1252("\xCE\xA9") << QByteArray("2,2,9,0; \xCE\xA9");
+    }
+    void byte_order_mark() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, description);
+        QFETCH(QByteArray, saved);
+        QFile f(dir->filePath("bom.kdx"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QCOMPARE(load_and_apply(f.fileName()).status, LoadStatus::Loaded);
+        QCOMPARE(cell(kValue, 1), QString("1"));
+        QCOMPARE(cell(kDescription, 1), QString(" ANSI 50: Instantaneous Overcurrent (Step 1)[%]"));
+        QCOMPARE(cell(kDescription, 2), description);
+        QBuffer out;
+        QVERIFY(save_parameter_file(*state, out, "out"));
+        QCOMPARE(out.data().split('\n').value(1), saved + "\r");
     }
 
     void save_keeps_windows_1252() {

@@ -67,16 +67,42 @@ private slots:
         device("A.kdx", 200, "11");
         device("B.kdx", 200, "22");
         QVERIFY(load());
-        const QString loaded = cell(kLoaded, 5);  // of the last device read
+        // Each device shows the values of its own file as loaded, not those of the last one read.
         QCOMPARE(cell(kValue, 5), QString("11"));
+        QCOMPARE(cell(kLoaded, 5), QString("11"));
         state->store_parameter_value("12", 5, false);
         choose(2);
         QCOMPARE(cell(kValue, 5), QString("22"));
-        QCOMPARE(cell(kLoaded, 5), loaded);
+        QCOMPARE(cell(kLoaded, 5), QString("22"));
         choose(1);
         QCOMPARE(cell(kValue, 5), QString("12"));
         QCOMPARE(state->grid2.at(5), QString("12"));
-        QCOMPARE(cell(kLoaded, 5), loaded);
+        QCOMPARE(cell(kLoaded, 5), QString("11"));
+    }
+
+    void values_read_into_column_1_stay_with_their_device() {
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        QVERIFY(load());
+        choose(2);
+        // As a read from the controller writes the shown device's column 1.
+        state->grid1.set_cell(kLoaded, 5, "25");
+        choose(1);
+        QCOMPARE(cell(kLoaded, 5), QString("11"));
+        choose(2);
+        QCOMPARE(cell(kLoaded, 5), QString("25"));
+        QCOMPARE(state->device_tables[1].loaded(5), QString("11"));
+    }
+
+    void a_new_device_starts_from_the_values_it_copies() {
+        device("A.kdx", 200, "11");
+        QVERIFY(load());
+        state->store_parameter_value("13", 5, false);
+        QVERIFY(add_device(*state, "New_1"));
+        QCOMPARE(cell(kValue, 5), QString("13"));
+        QCOMPARE(cell(kLoaded, 5), QString("13"));
+        choose(1);
+        QCOMPARE(cell(kLoaded, 5), QString("11"));
     }
 
     void more_than_23_files_load_the_first_23_in_name_order() {
@@ -150,6 +176,23 @@ private slots:
         QCOMPARE(a.at(511), QString("512,512,1000,0; Parameter 512 [s]"));
         QVERIFY(b.size() >= 192);
         QCOMPARE(b.at(191), QString("192,192,1000,0; Parameter 192 [s]"));
+    }
+
+    void save_gives_back_exactly_the_parameters_of_each_file() {
+        device("A.kdx", 512);
+        device("B.kdx", 192);
+        QVERIFY(load());
+        save_project(*state);
+        // The files' lines without their comment, with hex digits as a save writes them.
+        auto written = [](int count) {
+            QStringList lines = fixtures::parameter_lines(count).mid(1);
+            for (QString& l : lines)
+                if (l.contains('$')) l = l.section(';', 0, 0).toUpper() + ";" + l.section(';', 1);
+            return lines;
+        };
+        // No row that no file gave, such as "513,0,,;" or "193,0,,;".
+        QCOMPARE(fixtures::read_lines(dir->filePath("A.kdx")), written(512));
+        QCOMPARE(fixtures::read_lines(dir->filePath("B.kdx")), written(192));
     }
 
     void a_device_that_failed_to_load_is_not_written_over() {

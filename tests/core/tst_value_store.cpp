@@ -58,7 +58,6 @@ private slots:
         QTest::newRow("hex lower case capitalised") << "$12ab" << false << "$12AB" << QStringList{};
         QTest::newRow("hex invalid stored and reported")
             << "$12G4" << false << "$12G4" << QStringList{"Parameter $12G4: This value is invalid"};
-        QTest::newRow("hex flag without dollar") << "12AB" << true << "12AB" << QStringList{};
         QTest::newRow("hex path never checks limits") << "$FFFF" << false << "$FFFF" << QStringList{};
         QTest::newRow("dollar anywhere takes hex path") << "1$2" << false << "1$2" << QStringList{};
     }
@@ -69,6 +68,45 @@ private slots:
         QFETCH(QStringList, messages);
         QCOMPARE(state->store_parameter_value(text, 15, hex), 0);
         QCOMPARE(state->grid1.cell(kValue, 15), stored);
+        QCOMPARE(dialogs.texts(), messages);
+    }
+
+    // Bit words and byte pairs store through the hex path as typed; a decimal parameter
+    // stored through it (the rated values, the start and stop conditions) takes numbers only.
+    void hex_flag_data() {
+        QTest::addColumn<QString>("maximum");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("messages");
+        const QString word = "$FFFF", decimal = "100";
+        QTest::newRow("word: without dollar as typed") << word << "12AB" << "12AB" << QStringList{};
+        QTest::newRow("word: a to f in capitals") << word << "$12ab" << "$12AB" << QStringList{};
+        QTest::newRow("word: other letters stored, then reported")
+            << word << "1x" << "1x" << QStringList{"Parameter 1x: This value is invalid"};
+        QTest::newRow("decimal: a number") << decimal << "60" << "60" << QStringList{};
+        QTest::newRow("decimal: above the maximum, no limit check") << decimal << "4000" << "4000" << QStringList{};
+        QTest::newRow("decimal: negative") << decimal << "-5" << "-5" << QStringList{};
+        QTest::newRow("decimal: hexadecimal") << decimal << "$1f4" << "$1F4" << QStringList{};
+        QTest::newRow("decimal: empty while typing") << decimal << "" << "" << QStringList{};
+        QTest::newRow("decimal: minus while typing") << decimal << "-" << "-" << QStringList{};
+        QTest::newRow("decimal: 50a refused") << decimal << "50a" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: 12AB refused") << decimal << "12AB" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: other letters refused") << decimal << "1x" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: bad hex refused") << decimal << "$12G4" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: dollar while typing") << decimal << "$" << "$" << QStringList{};
+        QTest::newRow("decimal: minus and dollar refused") << decimal << "-$1" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: minus inside refused") << decimal << "1-2" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: too long for a number") << decimal << "99999999999" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: n.a. refused silently") << decimal << "n.a." << "50" << QStringList{};
+    }
+    void hex_flag() {
+        QFETCH(QString, maximum);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, messages);
+        set_row(160, "50", maximum, maximum.startsWith('$') ? "$0000" : "0");
+        QCOMPARE(state->store_parameter_value(text, 160, true), 0);
+        QCOMPARE(state->grid1.cell(kValue, 160), stored);
         QCOMPARE(dialogs.texts(), messages);
     }
 

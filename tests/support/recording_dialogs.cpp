@@ -1,13 +1,25 @@
 #include "tests/support/recording_dialogs.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
+void RecordingDialogs::hold_open() const {
+    if (hold_open_ms <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(hold_open_ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void RecordingDialogs::show_message(Kind kind, const QString& text) {
     shown.append({kind, text});
     if (on_message) on_message(text);
+    hold_open();
 }
 
 bool RecordingDialogs::ask_yes_no(const QString& title, const QString& text) {
     questions.append(text);
     shown.append({Kind::Plain, text});
+    hold_open();
     if (answers.empty()) return false;
     const bool a = answers.front();
     answers.pop_front();

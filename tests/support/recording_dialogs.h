@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVector>
 #include <deque>
+#include <functional>
 
 // Records every box the program shows and answers questions and file dialogs from a
 // script. An unscripted question is answered No, an unscripted dialog is cancelled.
@@ -35,4 +36,10 @@ public:
     QVector<FileRequest> file_requests;
     // Run inside each message box, as a modal box lets timers and events run.
     std::function<void(const QString&)> on_message;
+    // How long each message box and question stays open, running its own event loop as a
+    // modal box does, so timers tick while it is open; 0 closes it at once.
+    int hold_open_ms = 0;
+
+private:
+    void hold_open() const;
 };
