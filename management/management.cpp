@@ -1,1 +1,0 @@
-// The windows of this folder join the program through the window registry.
