@@ -15,8 +15,9 @@ QString save_bytes(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-QString copy_tree(const QString& from, const QString& to, int* copied) {
+QString copy_missing(const QString& from, const QString& to, int* copied, int* kept) {
     *copied = 0;
+    *kept = 0;
     if (!QFileInfo(from).isDir()) return {};
     // List first: the target may lie inside the source, and new files must not be copied again.
     QStringList files;
@@ -29,9 +30,15 @@ QString copy_tree(const QString& from, const QString& to, int* copied) {
     files.sort();
     const QDir source(from);
     for (const QString& file : files) {
+        const QString target = to + "/" + source.relativeFilePath(file);
+        // The user's own edits live there: a file that exists is never written over.
+        if (QFileInfo::exists(target)) {
+            ++*kept;
+            continue;
+        }
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) return QString("cannot read %1: %2").arg(file, in.errorString());
-        const QString err = save_bytes(to + "/" + source.relativeFilePath(file), in.readAll());
+        const QString err = save_bytes(target, in.readAll());
         if (!err.isEmpty()) return err;
         ++*copied;
     }

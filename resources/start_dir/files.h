@@ -7,6 +7,7 @@
 // Writes through QSaveFile, so an interrupted run leaves the old file whole.
 QString save_bytes(const QString& path, const QByteArray& bytes);
 
-// Copies every file below from into to, keeping the folders. A missing or empty from
-// copies nothing and is no error: the sample plant may not have been written yet.
-QString copy_tree(const QString& from, const QString& to, int* copied);
+// Copies every parameter file below from into to that to does not hold yet, keeping the
+// folders; kept counts those already there, which stay as they are. A missing or empty
+// from copies nothing and is no error: the sample plant may not have been written yet.
+QString copy_missing(const QString& from, const QString& to, int* copied, int* kept);

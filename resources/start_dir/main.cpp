@@ -1,7 +1,8 @@
 // tarvelo_start_dir <resources-dir> <start-dir>
 // Fills a start directory: our own pictures in Bilder/, the sample plant from
-// <resources-dir>/sample/, and help pages in PARA_HTM/ for the first plant file.
-// Re-running overwrites what an earlier run wrote.
+// <resources-dir>/sample/, and help pages in PARA_HTM/ for the first sample plant file.
+// Re-running draws the pictures and writes the help pages again, but copies only the
+// sample files that are missing: the parameter files there are the user's to edit.
 #include "files.h"
 #include "help_pages.h"
 #include "pictures.h"
@@ -36,25 +37,28 @@ int main(int argc, char** argv) {
         return fail(QString("cannot create the start directory %1").arg(start));
 
     // The sample first, so our own pictures win should it ever bring a Bilder folder.
-    int copied = 0;
-    QString err = copy_tree(resources + "/sample", start, &copied);
+    int copied = 0, kept = 0;
+    QString err = copy_missing(resources + "/sample", start, &copied, &kept);
     if (!err.isEmpty()) return fail(err);
 
     int pictures = 0;
     err = write_pictures(start + "/Bilder", &pictures);
     if (!err.isEmpty()) return fail(err);
 
-    const QStringList plant = QDir(start + "/plant").entryList({"*.kdx"}, QDir::Files, QDir::Name);
+    // From our own sample, not the start directory's copy, which the user may have changed.
+    const QString sample_plant = resources + "/sample/plant";
+    const QStringList plant = QDir(sample_plant).entryList({"*.kdx"}, QDir::Files, QDir::Name);
     int pages = 0;
     if (!plant.isEmpty()) {
         QList<HelpParameter> params;
-        err = read_help_parameters(start + "/plant/" + plant.first(), &params);
+        err = read_help_parameters(sample_plant + "/" + plant.first(), &params);
         if (err.isEmpty()) err = write_help_pages(start + "/PARA_HTM", plant.first(), params);
         if (!err.isEmpty()) return fail(err);
         pages = int(params.size());
     }
 
-    std::printf("%s: %d pictures, %d sample files, %d help pages%s\n", qPrintable(QDir::toNativeSeparators(start)),
-                pictures, copied, pages, plant.isEmpty() ? " (no plant/*.kdx yet)" : "");
+    std::printf("%s: %d pictures, %d sample files copied, %d kept as they were, %d help pages%s\n",
+                qPrintable(QDir::toNativeSeparators(start)), pictures, copied, kept, pages,
+                plant.isEmpty() ? " (no plant/*.kdx yet)" : "");
     return 0;
 }

@@ -186,15 +186,29 @@ private slots:
 
     void sample_is_copied() { QCOMPARE(read(start + "/plant/A.kdx"), kPlantFile); }
 
-    void rerun_overwrites() {
+    // Every run of scripts/run prepares the start directory again; the user's files there
+    // (an edited plant, a saved diary, the installation's settings) must come through.
+    void rerun_refreshes_pictures_and_help_but_keeps_the_users_files() {
         write(start + "/Bilder/BGD.bmp", "spoilt");
         write(start + "/PARA_HTM/parameter2.htm", "spoilt");
-        write(start + "/plant/A.kdx", "spoilt");
+        const QByteArray edited = "1,301,800,100; edited by the user\r\n";
+        write(start + "/plant/A.kdx", edited);
+        write(start + "/plant/diary.txt", "Parameters changed on date: 1.1.2030\r\n");
+        write(start + "/tarvelo.ini", "[ports]\nCOM1=/dev/ttyUSB0\n");
+        write(resources + "/sample/plant/B.kdx", kPlantFile);  // new in the sample since the last run
         const Run r = run({resources, start});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(QImage(start + "/Bilder/BGD.bmp").size(), QSize(1280, 1024));
         QVERIFY(read(start + "/PARA_HTM/parameter2.htm").contains("Parameter 2"));
-        QCOMPARE(read(start + "/plant/A.kdx"), kPlantFile);
+        QCOMPARE(read(start + "/plant/A.kdx"), edited);
+        QCOMPARE(read(start + "/plant/diary.txt"), QByteArray("Parameters changed on date: 1.1.2030\r\n"));
+        QCOMPARE(read(start + "/tarvelo.ini"), QByteArray("[ports]\nCOM1=/dev/ttyUSB0\n"));
+        QCOMPARE(read(start + "/plant/B.kdx"), kPlantFile);
+        // A sample file the user deleted comes back.
+        QVERIFY(QFile::remove(start + "/plant/B.kdx"));
+        QCOMPARE(run({resources, start}).code, 0);
+        QCOMPARE(read(start + "/plant/B.kdx"), kPlantFile);
+        QCOMPARE(read(start + "/plant/A.kdx"), edited);
     }
 
     // The sample plant is written by its own step; until then the pictures still come.
