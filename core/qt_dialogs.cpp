@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -10,10 +11,48 @@ namespace {
 QString shown(const QString& text) { return QString(text).replace("\r\n", "\n").replace('\r', '\n'); }
 
 QWidget* owner() { return QApplication::activeWindow(); }
+
+// The diary stays on top of every window; a box that did not would open under it, its
+// text cut and its buttons covered.
+void above_the_diary(QWidget& box) { box.setWindowFlag(Qt::WindowStaysOnTopHint); }
+
+// A file name holds no wildcard: "*.kdx" in the name field is the filter, not a file.
+bool names_a_file(const QString& name) {
+    return !name.isEmpty() && !name.contains('*') && !name.contains('?');
+}
+
+// Save stays without effect while the name field holds no file name.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        if (const QStringList files = selectedFiles(); files.isEmpty() || !names_a_file(QFileInfo(files[0]).fileName()))
+            return;
+        QFileDialog::accept();
+    }
+};
+
+void prepare(QFileDialog& d, const Dialogs::FileRequest& r) {
+    above_the_diary(d);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setWindowTitle(r.title);
+    d.setDirectory(r.directory);
+    if (!r.filter.isEmpty()) d.setNameFilter(r.filter);
+    if (!r.default_suffix.isEmpty()) d.setDefaultSuffix(r.default_suffix);
+    // A default name such as "*.kdx" only repeats the filter; the name field starts empty.
+    if (names_a_file(r.default_name)) d.selectFile(r.default_name);
+}
+
+QString chosen_file(QFileDialog& d) {
+    if (d.exec() != QDialog::Accepted) return {};
+    const QString path = d.selectedFiles().value(0);
+    return names_a_file(QFileInfo(path).fileName()) ? path : QString();
+}
 }  // namespace
 
 void QtDialogs::show_message(Kind kind, const QString& text) {
     QMessageBox box(owner());
+    above_the_diary(box);
     switch (kind) {
     case Kind::Plain:
         box.setWindowTitle(QApplication::applicationName());
@@ -38,6 +77,7 @@ void QtDialogs::show_message(Kind kind, const QString& text) {
 
 bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
     QMessageBox box(owner());
+    above_the_diary(box);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(title);
     box.setText(shown(text));
@@ -46,33 +86,25 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-static void prepare(QFileDialog& d, const Dialogs::FileRequest& r) {
-    d.setOption(QFileDialog::DontUseNativeDialog);
-    d.setWindowTitle(r.title);
-    d.setDirectory(r.directory);
-    if (!r.filter.isEmpty()) d.setNameFilter(r.filter);
-    if (!r.default_suffix.isEmpty()) d.setDefaultSuffix(r.default_suffix);
-    if (!r.default_name.isEmpty()) d.selectFile(r.default_name);
-}
-
 QString QtDialogs::open_file(const FileRequest& r) {
     QFileDialog d(owner());
     prepare(d, r);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
-    return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
+    return chosen_file(d);
 }
 
 QString QtDialogs::save_file(const FileRequest& r) {
-    QFileDialog d(owner());
+    SaveDialog d(owner());
     prepare(d, r);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
-    return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
+    return chosen_file(d);
 }
 
 QString QtDialogs::choose_folder(const QString& title, const QString& start) {
     QFileDialog d(owner());
+    above_the_diary(d);
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setWindowTitle(title);
     d.setDirectory(start);
@@ -83,8 +115,11 @@ QString QtDialogs::choose_folder(const QString& title, const QString& start) {
 
 std::optional<QString> QtDialogs::input_text(const QString& title, const QString& prompt,
                                              const QString& value) {
-    bool ok = false;
-    const QString s = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok) return std::nullopt;
-    return s;
+    QInputDialog d(owner());
+    above_the_diary(d);
+    d.setWindowTitle(title);
+    d.setLabelText(prompt);
+    d.setTextValue(value);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.textValue();
 }
