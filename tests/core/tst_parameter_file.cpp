@@ -334,6 +334,26 @@ private slots:
         QCOMPARE(out.data().split('\n').value(1), saved + "\r");
     }
 
+    // The sample device as another editor saves it again: the same table, a valid source.
+    void sample_file_with_a_byte_order_mark_loads_as_without() {
+        QFile sample(fixtures::sample_dir() + "/plant/DG1.kdx");
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sample.readAll();
+        QCOMPARE(load_and_apply(sample.fileName()).lines, 513);
+        const ParameterTable plain = state->grid1;
+        QFile marked(dir->filePath("DG1.kdx"));
+        QVERIFY(marked.open(QIODevice::WriteOnly));
+        marked.write("\xEF\xBB\xBF" + bytes);
+        marked.close();
+        dialogs.clear();
+        QCOMPARE(load_and_apply(marked.fileName()).lines, 513);
+        QVERIFY(state->source_valid);
+        QVERIFY(dialogs.texts().isEmpty());
+        for (int r = 1; r <= 512; ++r)
+            for (int c = kNumber; c <= kDescription; ++c)
+                QVERIFY2(cell(c, r) == plain.cell(c, r), qPrintable(QString("row %1 column %2").arg(r).arg(c)));
+    }
+
     void save_keeps_windows_1252() {
         load_and_apply(write("t.kdx", {"; c", QString::fromUtf8("1,5,9,0; Winkel [°] „x“")}));
         const QString out = dir->filePath("t2.kdx");
