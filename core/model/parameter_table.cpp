@@ -1,5 +1,7 @@
 #include "core/model/parameter_table.h"
 
+#include <algorithm>
+
 namespace {
 const QString kEmpty;
 bool in_table(int row) { return row >= 0 && row <= kLastRow; }
@@ -24,8 +26,11 @@ const QString& ParameterTable::cell(int column, int row) const {
 }
 
 void ParameterTable::set_cell(int column, int row, const QString& text) {
-    if (in_table(row) && column >= 0 && column <= 5)
+    if (in_table(row) && column >= 0 && column <= 5) {
         cells_[row][column] = text;
+        if (column != kNumber && row > extent_)
+            extent_ = row;
+    }
 }
 
 void ParameterTable::set_rows(int rows) { rows_ = rows < 1 ? 1 : rows; }
@@ -36,9 +41,13 @@ void ParameterTable::clear_row(int row) {
 }
 
 void ParameterTable::clear_parameters(bool keep_loaded) {
-    for (int r = 1; r <= kLastRow; ++r)
+    for (int r = 1; r <= extent_; ++r) {
+        QString* row = cells_[r].data();
         for (int c = keep_loaded ? kValue : kLoaded; c <= kDescription; ++c)
-            cells_[r][c].clear();
+            row[c].clear();
+    }
+    if (!keep_loaded)
+        extent_ = 0;
 }
 
 const QString& Baseline::at(int row) const { return in_table(row) ? values_[row] : kEmpty; }
@@ -57,7 +66,7 @@ const QString& DeviceTable::slot(int row, int slot) const {
 void DeviceTable::set_slot(int row, int slot, const QString& text) {
     if (row >= 1 && row <= kLastRow && slot >= 1 && slot <= 5) {
         slots_[row][slot] = text;
-        empty_ = false;
+        extent_ = std::max(extent_, row);
     }
 }
 
@@ -70,15 +79,13 @@ const QString& DeviceTable::loaded(int row) const {
 void DeviceTable::set_loaded(int row, const QString& text) {
     if (row >= 1 && row <= kLastRow) {
         slots_[row][0] = text;
-        empty_ = false;
+        extent_ = std::max(extent_, row);
     }
 }
 
 void DeviceTable::clear() {
-    if (empty_)
-        return;
-    for (auto& row : slots_)
-        for (QString& s : row)
+    for (int r = 1; r <= extent_; ++r)
+        for (QString& s : slots_[r])
             s.clear();
-    empty_ = true;
+    extent_ = 0;
 }

@@ -42,6 +42,8 @@ public:
 private:
     std::vector<std::array<QString, 6>> cells_;
     int rows_ = 513;
+    // No row below this one holds anything in columns 1 to 5: a clear stops there.
+    int extent_ = 0;
 };
 
 // grid2: the last recorded value of every parameter, the change tracker's baseline.
@@ -74,8 +76,8 @@ public:
 private:
     // Index 0 holds column 1; slots 1..5 as above.
     std::vector<std::array<QString, 6>> slots_;
-    // Nothing written since the last clear: clearing again costs nothing.
-    bool empty_ = true;
+    // No row beyond this one was written since the last clear: a clear stops there.
+    int extent_ = 0;
 };
 
 struct ProjectDevice {
