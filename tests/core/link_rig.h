@@ -5,6 +5,7 @@
 #include "core/model/integer_text.h"
 #include "core/model/kel_link.h"
 #include "core/model/parameter_file.h"
+#include "core/model/project.h"
 #include "tests/support/controller_simulator.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_dialogs.h"
@@ -65,13 +66,7 @@ struct Rig {
     // A parameter file of count parameters, loaded as the main window loads it.
     void load(int count) {
         const QString path = fixtures::write_file(dir.path(), "G1.kdx", fixtures::parameter_lines(count));
-        state.parameter_file_path = path;
-        const LoadResult r = load_parameter_file(state, 1);
-        QVERIFY(!r.refused());
-        state.grid1.set_rows(r.lines);
-        state.grid2.set_rows(r.lines);
-        state.row_count = r.lines;
-        state.copy_device_to_grid(1);
+        QVERIFY(!load_single_file(state, path).refused());
     }
 
     // What the controller holds, distinct for every parameter: any 16-bit word (some from
