@@ -327,6 +327,14 @@ void TDiaryform::device_icon_click() {
 
 void TDiaryform::actual_device_change(int index) {
     if (index < 0) return;
+    if (state.link.transfer_running) {
+        // A download writes column 1 of the shown device block by block: a switch now would
+        // split the controller's values over two devices.
+        const QSignalBlocker block(actual_device);
+        actual_device->setCurrentIndex(state.chosen_device - 1);
+        dialogs.information("A transfer with the KEL is running. Choose another device when it has ended.");
+        return;
+    }
     state.chosen_device = index + 1;
     state.current_device = index + 1;
     switch_device(state, state.current_device);

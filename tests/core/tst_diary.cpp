@@ -260,6 +260,21 @@ private slots:
         QCOMPARE(diary->copied_device->text(), QString("Parameters are taken\nfrom:D2"));
     }
 
+    void chooser_waits_for_a_running_transfer() {
+        load_project(2);
+        t->state.link.transfer_running = true;
+        diary->actual_device->setCurrentIndex(1);
+        QCOMPARE(diary->selected_device_number(), 1);
+        QCOMPARE(t->state.grid_device, 1);
+        QCOMPARE(t->state.current_device, 1);
+        QCOMPARE(t->state.grid1.cell(kValue, 5), QString("10"));
+        QCOMPARE(t->dialogs.texts(),
+                 QStringList{"A transfer with the KEL is running. Choose another device when it has ended."});
+        t->state.link.transfer_running = false;
+        diary->actual_device->setCurrentIndex(1);
+        QCOMPARE(t->state.grid_device, 2);
+    }
+
     void chooser_leaves_the_power_management_page_alone() {
         load_project(2);
         auto* pms = page_of("PMSForm");
