@@ -36,11 +36,13 @@ void Form::open() {
 void Form::activate() {
     windows.set_active(this);
     form_activate();
+    emit activated();
 }
 
 void Form::deactivate() {
     if (windows.active() == this) windows.set_active(nullptr);
     form_deactivate();
+    emit deactivated();
 }
 
 void Form::set_scroll_range(int range) {
@@ -56,8 +58,12 @@ bool Form::vertical_scroll_bar_shown() const {
 void Form::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
-            if (!records_itself() || state.actual_page_form != this) activate();
-            else windows.set_active(this);
+            if (!records_itself() || state.actual_page_form != this) {
+                activate();
+            } else {
+                windows.set_active(this);
+                emit activated();
+            }
         } else {
             deactivate();
         }

@@ -82,6 +82,13 @@ public:
     // main window's and the frequency page's); none elsewhere.
     QWidget* stretched_background = nullptr;
 
+signals:
+    // The window became the active one: its activation ran, or it took the focus back
+    // without running it again (a box closed, the diary clicked).
+    void activated();
+    // Its deactivation ran.
+    void deactivated();
+
 protected:
     // A window that records itself as actual_page_form runs its activation once per
     // showing, not again each time it regains focus (a box closed, the diary clicked).
