@@ -1,5 +1,6 @@
 #include "core/page_form.h"
 
+#include "core/memo_guard.h"
 #include "core/menu_left_form.h"
 #include "core/model/app_state.h"
 #include "core/pictures.h"
@@ -172,8 +173,9 @@ void PageForm::closeEvent(QCloseEvent* e) {
 
 bool PageForm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Wheel) {
-        // The page's wheel scrolls its navigation menu.
-        Menu_left_form1->wheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
+        // The page's wheel scrolls its navigation menu, not while the pointer rests over its memo.
+        if (!memo_guard || !memo_guard->over_memo())
+            Menu_left_form1->wheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
         return true;
     }
     return Form::eventFilter(watched, e);

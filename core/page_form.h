@@ -1,6 +1,7 @@
 #pragma once
 #include "core/form.h"
 
+class MemoGuard;
 class TMenu_left_form;
 class QLabel;
 class PageForm;
@@ -45,6 +46,8 @@ public:
     ClickLabel* next = nullptr;
     QLabel* counter = nullptr;
     QVector<SubPage*> sub_pages;
+    // Set by a MemoGuard made on this page.
+    MemoGuard* memo_guard = nullptr;
 
     // Adds the next part of the page (2, then 3) and renumbers every counter.
     SubPage* add_sub_page(const QString& frame_name);
