@@ -6,8 +6,7 @@
 #include <QCursor>
 
 MemoGuard::MemoGuard(PageForm& page, QWidget* memo, QWidget* sink, std::function<bool()> counts)
-    : QObject(&page), pointer([] { return QCursor::pos(); }), memo_(memo), sink_(sink),
-      counts_(std::move(counts)) {
+    : QObject(&page), pointer([] { return QCursor::pos(); }), memo_(memo), sink_(sink), counts_(std::move(counts)) {
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &MemoGuard::tick);
     page.memo_guard = this;

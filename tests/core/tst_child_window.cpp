@@ -57,12 +57,22 @@ class ChildWindowTest : public WindowTest {
     }
     void close_by(Close how) {
         switch (how) {
-        case Close::Ok: click(dialog->ok); break;
-        case Close::Cancel: click(dialog->cancel); break;
+        case Close::Ok:
+            click(dialog->ok);
+            break;
+        case Close::Cancel:
+            click(dialog->cancel);
+            break;
         // The close box and Alt+F4 reach the program as the window system's close.
-        case Close::WindowSystem: QVERIFY(dialog->windowHandle()->close()); break;
-        case Close::CloseCall: dialog->close(); break;
-        case Close::HideCall: dialog->hide(); break;
+        case Close::WindowSystem:
+            QVERIFY(dialog->windowHandle()->close());
+            break;
+        case Close::CloseCall:
+            dialog->close();
+            break;
+        case Close::HideCall:
+            dialog->hide();
+            break;
         }
         QCoreApplication::processEvents();
     }

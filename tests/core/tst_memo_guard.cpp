@@ -80,8 +80,8 @@ class MemoGuardTest : public WindowTest {
 private slots:
     void the_pointer_counts_strictly_inside_the_memo_data() {
         QTest::addColumn<From>("from");
-        QTest::addColumn<QPoint>("offset");   // from the memo's top left corner
-        QTest::addColumn<int>("scrolled");    // the page scrolled down by this much
+        QTest::addColumn<QPoint>("offset");    // from the memo's top left corner
+        QTest::addColumn<int>("scrolled");     // the page scrolled down by this much
         QTest::addColumn<QPoint>("moved_to");  // the page moved after its activation
         QTest::addColumn<bool>("over");
         const QPoint none(-1, -1);
@@ -97,13 +97,12 @@ private slots:
         // inside that zone's corner lies outside the memo.
         QTest::newRow("inside the frame-shifted zone only") << From::Outer << QPoint(1, 1) << 0 << none << false;
         // The page scrolled: the memo stands higher on the screen.
-        QTest::newRow("scrolled, the memo's new place") << From::Inside << QPoint(264, 76 - 300) << 300 << none
-                                                       << true;
+        QTest::newRow("scrolled, the memo's new place") << From::Inside << QPoint(264, 76 - 300) << 300 << none << true;
         QTest::newRow("scrolled, the memo's old place") << From::Inside << QPoint(264, 140) << 300 << none << false;
         // The page moved by the user: the rectangle goes with it.
         QTest::newRow("moved, the memo's new place") << From::Inside << QPoint(5, 5) << 0 << QPoint(400, 10) << true;
-        QTest::newRow("moved, the memo's old place") << From::InsideBeforeMove << QPoint(5, 5) << 0 << QPoint(400, 10)
-                                                    << false;
+        QTest::newRow("moved, the memo's old place")
+            << From::InsideBeforeMove << QPoint(5, 5) << 0 << QPoint(400, 10) << false;
     }
     void the_pointer_counts_strictly_inside_the_memo() {
         QFETCH(From, from);
@@ -116,9 +115,9 @@ private slots:
         const QPoint before_move = memo_at();
         if (scrolled) page->findChild<QScrollArea*>()->verticalScrollBar()->setValue(scrolled);
         if (moved_to.x() >= 0) page->move(moved_to);
-        const QPoint base = from == From::Inside ? memo_at()
-                          : from == From::Outer  ? page->pos() + kMemoInPage
-                                                 : before_move;
+        const QPoint base = from == From::Inside  ? memo_at()
+                            : from == From::Outer ? page->pos() + kMemoInPage
+                                                  : before_move;
         page->pointer_at = base + offset;
         page->guard->tick();
         QCOMPARE(page->guard->over_memo(), over);
