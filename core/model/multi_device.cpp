@@ -1,0 +1,117 @@
+#include "core/model/multi_device.h"
+
+#include "core/model/app_state.h"
+#include "core/model/integer_text.h"
+#include "core/model/project.h"
+#include "core/model/tracker.h"
+
+#include <QHash>
+
+namespace {
+
+bool in_run(const AppState& state, int d) {
+    if (!state.project_mode) return d == 1 && d == state.grid_device;
+    return d >= 1 && d <= project_device_count(state);
+}
+
+QString refusal_text(const AppState& state, int d, int row, const QString& current) {
+    const QString device = "Device: " + (in_run(state, d) ? state.project_devices[d].name : QString::number(d));
+    QString why;
+    if (!in_run(state, d))
+        why = "This device is not part of the project.";
+    else if (current.isEmpty())
+        why = "Parameter " + QString::number(row) + " holds no value.";
+    else
+        why = "Parameter " + QString::number(row) + ": " + integer_text::conversion_error(current);
+    return device + "\r" + why + "\r" + "No device was changed.";
+}
+
+struct Store {
+    int row;
+    QString text;
+};
+struct Planned {
+    int device;
+    std::vector<Store> stores;
+    bool changes = false;
+};
+
+}  // namespace
+
+QString device_value(const AppState& state, int d, int row) {
+    if (d == state.grid_device) return state.grid1.cell(kValue, row);
+    if (!state.project_mode || d < 1 || d > kMaxProjectDevices) return {};
+    return state.device_tables.at(d).slot(row, kValue);
+}
+
+DeviceEdit word_bits(int row, int mask, bool on) {
+    return {row, [mask, on](const QString& current) -> std::optional<QString> {
+                const std::optional<int> word = integer_text::parse(current);
+                if (!word) return std::nullopt;
+                return integer_text::word_text(on ? (*word | mask) : (*word & ~mask));
+            }};
+}
+
+WriteResult write_devices(AppState& state, const std::vector<DeviceWrite>& writes) {
+    WriteResult result;
+    // Everything is worked out before anything is written. A later edit of the same row
+    // of a device starts from the text an earlier one gives.
+    std::vector<Planned> plan;
+    for (const DeviceWrite& w : writes) {
+        if (!in_run(state, w.device)) {
+            result.refusal = refusal_text(state, w.device, 0, {});
+            break;
+        }
+        for (int row : w.must_read) {
+            const QString current = device_value(state, w.device, row);
+            if (!integer_text::parse(current)) {
+                result.refusal = refusal_text(state, w.device, row, current);
+                break;
+            }
+        }
+        if (!result.refusal.isEmpty()) break;
+        Planned p{w.device, {}};
+        QHash<int, QString> texts;
+        for (const DeviceEdit& e : w.edits) {
+            const QString current = texts.contains(e.row) ? texts[e.row] : device_value(state, w.device, e.row);
+            const std::optional<QString> next = e.next(current);
+            if (!next) {
+                result.refusal = refusal_text(state, w.device, e.row, current);
+                break;
+            }
+            texts[e.row] = *next;
+            p.stores.push_back({e.row, *next});
+        }
+        if (!result.refusal.isEmpty()) break;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            p.changes = p.changes || it.value() != device_value(state, w.device, it.key());
+        plan.push_back(std::move(p));
+    }
+    if (!result.refusal.isEmpty()) {
+        state.dialogs.error(result.refusal);
+        return result;
+    }
+
+    const int back = state.grid_device;
+    state.Timer3.stop();
+    // A value typed just before is booked to the device it was typed on, before a switch
+    // makes it the baseline.
+    state.current_device = back;
+    track_parameter_changes(state);
+    for (const Planned& p : plan) {
+        if (state.grid_device != p.device) {
+            switch_device(state, p.device);
+            state.Timer3.stop();
+        }
+        for (const Store& s : p.stores) state.store_parameter_value(s.text, s.row, true);
+        state.current_device = p.device;
+        track_parameter_changes(state);
+        if (p.changes) result.changed_devices.append(p.device);
+    }
+    state.current_device = back;
+    state.chosen_device = back;
+    if (state.grid_device != back) switch_device(state, back);
+    state.start_tracker();
+    result.written = true;
+    return result;
+}
