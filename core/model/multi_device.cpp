@@ -14,11 +14,22 @@ bool in_run(const AppState& state, int d) {
     return d >= 1 && d <= project_device_count(state);
 }
 
+// A row the device's file gave: its limits are there. The row just past a file's end reads
+// "0" after a load, yet a value written there would never be saved.
+bool device_holds(const AppState& state, int d, int row) {
+    if (d == state.grid_device)
+        return !state.grid1.cell(kMaximum, row).isEmpty() && !state.grid1.cell(kMinimum, row).isEmpty();
+    const DeviceTable& table = state.device_tables.at(d);
+    return !table.slot(row, kMaximum).isEmpty() && !table.slot(row, kMinimum).isEmpty();
+}
+
 QString refusal_text(const AppState& state, int d, int row, const QString& current) {
     const QString device = "Device: " + (in_run(state, d) ? state.project_devices[d].name : QString::number(d));
     QString why;
     if (!in_run(state, d))
         why = "This device is not part of the project.";
+    else if (!device_holds(state, d, row))
+        why = "Parameter " + QString::number(row) + " is not in the device's file.";
     else if (current.isEmpty())
         why = "Parameter " + QString::number(row) + " holds no value.";
     else
@@ -64,7 +75,7 @@ WriteResult write_devices(AppState& state, const std::vector<DeviceWrite>& write
         }
         for (int row : w.must_read) {
             const QString current = device_value(state, w.device, row);
-            if (!integer_text::parse(current)) {
+            if (!device_holds(state, w.device, row) || !integer_text::parse(current)) {
                 result.refusal = refusal_text(state, w.device, row, current);
                 break;
             }
@@ -74,7 +85,7 @@ WriteResult write_devices(AppState& state, const std::vector<DeviceWrite>& write
         QHash<int, QString> texts;
         for (const DeviceEdit& e : w.edits) {
             const QString current = texts.contains(e.row) ? texts[e.row] : device_value(state, w.device, e.row);
-            const std::optional<QString> next = e.next(current);
+            const std::optional<QString> next = device_holds(state, w.device, e.row) ? e.next(current) : std::nullopt;
             if (!next) {
                 result.refusal = refusal_text(state, w.device, e.row, current);
                 break;

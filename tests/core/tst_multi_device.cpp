@@ -194,7 +194,14 @@ private slots:
             << Writes{bits(1, {word_bits(211, 0x20, true)}), bits(2, {word_bits(211, 0x20, true)}),
                       bits(3, {word_bits(211, 0x20, true)})}
             << QStringList{"1:211=$0000", "2:211=", "3:211=$0000"} << QStringList{} << QList<int>{}
-            << "Device: D2\rParameter 211 holds no value.\rNo device was changed.";
+            << "Device: D2\rParameter 211 is not in the device's file.\rNo device was changed.";
+        // The row just past a file's end reads "0" after the load, but the file has no such
+        // parameter: a value written there would be lost on save.
+        QTest::newRow("a device whose file ends just before the word")
+            << QStringList{"D1", "D2 rows=210", "D3"} << 1 << ""
+            << Writes{bits(1, {word_bits(211, 0x20, true)}), bits(2, {word_bits(211, 0x20, true)})}
+            << QStringList{"1:211=$0000", "2:211=0"} << QStringList{} << QList<int>{}
+            << "Device: D2\rParameter 211 is not in the device's file.\rNo device was changed.";
         // Device 3 has no device number and no expected-device words: the others' words are
         // not written either.
         QTest::newRow("a device without the rows it must have")
@@ -203,7 +210,7 @@ private slots:
                       {2, {word_bits(220, 0x0001, true)}, {161, 217, 218, 219, 220}},
                       {3, {}, {161, 217, 218, 219, 220}}}
             << QStringList{"1:220=$0000", "2:220=$0000"} << QStringList{} << QList<int>{}
-            << "Device: D3\rParameter 161 holds no value.\rNo device was changed.";
+            << "Device: D3\rParameter 161 is not in the device's file.\rNo device was changed.";
         // A text a page once stored although it is no number ("This value is invalid").
         QTest::newRow("a value that is no number")
             << three << 3 << "162=$1G14"
