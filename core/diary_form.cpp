@@ -335,6 +335,9 @@ void TDiaryform::actual_device_change(int index) {
         dialogs.information("A transfer with the KEL is running. Choose another device when it has ended.");
         return;
     }
+    // A value typed less than a tick ago is booked to its own device before the switch
+    // makes the new device's values the baseline.
+    track_parameter_changes(state);
     state.chosen_device = index + 1;
     state.current_device = index + 1;
     switch_device(state, state.current_device);

@@ -79,6 +79,17 @@ private slots:
         QCOMPARE(t->state.diary.at(2), QString("D1: Par. 5 changed. From 10 to 43"));
     }
 
+    // Typed and switched away within one tick: the line is still booked, to its own device.
+    void a_switch_right_after_typing_keeps_the_line() {
+        load_project(2);
+        const qsizetype lines = t->state.diary.size();
+        t->state.store_parameter_value("42", 5, false);
+        diary->actual_device->setCurrentIndex(1);
+        QCOMPARE(t->state.diary.mid(lines), QStringList{"D1: Par. 5 changed. From 10 to 42"});
+        QTest::qWait(1200);
+        QCOMPARE(t->state.diary.size(), lines + 1);
+    }
+
     // A reader's box runs its own event loop while the table is half loaded: a tick of the
     // tracker in it would book every decimal parameter as changed.
     void tracker_books_nothing_while_a_load_holds_a_box_open_data() {
