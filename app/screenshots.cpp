@@ -79,6 +79,11 @@ int main(int argc, char* argv[]) {
                 grab(page, QString("%1/%2-%3.png").arg(out, w->form_name()).arg(part));
             }
             page->show_part(1);
+            for (SubPage* overlay : page->overlays) {
+                page->show_part(overlay->number);
+                grab(page, QString("%1/%2-%3.png").arg(out, w->form_name()).arg(overlay->number));
+                overlay->hide();
+            }
         } else {
             grab(w, QString("%1/%2.png").arg(out, w->form_name()));
         }

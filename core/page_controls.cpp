@@ -21,6 +21,12 @@ void store_value(AppState& state, int row, const QString& text, Store how) {
     }
 }
 
+bool store_word(AppState& state, int row, int value, Store how) {
+    const QString text = integer_text::word_text(value);
+    store_value(state, row, text, how);
+    return state.grid1.cell(kValue, row) == text;
+}
+
 void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how) {
     // Only the decimal path of the store checks the limits.
     const bool checked = how == Store::HexClear && !text.contains('$') && !state.skip_limit_check;
@@ -58,15 +64,25 @@ QString limits_hint(const ParameterTable& table, int row) {
     return "Min." + table.cell(kMinimum, row) + " / Max. " + table.cell(kMaximum, row);
 }
 
+std::optional<int> device_type_code(const AppState& state, FillPass& pass) {
+    const QString& text = state.grid1.cell(kValue, 161);
+    if (!pass.integer(text)) return std::nullopt;
+    return byte_of(text, ParameterByte::Low);
+}
+
 bool ExtendedParameterGate::open(const AppState& state) { return state.row_count >= 202; }
 
-namespace {
-void style_field(FieldEdit* f, QColor text) {
+void style_field(FieldEdit* f, QColor text, QColor ground) {
     f->setFrame(false);
     QPalette p = f->palette();
-    p.setColor(QPalette::Base, page_colour::field_ground);
+    p.setColor(QPalette::Base, ground);
     p.setColor(QPalette::Text, text);
     f->setPalette(p);
+}
+
+namespace {
+bool closed(ExtendedParameterGate::Variant gate, const AppState& state) {
+    return gate != ExtendedParameterGate::None && !ExtendedParameterGate::open(state);
 }
 // A field emptied because its cell could not be read stores nothing.
 void empty_quietly(FieldEdit* f) {
@@ -85,14 +101,21 @@ void ValueField::fill() {
     fill_hint();
 }
 
+void ValueField::lock() {
+    locked_ = true;
+    setReadOnly(true);
+    style_field(this, Qt::white);
+}
+
 void ValueField::fill_text() {
-    const bool closed = gate != ExtendedParameterGate::None && !ExtendedParameterGate::open(state_);
-    FieldEdit::fill(closed ? QString("n.a.") : state_.grid1.cell(kValue, row()));
+    // "n.a." is no value: a number typed over it would go into a row the set does not have.
+    const bool shut = closed(gate, state_);
+    setReadOnly(locked_ || shut);
+    FieldEdit::fill(shut ? QString("n.a.") : state_.grid1.cell(kValue, row()));
 }
 
 void ValueField::fill_hint() {
-    const bool closed = gate != ExtendedParameterGate::None && !ExtendedParameterGate::open(state_);
-    setToolTip(hint && !closed ? limits_hint(state_.grid1, row()) : QString());
+    setToolTip(hint && !closed(gate, state_) ? limits_hint(state_.grid1, row()) : QString());
 }
 
 void ValueField::changed_text(const QString& text) {
@@ -127,16 +150,45 @@ void ReferenceField::fill(FillPass& pass) {
 ByteField::ByteField(AppState& state, QWidget* parent) : FieldEdit(parent), state_(state) {
     style_field(this, page_colour::yellow);
     set_typed_length(3);
-    connect(this, &FieldEdit::changed, this, [this](const QString& t) { store_parameter_byte(state_, row, byte, t); });
+    connect(this, &FieldEdit::changed, this, &ByteField::changed_text);
 }
 
 void ByteField::fill(FillPass& pass) {
-    const QString& text = state_.grid1.cell(kValue, row);
-    if (!pass.integer(text)) {
-        empty_quietly(this);
+    refused_ = false;
+    if (closed(gate, state_)) {
+        setReadOnly(true);
+        fill_quietly("n.a.");
         return;
     }
-    FieldEdit::fill(QString::number(*byte_of(text, byte)));
+    const QString& text = state_.grid1.cell(kValue, row);
+    const auto b = text.isEmpty() ? std::nullopt : byte_of(text, byte);
+    if (!text.isEmpty() && !b) pass.integer(text);  // its conversion error
+    setReadOnly(!b);
+    fill_quietly(b ? QString::number(*b) : QString());
+}
+
+QString ByteField::stored_text() const {
+    const auto b = byte_of(state_.grid1.cell(kValue, row), byte);
+    return b ? QString::number(*b) : QString();
+}
+
+QString ByteField::mirrored_text() const { return refused_ ? stored_text() : text(); }
+
+void ByteField::changed_text(const QString& text) {
+    if (isReadOnly()) return;
+    refused_ = true;
+    // An emptied field counts as 0.
+    const auto number = text.isEmpty() ? std::optional<int>(0) : integer_text::parse(text);
+    if (!number) {
+        state_.dialogs.error(integer_text::conversion_error(text));
+        return;
+    }
+    if (*number < 0 || *number > 255) {
+        state_.dialogs.message(kRange);
+        fill_quietly(stored_text());
+        return;
+    }
+    refused_ = !write_parameter_byte(state_, row, byte, *number);
 }
 
 HatchCover::HatchCover(QWidget* parent) : QWidget(parent) {}
@@ -154,14 +206,14 @@ void HatchCover::mousePressEvent(QMouseEvent* e) { e->accept(); }
 void HatchCover::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
 void HatchCover::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
-BitFrame::BitFrame(QWidget* parent, QColor fill) : QWidget(parent), fill_(fill) {
+BitFrame::BitFrame(QWidget* parent, QColor fill, bool framed) : QWidget(parent), fill_(fill), framed_(framed) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void BitFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 3));
+    p.setPen(framed_ ? QPen(Qt::white, 3) : QPen(Qt::NoPen));
     p.setBrush(fill_.isValid() ? QBrush(fill_) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
 }
@@ -178,9 +230,16 @@ BitToggleLabel::BitToggleLabel(AppState& state, const QString& name, const QStri
     shadow->setTextFormat(Qt::PlainText);
     set_text_colour(shadow, shadow_colour);
     shadow->stackUnder(this);
-    connect(this, &ClickLabel::clicked, this, &BitToggleLabel::toggle);
+    connect(this, &ClickLabel::clicked, this, &BitToggleLabel::click);
     set_shadow_clicks(true);
 }
+
+void BitToggleLabel::click() {
+    if (on_click) on_click();
+    else toggle();
+}
+
+void BitToggleLabel::set_colour(QColor c) { set_text_colour(this, c); }
 
 QColor BitToggleLabel::colour() const { return palette().color(QPalette::WindowText); }
 
@@ -196,7 +255,7 @@ void BitToggleLabel::set_shown(bool on) {
 
 void BitToggleLabel::set_shadow_clicks(bool on) {
     disconnect(shadow_click_);
-    if (on) shadow_click_ = connect(shadow, &ClickLabel::clicked, this, &BitToggleLabel::toggle);
+    if (on) shadow_click_ = connect(shadow, &ClickLabel::clicked, this, &BitToggleLabel::click);
     shadow->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -220,9 +279,9 @@ void BitToggleLabel::toggle() {
     if (!word) return;
     const bool set = colour() == grey;
     const int value = set ? (*word | bit) : (*word & (0xFFFF ^ bit));
-    show_state(set);
-    // Always "$" and four digits, whatever the cell held before.
-    store_value(state_, r, integer_text::word_text(value), store);
+    // Always "$" and four digits, whatever the cell held before; the label shows only what
+    // the word holds.
+    if (store_word(state_, r, value, store)) show_state(set);
 }
 
 QFont bit_label_font() { return pixel_font("Tahoma", 19, true); }
@@ -234,7 +293,8 @@ const std::array<QString, 8>& reaction_captions() {
 }
 
 ReactionBlock::ReactionBlock(AppState& state, const QString& cover_name, const std::array<Label, 8>& labels,
-                             const std::array<int, 8>& order, QWidget* parent, QColor shadow_colour)
+                             const std::array<int, 8>& order, QWidget* parent, QColor shadow_colour,
+                             QColor operating_fill)
     : QWidget(parent), state_(state) {
     resize(kCover);
     const QFont font = bit_label_font();
@@ -243,7 +303,7 @@ ReactionBlock::ReactionBlock(AppState& state, const QString& cover_name, const s
         return QRect(QPoint((slot % 4) * (kFrame.width() - 1), (slot / 4) * (kFrame.height() - 1)), kFrame);
     };
     auto make = [&](int i) {
-        auto* frame = new BitFrame(this, i == 0 ? page_colour::operating_box : QColor());
+        auto* frame = new BitFrame(this, i == 0 ? operating_fill : QColor());
         frame->setGeometry(slot_rect(i));
         auto* l = new BitToggleLabel(state_, labels[i].name, labels[i].shadow, labels[i].caption, this, shadow_colour);
         l->setFont(font);
@@ -282,39 +342,123 @@ void ReactionBlock::paint(FillPass& pass) {
     for (BitToggleLabel* l : extra_bits) l->show_state(word & l->bit);
 }
 
-StandardPrealarmPair::StandardPrealarmPair(const QString& panel, const QString& first_name,
-                                           const QString& second_name, const QString& first_caption,
-                                           const QString& second_caption, QWidget* parent)
-    : QFrame(parent) {
+ChoiceGroup::ChoiceGroup(const QString& panel, const std::vector<Option>& options, QWidget* parent, int* bound)
+    : QFrame(parent), bound_(bound) {
     setObjectName(panel);
-    setFrameShape(QFrame::StyledPanel);
+    if (!panel.isEmpty()) setFrameShape(QFrame::StyledPanel);
     const QFont font = pixel_font("Tahoma", 17, true);
-    auto make = [&](const QString& name, const QString& caption) {
-        auto* r = new QRadioButton(caption, this);
-        r->setObjectName(name);
+    QRect all;
+    int x = 8;
+    for (const Option& o : options) {
+        auto* r = new QRadioButton(o.caption, this);
+        r->setObjectName(o.radio);
         r->setFont(font);
         set_text_colour(r, Qt::white);  // the caption, and the dot of the checked radio
         QPalette p = r->palette();
         p.setColor(QPalette::Base, page_colour::field_ground);
         r->setPalette(p);
         r->adjustSize();
-        return r;
-    };
-    first = make(first_name, first_caption);
-    second = make(second_name, second_caption);
-    first->move(8, 4);
-    second->move(first->x() + first->width() + 16, 4);
-    resize(second->x() + second->width() + 8, std::max(first->height(), second->height()) + 8);
-    first->setChecked(true);
+        r->move(o.at.x() >= 0 ? o.at : QPoint(x, 4));
+        x = r->x() + r->width() + 16;
+        all |= r->geometry();
+        radios.push_back(r);
+        values_.push_back(o.value);
+    }
+    resize(all.right() + 9, all.bottom() + 5);
+    if (!bound_ && !radios.empty()) radios.front()->setChecked(true);
     // The set is shown when a radio becomes checked, by a click or by the program; a click
     // on the radio already checked runs nothing.
-    connect(first, &QRadioButton::toggled, this, [this](bool on) { if (on) emit selected(0); });
-    connect(second, &QRadioButton::toggled, this, [this](bool on) { if (on) emit selected(1); });
+    for (int i = 0; i < int(radios.size()); ++i)
+        connect(radios[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!on) return;
+            if (bound_) *bound_ = values_[i];
+            paint_captions();
+            emit selected(i);
+        });
 }
 
-int StandardPrealarmPair::set() const { return second->isChecked() ? 1 : 0; }
+int ChoiceGroup::set() const {
+    if (bound_) {
+        const auto it = std::find(values_.begin(), values_.end(), *bound_);
+        return it == values_.end() ? -1 : int(it - values_.begin());
+    }
+    for (int i = 0; i < int(radios.size()); ++i)
+        if (radios[i]->isChecked()) return i;
+    return 0;
+}
 
-void StandardPrealarmPair::choose(int set) { (set ? second : first)->setChecked(true); }
+void ChoiceGroup::choose(int set) { radios.at(set)->setChecked(true); }
+
+void ChoiceGroup::colour_captions(QColor grey) {
+    grey_ = grey;
+    paint_captions();
+}
+
+void ChoiceGroup::paint_captions() {
+    if (!grey_) return;
+    for (QRadioButton* r : radios) set_text_colour(r, r->isChecked() ? page_colour::lime : *grey_);
+}
+
+int ChoiceGroup::show_choice() {
+    const int index = set();
+    for (int i = 0; i < int(radios.size()); ++i) {
+        const QSignalBlocker quiet(radios[i]);
+        // An exclusive radio cannot be unchecked by the program: lift the rule for it.
+        radios[i]->setAutoExclusive(false);
+        radios[i]->setChecked(i == index);
+        radios[i]->setAutoExclusive(true);
+    }
+    paint_captions();
+    return index;
+}
+
+StandardPrealarmPair::StandardPrealarmPair(const QString& panel, const QString& first_name,
+                                           const QString& second_name, const QString& first_caption,
+                                           const QString& second_caption, QWidget* parent)
+    : ChoiceGroup(panel, {{first_name, first_caption}, {second_name, second_caption}}, parent),
+      first(radios[0]), second(radios[1]) {}
+
+BitChoice::BitChoice(AppState& state, QObject* parent) : QObject(parent), state_(state) {}
+
+void BitChoice::show_chosen(int index) {
+    for (int i = 0; i < int(options.size()); ++i) options[i].label->set_colour(i == index ? page_colour::lime : grey);
+}
+
+void BitChoice::paint(FillPass& pass) {
+    const QString& text = state_.grid1.cell(kValue, row());
+    if (!text.isEmpty()) {
+        // A word that cannot be read shows no bit set, not what another device had.
+        const int word = pass.integer(text).value_or(0);
+        for (int i = 0; i < int(options.size()); ++i) {
+            if (!options[i].bit) continue;
+            if (word & options[i].bit) show_chosen(i);
+            else options[i].label->set_colour(grey);
+        }
+    }
+    // Whether the cell was empty or not: the option without a bit once no other is chosen.
+    const bool none = std::all_of(options.begin(), options.end(),
+                                  [this](const Option& o) { return !o.bit || o.label->colour() == grey; });
+    if (!none) return;
+    for (Option& o : options)
+        if (!o.bit) o.label->set_colour(page_colour::lime);
+}
+
+void BitChoice::choose(int index) {
+    const int r = row();
+    const auto word = state_.to_integer(state_.grid1.cell(kValue, r));
+    if (!word) return;
+    const Option& own = options.at(index);
+    const bool chosen = own.label->colour() == page_colour::lime;
+    if (!chosen || own.stores_when_chosen) {
+        int w = *word;
+        if (own.bit && !store_word(state_, r, w |= own.bit, store)) return;
+        for (const Option& o : options) {
+            if (!o.bit || &o == &own) continue;
+            if (!store_word(state_, r, w &= (0xFFFF ^ o.bit), store)) return;
+        }
+    }
+    show_chosen(index);
+}
 
 LinkLabel::LinkLabel(Windows& windows, const QString& caption, const QString& t, QWidget* parent)
     : ClickLabel(caption, parent), target(t), windows_(windows) {
@@ -324,10 +468,17 @@ LinkLabel::LinkLabel(Windows& windows, const QString& caption, const QString& t,
     connect(this, &ClickLabel::clicked, this, &LinkLabel::follow);
 }
 
+void LinkLabel::set_then(std::function<void()> action) {
+    then_ = std::move(action);
+    if (then_) setCursor(Qt::PointingHandCursor);
+}
+
 void LinkLabel::follow() {
-    if (target.isEmpty()) return;
-    QWidget* from = window();
-    // A page not built yet opens nothing, and this page stays.
-    if (!windows_.open(target)) return;
-    if (from != windows_.find(target)) from->hide();
+    if (!target.isEmpty()) {
+        QWidget* from = window();
+        // A page not built yet opens nothing, and this page stays as it is.
+        if (!windows_.open(target)) return;
+        if (from != windows_.find(target)) from->hide();
+    }
+    if (then_) then_();
 }

@@ -29,6 +29,8 @@ inline const QColor operating_box(70, 70, 70);
 // flag clear or set, or written straight into the cell.
 enum class Store { HexClear, HexSet, Direct };
 void store_value(AppState& state, int row, const QString& text, Store how);
+// A bit word as "$" and four hexadecimal digits; whether the cell then holds it.
+bool store_word(AppState& state, int row, int value, Store how);
 
 // A field's changed text into row n. Each keystroke is stored at once, but the limit
 // warning of typed text waits for the end of the entry and then speaks of the value stored
@@ -64,6 +66,14 @@ private:
 // "Min." + minimum + " / Max. " + maximum of a row.
 QString limits_hint(const ParameterTable& table, int row);
 
+// The device type code: the low byte of the whole value of parameter 161 ("$0A0B" gives
+// 11, "300" gives 44); nothing, with the conversion error of the fill, when it cannot be
+// read.
+std::optional<int> device_type_code(const AppState& state, FillPass& pass);
+
+// A field's look: borderless, its text colour on its ground.
+void style_field(FieldEdit* field, QColor text, QColor ground = page_colour::field_ground);
+
 // The parameters above 201, which only the larger controller variant has.
 struct ExtendedParameterGate {
     enum Variant {
@@ -75,7 +85,8 @@ struct ExtendedParameterGate {
     static bool open(const AppState& state);
 };
 
-// An edit field bound to one decimal parameter: yellow on dark grey.
+// An edit field bound to one decimal parameter: yellow on dark grey. Behind a gate that
+// shows "n.a." it takes no typing.
 class ValueField : public FieldEdit {
     Q_OBJECT
 public:
@@ -84,6 +95,8 @@ public:
     Store store = Store::HexClear;
     bool hint = true;
     ExtendedParameterGate::Variant gate = ExtendedParameterGate::None;
+    // White and never typed into; a fill that changes its text still stores it.
+    void lock();
 
     // Text, then hint; the text's change stores it again, as every fill does.
     void fill();
@@ -93,6 +106,7 @@ public:
 private:
     void changed_text(const QString& text);
     AppState& state_;
+    bool locked_ = false;
 };
 
 // A product of parameters, times a factor, divided by a divisor: 185 x 160 / 100.
@@ -115,17 +129,28 @@ private:
     AppState& state_;
 };
 
-// One byte of a two-byte parameter, shown and typed as a decimal number.
+// One byte of a two-byte parameter, shown and typed as a decimal number. A fill only
+// shows the byte, so opening a page never rewrites the word; an edit writes "$" and four
+// digits with the other byte kept. A typed number outside 0 to 255 is refused with a
+// message and the field shows the stored byte again; a text that is no number gets the
+// conversion error and stays as typed, while its mirrors keep the stored byte. While it
+// shows no byte (an empty or unreadable cell, "n.a.") it takes no typing.
 class ByteField : public FieldEdit {
     Q_OBJECT
 public:
+    static inline const QString kRange = "A byte holds 0 to 255.";
     ByteField(AppState& state, QWidget* parent);
     int row = 0;
     ParameterByte byte = ParameterByte::Low;
+    ExtendedParameterGate::Variant gate = ExtendedParameterGate::None;  // Gated only
     void fill(FillPass& pass);
+    QString mirrored_text() const override;
 
 private:
+    void changed_text(const QString& text);
+    QString stored_text() const;
     AppState& state_;
+    bool refused_ = false;
 };
 
 // The hatched cover over a reaction block while its "Operating" is clear: the labels
@@ -142,17 +167,19 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
-// A white rounded frame around a bit label (233 x 49, pen 3).
+// A white rounded frame around a bit label (233 x 49, pen 3), or a rounded box filled
+// without a frame.
 class BitFrame : public QWidget {
     Q_OBJECT
 public:
-    BitFrame(QWidget* parent, QColor fill = {});
+    BitFrame(QWidget* parent, QColor fill = {}, bool framed = true);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
     QColor fill_;
+    bool framed_;
 };
 
 // A label that shows one bit of a word by its colour, lime set and the page's grey
@@ -174,6 +201,9 @@ public:
     QWidget* cover = nullptr;
     // Shows and hides that follow the bit, on painting and on a click.
     std::function<void(bool set)> on_state;
+    // A label that paints like one but clicks its own way: the click (and the shadow's,
+    // where it carries one) runs this instead of toggle().
+    std::function<void()> on_click;
 
     QColor colour() const;
     void set_geometry(const QRect& r);  // label and shadow together
@@ -184,12 +214,15 @@ public:
     // shows the bit clear.
     void paint(FillPass& pass);
     // The click: re-reads the word, flips the bit by the colour, stores "$" and four
-    // hexadecimal digits.
+    // hexadecimal digits, and repaints once the store took. A word that cannot be read
+    // gives the conversion error and changes nothing.
     void toggle();
+    void set_colour(QColor c);
     // Whether a click on the shadow acts as one on the label.
     void set_shadow_clicks(bool on);
 
 private:
+    void click();
     AppState& state_;
     QMetaObject::Connection shadow_click_;
 };
@@ -206,7 +239,8 @@ public:
     };
     // labels by bit 0x01..0x80; order: bit indices left to right, top row first.
     ReactionBlock(AppState& state, const QString& cover_name, const std::array<Label, 8>& labels,
-                  const std::array<int, 8>& order, QWidget* parent, QColor shadow_colour = Qt::black);
+                  const std::array<int, 8>& order, QWidget* parent, QColor shadow_colour = Qt::black,
+                  QColor operating_fill = page_colour::operating_box);
 
     BitToggleLabel* label(int index) const { return labels_[index]; }  // 0 = "Operating"
     HatchCover* cover() const { return cover_; }
@@ -232,22 +266,81 @@ QFont bit_label_font();
 // The standard captions of the eight reactions.
 const std::array<QString, 8>& reaction_captions();
 
-// Two radio buttons in a small panel that choose which of a function's two parameter
-// sets the fields and the block show; the first is checked at start.
-class StandardPrealarmPair : public QFrame {
+// Radio buttons that choose which set of parameters the fields and the block that follow
+// them show. Unbound, the first is checked at start and the checked radio is the choice.
+// Bound to a value of the program's state, the value is the choice: a click writes it,
+// and show_choice() checks the radio of the value as it stands (none at start).
+class ChoiceGroup : public QFrame {
+    Q_OBJECT
+public:
+    struct Option {
+        QString radio{};
+        QString caption{};
+        int value = 0;       // what a bound group writes
+        QPoint at{-1, -1};   // in the group; default: in a row
+    };
+    // An empty panel name: the radios stand alone, without a panel's frame.
+    ChoiceGroup(const QString& panel, const std::vector<Option>& options, QWidget* parent, int* bound = nullptr);
+    std::vector<QRadioButton*> radios;
+    // The index of the choice; for a bound group whose value no radio has, -1.
+    int set() const;
+    // As a click on that radio: checks it, and runs the selection when it was not checked.
+    void choose(int set);
+    // Checked caption lime, the others in this grey.
+    void colour_captions(QColor grey);
+    // A bound group: the radio of the value checked (quietly) and the captions painted;
+    // the index, or -1 when no radio has the value (then none is checked).
+    int show_choice();
+
+signals:
+    // A radio became checked.
+    void selected(int set);
+
+private:
+    void paint_captions();
+    int* bound_;
+    std::vector<int> values_;
+    std::optional<QColor> grey_;
+};
+
+// Two radios in a small panel: "Standard" and "Prealarm", or the page's captions.
+class StandardPrealarmPair : public ChoiceGroup {
     Q_OBJECT
 public:
     StandardPrealarmPair(const QString& panel, const QString& first_name, const QString& second_name,
                          const QString& first_caption, const QString& second_caption, QWidget* parent);
     QRadioButton* first = nullptr;
     QRadioButton* second = nullptr;
-    int set() const;
-    // As a click on that radio: checks it, and runs the selection when it was not checked.
-    void choose(int set);
+};
 
-signals:
-    // A radio became checked.
-    void selected(int set);
+// Labels over bits of one word that act as one choice (the synchronising mode, a module
+// type): lime the chosen, grey the others. Painting: for each bit in order, a set bit
+// makes its label the choice, so the highest set bit wins; the option without a bit is
+// chosen while every other shows grey. A click reads the word first (one that cannot be
+// read gives the conversion error and changes nothing), then, unless its label is chosen
+// already, stores once per bit of the choice: its own bit set first, then the others
+// cleared in option order, every other bit kept; it repaints only after its stores took.
+// An option that stores when chosen does so on every click.
+class BitChoice : public QObject {
+    Q_OBJECT
+public:
+    struct Option {
+        BitToggleLabel* label = nullptr;
+        int bit = 0;  // 0: the option chosen while none of the others is
+        bool stores_when_chosen = false;
+    };
+    BitChoice(AppState& state, QObject* parent);
+    std::vector<Option> options;
+    RowSource row;
+    Store store = Store::HexSet;
+    QColor grey{192, 192, 192};
+
+    void paint(FillPass& pass);
+    void choose(int index);
+
+private:
+    void show_chosen(int index);
+    AppState& state_;
 };
 
 // An orange caption naming a parameter kept on another page; a click shows that page
@@ -257,8 +350,11 @@ class LinkLabel : public ClickLabel {
 public:
     LinkLabel(Windows& windows, const QString& caption, const QString& target, QWidget* parent);
     QString target;
+    // After following (or alone, without a target): what the own page shows then.
+    void set_then(std::function<void()> action);
     void follow();
 
 private:
     Windows& windows_;
+    std::function<void()> then_;
 };

@@ -4,7 +4,10 @@
 #include "core/pictures.h"
 
 #include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QRadioButton>
+#include "core/menu_left_form.h"
 
 using namespace page_def;
 
@@ -68,16 +71,42 @@ WindowTraits traits_of(const PageDef& def) {
 }
 }  // namespace
 
+namespace {
+void name_button(QWidget* button, const QString& name) {
+    if (button && !name.isEmpty()) button->setObjectName(name);
+}
+}  // namespace
+
 TablePage::TablePage(App& app, PageDef def)
     : PageForm(app, def.name, def.options, traits_of(def)), def_(std::move(def)) {
-    if (!def_.home_name.isEmpty()) home->setObjectName(def_.home_name);
     // Part 1 first: its controls come before the sub-pages among the canvas's children,
     // so the page's findChild meets them first, and the sub-pages lie above them.
     for (int n = 1; n <= int(def_.parts.size()) + 1; ++n) {
-        if (n > 1) add_sub_page(def_.parts[n - 2].frame);
+        if (n > 1) {
+            const PartDef& p = def_.parts[n - 2];
+            SubPage* sub = p.overlay ? add_overlay(p.frame) : add_sub_page(p.frame);
+            sub->background->setObjectName(p.background_name);
+        }
         build_part(n);
     }
+    // The shell's buttons, by the names the layout gives them.
+    name_button(home, def_.home_name);
+    name_button(previous, def_.previous_name);
+    name_button(next, def_.next_name);
+    for (int n = 1; n <= int(def_.parts.size()) + 1; ++n) {
+        SubPage* sub = sub_page(n);
+        if (sub && !sub->overlay) {
+            const PartDef& p = def_.parts[n - 2];
+            name_button(sub->home, p.home_name);
+            name_button(sub->previous, p.previous_name);
+            name_button(sub->next, p.next_name);
+        }
+        for (QWidget* b : n == 1 ? QList<QWidget*>{home, previous, next, background}
+                                 : QList<QWidget*>{sub->home, sub->previous, sub->next, sub->back, sub->background})
+            if (b) add(b->objectName(), n, b);
+    }
     attach_bits();
+    attach_fields();
     check_steps();
     for (SubPage* sub : sub_pages)
         if (def_.parts[sub->number - 2].next_hides)
@@ -89,7 +118,7 @@ TablePage::~TablePage() = default;
 
 QWidget* TablePage::part(int n) const {
     if (n == 1) return canvas();
-    if (n >= 2 && n - 2 < sub_pages.size()) return sub_pages[n - 2];
+    if (SubPage* sub = sub_page(n)) return sub;
     qFatal("page %s has no part %d", qPrintable(page_name()), n);
 }
 
@@ -97,10 +126,13 @@ QWidget* TablePage::widget(const QString& name, int part) const { return widgets
 
 ReactionBlock* TablePage::block(const QString& cover, int part) const { return blocks_.value(key(part, cover)); }
 
-StandardPrealarmPair* TablePage::selector(const QString& first_radio, int part) const {
+ChoiceGroup* TablePage::selector(const QString& first_radio, int part) const {
     QWidget* radio = widget(first_radio, part);
-    return radio ? qobject_cast<StandardPrealarmPair*>(radio->parentWidget()) : nullptr;
+    auto* group = radio ? qobject_cast<ChoiceGroup*>(radio->parentWidget()) : nullptr;
+    return group && group->radios.front() == radio ? group : nullptr;
 }
+
+BitChoice* TablePage::bit_choice(const QString& name, int part) const { return choices_.value(key(part, name)); }
 
 void TablePage::add(const QString& name, int part, QWidget* w) {
     if (name.isEmpty()) return;
@@ -133,12 +165,14 @@ RowSource TablePage::rows(const Rows& r, int part) {
         const int row = r.rows.front();
         return [row] { return row; };
     }
-    if (r.rows.size() != 2) qFatal("page %s: %s needs a row per set", qPrintable(page_name()), qPrintable(r.selector));
-    // The pair of a later section may not exist yet: it is found when the row is asked for.
+    // The group of a later section may not exist yet: it is found when the row is asked
+    // for, and check_steps() compares the rows with its radios.
     return [this, r, part] {
-        StandardPrealarmPair* pair = selector(r.selector, part);
-        if (!pair) qFatal("page %s: no radio pair %s on part %d", qPrintable(page_name()), qPrintable(r.selector), part);
-        return r.rows[pair->set()];
+        ChoiceGroup* group = selector(r.selector, part);
+        if (!group) qFatal("page %s: no radio pair %s on part %d", qPrintable(page_name()), qPrintable(r.selector), part);
+        // A bound value that no radio has takes the last row.
+        const int set = group->set();
+        return r.rows[set < 0 ? r.rows.size() - 1 : size_t(set)];
     };
 }
 
@@ -149,9 +183,34 @@ void TablePage::build_part(int n) {
         auto* picture = new QLabel(parent);
         picture->setObjectName(p.name);
         picture->setScaledContents(true);
-        picture->setPixmap(bilder_picture(state, p.file));
+        picture->setPixmap(p.drawn ? p.drawn(p.rect.size()) : bilder_picture(state, p.file));
         picture->setGeometry(p.rect);
         add(p.name, n, picture);
+    }
+    for (const FrameDef& f : def_.frames) {
+        if (f.part != n) continue;
+        auto* frame = new QFrame(parent);
+        frame->setObjectName(f.name);
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->setGeometry(f.rect);
+        add(f.name, n, frame);
+    }
+    for (const MemoDef& m : def_.memos) {
+        if (m.part != n) continue;
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setObjectName(m.name);
+        memo->setReadOnly(true);
+        memo->setFont(pixel_font("Tahoma", m.pixels));
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QPalette pal = memo->palette();
+        pal.setColor(QPalette::Base, m.ground);
+        pal.setColor(QPalette::Text, m.text);
+        memo->setPalette(pal);
+        memo->setPlainText(m.lines.join('\n'));
+        memo->setGeometry(m.rect);
+        add(m.name, n, memo);
     }
     int y = kTop;
     for (const SectionDef& s : def_.sections)
@@ -163,31 +222,15 @@ void TablePage::build_part(int n) {
     }
     for (const BitDef& b : def_.bits)
         if (b.part == n) build_bit(b, n, parent);
+    for (const BitChoiceDef& c : def_.bit_choices)
+        if (c.part == n) build_bit_choice(c, n);
     for (const LinkDef& l : def_.links) {
         if (l.part != n) continue;
         QWidget* w = build_control(l, n, parent);
         w->move(l.at);
     }
-    for (const CaptionDef& c : def_.captions) {
-        if (c.part != n) continue;
-        auto* label = new ClickLabel(c.text, parent);
-        label->setObjectName(c.name);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(pixel_font("Tahoma", c.pixels, c.bold, c.italic));
-        set_text_colour(label, c.colour);
-        label->setAlignment(c.alignment);
-        label->setToolTip(c.tooltip);
-        if (c.size.isValid()) label->setGeometry(QRect(c.at, c.size));
-        else {
-            label->adjustSize();
-            label->move(c.at);
-        }
-        if (c.on_click) {
-            label->setCursor(Qt::PointingHandCursor);
-            connect(label, &ClickLabel::clicked, this, [this, h = c.on_click] { h(*this); });
-        }
-        add(c.name, n, label);
-    }
+    for (const CaptionDef& c : def_.captions)
+        if (c.part == n) build_caption(c, n);
     for (const RuleDef& r : def_.rules) {
         if (r.part != n) continue;
         auto* rule = new QWidget(parent);
@@ -202,6 +245,50 @@ void TablePage::build_part(int n) {
         cover->setGeometry(c.rect);
         add(c.name, n, cover);
     }
+}
+
+CaptionWidgets page_def::make_caption(QWidget* parent, const CaptionDef& c) {
+    auto make = [&](const QString& name, QColor colour) {
+        auto* label = new ClickLabel(c.text, parent);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(pixel_font("Tahoma", c.pixels, c.bold, c.italic));
+        set_text_colour(label, colour);
+        label->setAlignment(c.alignment);
+        label->setToolTip(c.tooltip);
+        if (c.size.isValid()) label->setGeometry(QRect(c.at, c.size));
+        else {
+            label->adjustSize();
+            label->move(c.at);
+        }
+        return label;
+    };
+    // Box, shadow and caption, in that order from the bottom up.
+    CaptionWidgets w;
+    if (!c.box.isEmpty()) {
+        w.box = new BitFrame(parent, c.box_fill, !c.box_fill.isValid());
+        w.box->setObjectName(c.box);
+    }
+    if (!c.shadow.isEmpty()) w.shadow = make(c.shadow, Qt::black);
+    w.caption = make(c.name, c.colour);
+    if (w.shadow) w.shadow->move(w.caption->pos() + BitToggleLabel::kShadowOffset);
+    if (w.box) w.box->setGeometry(w.caption->geometry().adjusted(-10, -4, 12, 6));
+    return w;
+}
+
+void TablePage::build_caption(const CaptionDef& c, int n) {
+    const CaptionWidgets w = make_caption(part(n), c);
+    for (ClickLabel* label : {w.caption, w.shadow}) {
+        if (!label) continue;
+        if (c.on_click) {
+            label->setCursor(Qt::PointingHandCursor);
+            connect(label, &ClickLabel::clicked, this, [this, h = c.on_click] { h(*this); });
+        }
+        add(label->objectName(), n, label);
+    }
+    if (w.box) add(c.box, n, w.box);
+    companions_[w.caption] = {w.box, w.shadow};
+    companions_[w.caption].removeAll(nullptr);
 }
 
 void TablePage::build_section(const SectionDef& s, int n, int& y) {
@@ -225,13 +312,23 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
     }
     if (s.selector) {
         const SelectorDef& d = *s.selector;
-        auto* pair = new StandardPrealarmPair(d.panel, d.first, d.second, d.first_caption, d.second_caption, parent);
-        pair->move(d.at.x() >= 0 ? d.at : QPoint(head_right + 40, cy + 2));
-        add(d.panel, n, pair);
-        add(d.first, n, pair->first);
-        add(d.second, n, pair->second);
-        connect(pair, &StandardPrealarmPair::selected, this, [this, n, first = d.first] { select(first, n); });
-        head_bottom = std::max(head_bottom, pair->y() + pair->height());
+        ChoiceGroup* group = nullptr;
+        if (d.options.empty()) {
+            if (d.bound) qFatal("page %s: a bound group needs its options", qPrintable(page_name()));
+            group = new StandardPrealarmPair(d.panel, d.first, d.second, d.first_caption, d.second_caption, parent);
+        } else {
+            group = new ChoiceGroup(d.panel, d.options, parent, d.bound ? &(state.*d.bound) : nullptr);
+        }
+        if (d.coloured) {
+            const int g = grey(n, {});
+            group->colour_captions(QColor(g, g, g));
+        }
+        group->move(d.at.x() >= 0 ? d.at : QPoint(head_right + 40, cy + 2));
+        add(d.panel, n, group);
+        for (QRadioButton* r : group->radios) add(r->objectName(), n, r);
+        const QString first = group->radios.front()->objectName();
+        connect(group, &ChoiceGroup::selected, this, [this, n, first] { select(first, n); });
+        head_bottom = std::max(head_bottom, group->y() + group->height());
     }
     if (head_bottom > cy) cy = head_bottom + 6;
     for (const LineDef& l : s.lines) {
@@ -248,7 +345,9 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
         for (const Control& c : l.controls) {
             int width = 0;
             if (const auto* f = std::get_if<FieldDef>(&c)) width = f->width;
-            line.controls.push_back({build_control(c, n, parent), width});
+            QWidget* w = build_control(c, n, parent);
+            line.controls.push_back({w, width});
+            if (w) companions_[label] << w;
         }
         lay_out(line);
         lines_.push_back(std::move(line));
@@ -260,7 +359,7 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
         cy = at.y() + ReactionBlock::kCover.height() + 8;
     }
     if (s.selector) {
-        const QString first = s.selector->first;
+        const QString first = s.selector->options.empty() ? s.selector->first : s.selector->options.front().radio;
         auto hook = s.selector->on_select;
         items_.push_back({Item::Kind::SelectorHook, n, first, first, [this, n, first, hook](FillPass&) {
                               if (hook) hook(*this, selector(first, n)->set());
@@ -277,8 +376,19 @@ QWidget* TablePage::build_control(const Control& c, int n, QWidget* parent) {
         link->setObjectName(l->name);
         link->setFont(line_font());
         link->adjustSize();
+        if (l->shows > 0) link->set_then([this, part = l->shows] { show_part(part); });
         add(l->name, n, link);
         return link;
+    }
+    if (const auto* l = std::get_if<LabelDef>(&c)) {
+        auto* label = new QLabel(l->text, parent);
+        label->setObjectName(l->name);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(line_font());
+        set_text_colour(label, Qt::white);
+        label->adjustSize();
+        add(l->name, n, label);
+        return label;
     }
     return nullptr;  // an empty gap
 }
@@ -293,6 +403,7 @@ QWidget* TablePage::build_field(const FieldDef& f, int n, QWidget* parent) {
         v->store = f.store.value_or(def_.field_store);
         v->hint = f.hint;
         v->gate = f.gate;
+        if (f.read_only) v->lock();
         fill = [v](FillPass&) { v->fill(); };
         w = v;
         break;
@@ -309,34 +420,56 @@ QWidget* TablePage::build_field(const FieldDef& f, int n, QWidget* parent) {
     case FieldKind::Byte: {
         auto* b = new ByteField(state, parent);
         if (f.rows.rows.empty()) qFatal("page %s: byte field %s without a row", qPrintable(page_name()), qPrintable(f.name));
+        // A byte the small set lacks is not stored at all; no byte field stores "n.a.".
+        if (f.gate == ExtendedParameterGate::Plain)
+            qFatal("page %s: byte field %s takes the gated variant only", qPrintable(page_name()), qPrintable(f.name));
         b->row = f.rows.rows.front();
         b->byte = f.byte;
+        b->gate = f.gate;
         fill = [b](FillPass& pass) { b->fill(pass); };
         w = b;
+        break;
+    }
+    case FieldKind::Mirror:
+    case FieldKind::Sink: {
+        w = new FieldEdit(parent);
+        style_field(w, Qt::white);
+        w->setReadOnly(f.kind == FieldKind::Mirror);
+        w->setText(f.initial);
+        fill = [](FillPass&) {};
+        if (f.kind == FieldKind::Sink) pending_sinks_.push_back({w, n, {f.of}});
         break;
     }
     }
     w->setObjectName(f.name);
     w->setFont(field_font());
     w->set_typed_length(f.max_length);
+    if (f.ground.isValid()) style_field(w, w->palette().color(QPalette::Text), f.ground);
     add(f.name, n, w);
+    if (!f.mirrors.isEmpty()) {
+        pending_mirrors_.push_back({w, n, f.mirrors});
+        // After the field's own change, so a mirror shows what its source then shows.
+        connect(w, &FieldEdit::changed, this, [this, w] { copy_to_mirrors(w); });
+        fill = [this, w, fill](FillPass& pass) {
+            fill(pass);
+            copy_to_mirrors(w);
+        };
+    }
     items_.push_back({Item::Kind::Field, n, f.name, f.rows.selector, std::move(fill)});
     return w;
 }
 
-BitToggleLabel* TablePage::build_bit(const BitDef& b, int n, QWidget* parent) {
-    BitFrame* frame = b.framed ? new BitFrame(parent) : nullptr;
-    auto* l = new BitToggleLabel(state, b.name, b.shadow, b.caption, parent, def_.shadow);
+void TablePage::style_bit(BitToggleLabel* l, int n, std::optional<int> own_grey, std::optional<Store> own_store,
+                          bool framed, QPoint at, QWidget* parent) {
+    BitFrame* frame = framed ? new BitFrame(parent) : nullptr;
+    if (frame) frame->stackUnder(l->shadow);
     l->setFont(bit_label_font());
     l->shadow->setFont(bit_label_font());
-    l->bit = b.bit;
-    l->store = bit_store(n, b.store);
-    const int g = grey(n, b.grey);
+    l->store = bit_store(n, own_store);
+    const int g = grey(n, own_grey);
     l->grey = QColor(g, g, g);
-    l->set_shadow_clicks(shadow_clicks(n, b.shadow_clicks));
-    if (b.on_state) l->on_state = [this, h = b.on_state](bool set) { h(*this, set); };
     if (frame) {
-        const QRect r(b.at, ReactionBlock::kFrame);
+        const QRect r(at, ReactionBlock::kFrame);
         frame->setGeometry(r);
         l->setAlignment(Qt::AlignCenter);
         l->shadow->setAlignment(Qt::AlignCenter);
@@ -344,8 +477,20 @@ BitToggleLabel* TablePage::build_bit(const BitDef& b, int n, QWidget* parent) {
     } else {
         l->adjustSize();
         l->shadow->adjustSize();
-        if (b.at.x() >= 0) l->set_geometry(QRect(b.at, l->size()));
+        if (at.x() >= 0) l->set_geometry(QRect(at, l->size()));
     }
+    companions_[l] = {l->shadow};
+    if (frame) companions_[l] << frame;
+}
+
+BitToggleLabel* TablePage::build_bit(const BitDef& b, int n, QWidget* parent) {
+    auto* l = new BitToggleLabel(state, b.name, b.shadow, b.caption, parent, def_.shadow);
+    style_bit(l, n, b.grey, b.store, b.framed, b.at, parent);
+    l->bit = b.bit;
+    l->set_shadow_clicks(shadow_clicks(n, b.shadow_clicks));
+    l->setToolTip(b.tooltip);
+    l->shadow->setToolTip(b.tooltip);
+    if (b.on_state) l->on_state = [this, h = b.on_state](bool set) { h(*this, set); };
     add(b.name, n, l);
     add(b.shadow, n, l->shadow);
     if (b.rows.rows.empty() && b.block.isEmpty())
@@ -357,11 +502,40 @@ BitToggleLabel* TablePage::build_bit(const BitDef& b, int n, QWidget* parent) {
     return l;
 }
 
+void TablePage::build_bit_choice(const BitChoiceDef& c, int n) {
+    QWidget* parent = part(n);
+    auto* choice = new BitChoice(state, this);
+    choice->row = rows(c.rows, n);
+    const int g = grey(n, c.grey);
+    choice->grey = QColor(g, g, g);
+    choice->store = bit_store(n, c.store);
+    for (int i = 0; i < int(c.options.size()); ++i) {
+        const BitChoiceDef::Option& o = c.options[i];
+        auto* l = new BitToggleLabel(state, o.label, o.shadow, o.caption, parent, def_.shadow);
+        style_bit(l, n, c.grey, c.store, c.framed, o.at, parent);
+        l->bit = o.bit;
+        // Laid out grey, so the one rule of the option without a bit holds from the start.
+        l->set_colour(choice->grey);
+        l->setToolTip(o.tooltip);
+        l->shadow->setToolTip(o.tooltip);
+        l->set_shadow_clicks(shadow_clicks(n, {}));
+        l->on_click = [choice, i] { choice->choose(i); };
+        choice->options.push_back({l, o.bit, o.stores_when_chosen});
+        add(o.label, n, l);
+        add(o.shadow, n, l->shadow);
+    }
+    if (choices_.contains(key(n, c.name)))
+        qFatal("page %s: bit choice %s twice on part %d", qPrintable(page_name()), qPrintable(c.name), n);
+    choices_.insert(key(n, c.name), choice);
+    items_.push_back({Item::Kind::Block, n, c.name, c.rows.selector, [choice](FillPass& pass) { choice->paint(pass); }});
+}
+
 void TablePage::build_block(const BlockDef& b, int n, QPoint at) {
     std::array<ReactionBlock::Label, 8> labels;
     for (int i = 0; i < 8; ++i)
         labels[i] = {b.labels[i], b.shadows[i], b.captions[i].isEmpty() ? reaction_captions()[i] : b.captions[i]};
-    auto* block = new ReactionBlock(state, b.cover, labels, b.order, part(n), def_.shadow);
+    auto* block = new ReactionBlock(state, b.cover, labels, b.order, part(n), def_.shadow,
+                                    b.operating_fill.value_or(page_colour::operating_box));
     block->move(at);
     const int g = grey(n, b.grey);
     block->bind(rows(b.rows, n), bit_store(n, b.store), QColor(g, g, g));
@@ -371,6 +545,7 @@ void TablePage::build_block(const BlockDef& b, int n, QPoint at) {
         l->set_shadow_clicks(clicks && !b.silent_shadows.contains(b.shadows[i]));
         add(b.labels[i], n, l);
         add(b.shadows[i], n, l->shadow);
+        companions_[l] = {l->shadow};
     }
     add(b.cover, n, block->cover());
     blocks_.insert(key(n, b.cover), block);
@@ -395,14 +570,64 @@ void TablePage::attach_bits() {
     }
 }
 
+void TablePage::attach_fields() {
+    for (const Named& m : pending_mirrors_)
+        for (const QString& name : m.names) {
+            QWidget* w = widget(name, m.part);
+            if (!qobject_cast<FieldEdit*>(w) && !qobject_cast<QLabel*>(w))
+                qFatal("page %s: no field or label %s on part %d for the mirror of %s", qPrintable(page_name()),
+                       qPrintable(name), m.part, qPrintable(m.field->objectName()));
+            mirrors_[m.field] << w;
+        }
+    for (const Named& s : pending_sinks_) {
+        FieldEdit* of = field(s.names.front(), s.part);
+        if (!of) qFatal("page %s: no field %s on part %d for the sink %s", qPrintable(page_name()),
+                        qPrintable(s.names.front()), s.part, qPrintable(s.field->objectName()));
+        connect(s.field, &FieldEdit::changed, of, &FieldEdit::rerun_change);
+    }
+}
+
+void TablePage::copy_to_mirrors(FieldEdit* source) {
+    for (QWidget* w : mirrors_.value(source)) {
+        if (auto* f = qobject_cast<FieldEdit*>(w)) {
+            f->fill_quietly(source->mirrored_text());
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setText(source->mirrored_text());
+            l->adjustSize();
+        }
+    }
+}
+
 void TablePage::check_steps() const {
     for (const Item& i : items_)
         if (!i.selector.isEmpty() && !selector(i.selector, i.part))
             qFatal("page %s: %s follows radio pair %s, not on part %d", qPrintable(page_name()), qPrintable(i.name),
                    qPrintable(i.selector), i.part);
+    auto check_rows = [this](const Rows& r, int part, const QString& name) {
+        if (r.selector.isEmpty()) return;
+        ChoiceGroup* group = selector(r.selector, part);
+        if (!group) qFatal("page %s: %s follows radio pair %s, not on part %d", qPrintable(page_name()), qPrintable(name),
+                           qPrintable(r.selector), part);
+        if (r.rows.size() != group->radios.size())
+            qFatal("page %s: %s needs a row per radio of %s", qPrintable(page_name()), qPrintable(name), qPrintable(r.selector));
+    };
+    for (const SectionDef& s : def_.sections) {
+        for (const LineDef& l : s.lines)
+            for (const Control& c : l.controls) {
+                if (const auto* f = std::get_if<FieldDef>(&c)) check_rows(f->rows, s.part, f->name);
+                if (const auto* b = std::get_if<BitDef>(&c)) check_rows(b->rows, s.part, b->name);
+            }
+        if (s.block) check_rows(s.block->rows, s.part, s.block->cover);
+    }
+    for (const FieldDef& f : def_.fields) check_rows(f.rows, f.part, f.name);
+    for (const BitDef& b : def_.bits) check_rows(b.rows, b.part, b.name);
+    for (const BitChoiceDef& c : def_.bit_choices) check_rows(c.rows, c.part, c.name);
+    for (size_t i = 1; i < def_.parts.size(); ++i)
+        if (def_.parts[i - 1].overlay && !def_.parts[i].overlay)
+            qFatal("page %s: the counted parts come before the overlays", qPrintable(page_name()));
     for (const Step& s : def_.activation) {
-        if (s.kind == Step::Kind::All || s.kind == Step::Kind::Hook) continue;
-        bool known = widget(s.name, s.part) != nullptr;
+        if (s.kind == Step::Kind::All || s.kind == Step::Kind::Hook || s.kind == Step::Kind::MenuScroll) continue;
+        bool known = widget(s.name, s.part) != nullptr || bit_choice(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Select) known = selector(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Text || s.kind == Step::Kind::Hint) known = find<ValueField>(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Shown) known = field(s.name, s.part) != nullptr;
@@ -446,6 +671,18 @@ void TablePage::set_line_text(const QString& name, const QString& text, int n) {
     qFatal("page %s: no line %s on part %d", qPrintable(page_name()), qPrintable(name), n);
 }
 
+void TablePage::set_shown(const QStringList& names, bool on, int n) {
+    std::function<void(QWidget*)> show = [&](QWidget* w) {
+        w->setVisible(on);
+        for (QWidget* c : companions_.value(w)) show(c);
+    };
+    for (const QString& name : names) {
+        QWidget* w = widget(name, n);
+        if (!w) qFatal("page %s: nothing named %s on part %d to show or hide", qPrintable(page_name()), qPrintable(name), n);
+        show(w);
+    }
+}
+
 void TablePage::select(const QString& first_radio, int n) {
     FillPass pass(dialogs);
     run(page_def::select(first_radio, n), pass);
@@ -459,19 +696,38 @@ void TablePage::fill() {
 
 void TablePage::run(const Step& step, FillPass& pass) {
     switch (step.kind) {
-    case Step::Kind::All:
-        for (const Item& i : items_) i.fill(pass);
+    case Step::Kind::All: {
+        // Each group shows its choice before the first control that follows it; a bound
+        // value no radio has fills none of them.
+        QList<ChoiceGroup*> shown;
+        for (const Item& i : items_) {
+            if (ChoiceGroup* group = i.selector.isEmpty() ? nullptr : selector(i.selector, i.part)) {
+                if (!shown.contains(group)) {
+                    shown << group;
+                    group->show_choice();
+                }
+                if (group->set() < 0) continue;
+            }
+            i.fill(pass);
+        }
         break;
+    }
     case Step::Kind::Fill:
         for (const Item& i : items_)
             if ((i.kind == Item::Kind::Field || i.kind == Item::Kind::Bit) && i.part == step.part && i.name == step.name)
                 i.fill(pass);
+        break;
+    case Step::Kind::MenuScroll:
+        Menu_left_form1->scroll_menu(Menu_left_form1->ScrollBar1->value());
         break;
     case Step::Kind::Paint:
         for (const Item& i : items_)
             if (i.kind == Item::Kind::Block && i.part == step.part && i.name == step.name) i.fill(pass);
         break;
     case Step::Kind::Select:
+        // A bound group first shows the state's choice; with a value no radio has, nothing
+        // is filled.
+        if (ChoiceGroup* group = selector(step.name, step.part); group && group->show_choice() < 0) break;
         // What the set shows, then the set's own texts, shows and hides.
         for (const Item& i : items_)
             if (i.kind != Item::Kind::SelectorHook && i.part == step.part && i.selector == step.name) i.fill(pass);
@@ -486,11 +742,13 @@ void TablePage::run(const Step& step, FillPass& pass) {
         if (auto* v = find<ValueField>(step.name, step.part)) {
             if (step.kind == Step::Kind::Text) v->fill_text();
             else v->fill_hint();
+            copy_to_mirrors(v);
         }
         break;
     case Step::Kind::Shown:
         field(step.name, step.part)->fill(state.grid1.cell(kValue, step.row));
         pass.shown_as_it_stands(field(step.name, step.part));
+        copy_to_mirrors(field(step.name, step.part));
         break;
     }
 }

@@ -67,12 +67,19 @@ QLabel* add_background(QWidget* parent, const AppState& state, QRect r, bool gro
 
 }  // namespace page_layout
 
-SubPage::SubPage(PageForm& p, const QString& name, int n) : QWidget(p.canvas()), page(p), number(n) {
+SubPage::SubPage(PageForm& p, const QString& name, int n, bool is_overlay)
+    : QWidget(p.canvas()), page(p), number(n), overlay(is_overlay) {
     setObjectName(name);
     // The canvas takes its size only when the page is first shown: size the part by the page.
     setGeometry(282, 0, p.width() - 282, std::max({p.height(), p.scroll_range(), 995}));
     background = page_layout::add_background(this, p.state, rect());
     const QPoint shift(-282, 0);
+    hide();
+    if (overlay) {
+        back = page_layout::make_button(this, "Back", "Back", page_layout::kHome + shift);
+        connect(back, &ClickLabel::clicked, this, &QWidget::hide);
+        return;
+    }
     home = page_layout::make_button(this, "Home", "Home", page_layout::kHome + shift);
     previous = page_layout::make_button(this, "Previous", "Previous", page_layout::kPrevious + shift);
     next = page_layout::make_button(this, "Next", "Next", page_layout::kNext + shift);
@@ -80,7 +87,16 @@ SubPage::SubPage(PageForm& p, const QString& name, int n) : QWidget(p.canvas()),
     connect(home, &ClickLabel::clicked, &page, &PageForm::Home);
     connect(previous, &ClickLabel::clicked, this, [this] { page.show_part(number - 1); });
     connect(next, &ClickLabel::clicked, this, [this] { page.show_part(number + 1); });
-    hide();
+}
+
+void SubPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (!overlay || !back) return;
+    // An overlay made smaller than a part keeps its ground whole and "Back" in its lower
+    // right corner.
+    background->setGeometry(rect());
+    back->move(std::min(page_layout::kHome.x() - 282, width() - back->width() - 16),
+                         std::min(page_layout::kHome.y(), height() - back->height() - 12));
 }
 
 PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTraits traits)
@@ -93,8 +109,9 @@ PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTr
             GradientForm(p, canvas()->width(), canvas()->height(), QColor(120, 120, 120), QColor(20, 20, 20));
         };
     }
-    Image1 = page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)}, !options.gradient);
-    if (options.background_to_screen) stretched_background = Image1;
+    background = page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)}, !options.gradient);
+    background->setObjectName(options.background_name);
+    if (options.background_to_screen) stretched_background = background;
 
     Menu_left_form1 = new TMenu_left_form(state, windows, canvas());
     home = page_layout::make_button(canvas(), "Home", "Home", page_layout::kHome);
@@ -110,11 +127,33 @@ SubPage* PageForm::add_sub_page(const QString& frame_name) {
         counter = page_layout::make_counter(canvas(), page_layout::kCounter);
         connect(next, &ClickLabel::clicked, this, [this] { show_part(2); });
     }
+    if (!overlays.isEmpty()) qFatal("page %s: counted parts come before overlays", qPrintable(form_name()));
     auto* sub = new SubPage(*this, frame_name, int(sub_pages.size()) + 2);
     sub->installEventFilter(this);
     sub_pages.append(sub);
     renumber();
     return sub;
+}
+
+SubPage* PageForm::add_overlay(const QString& frame_name) {
+    auto* sub = new SubPage(*this, frame_name, int(sub_pages.size() + overlays.size()) + 2, true);
+    sub->installEventFilter(this);
+    overlays.append(sub);
+    return sub;
+}
+
+SubPage* PageForm::sub_page(int n) const {
+    for (SubPage* s : sub_pages)
+        if (s->number == n) return s;
+    for (SubPage* s : overlays)
+        if (s->number == n) return s;
+    return nullptr;
+}
+
+void PageForm::set_part_background(int n, const QString& file) {
+    QLabel* image = n == 1 ? background : sub_page(n) ? sub_page(n)->background : nullptr;
+    if (!image) qFatal("page %s: no part %d", qPrintable(form_name()), n);
+    image->setPixmap(bilder_picture(state, file));
 }
 
 void PageForm::renumber() {
@@ -131,6 +170,12 @@ void PageForm::renumber() {
 }
 
 void PageForm::show_part(int n) {
+    for (SubPage* s : overlays) {
+        if (s->number != n) continue;
+        s->show();
+        s->raise();
+        return;
+    }
     for (SubPage* s : sub_pages) {
         if (s->number <= n) {
             s->setVisible(s->number == n || (s->number < n && s->isVisible()));
@@ -139,6 +184,8 @@ void PageForm::show_part(int n) {
             s->hide();
         }
     }
+    for (SubPage* s : overlays)
+        if (s->isVisible()) s->raise();
 }
 
 int PageForm::shown_part() const {

@@ -7,18 +7,25 @@ class QLabel;
 class PageForm;
 
 // A second or third part of a page: an embedded frame at left 282, hidden at creation,
-// with its own background, "Home", "Previous", "Next" and counter ("2/3").
+// with its own background, "Home", "Previous", "Next" and counter ("2/3"). An overlay is
+// a frame shown over the page that is not counted: it has only "Back", which hides it,
+// and it stays open while the page is hidden and shown again.
 class SubPage : public QWidget {
     Q_OBJECT
 public:
-    SubPage(PageForm& page, const QString& name, int number);
+    SubPage(PageForm& page, const QString& name, int number, bool overlay = false);
     PageForm& page;
-    const int number;  // 2 or 3
+    const int number;  // its part number: 2 or 3, an overlay after the counted parts
+    const bool overlay;
     ClickLabel* home = nullptr;
     ClickLabel* previous = nullptr;
     ClickLabel* next = nullptr;
     QLabel* counter = nullptr;
+    ClickLabel* back = nullptr;  // overlays only
     QLabel* background = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 // The shell every page with the navigation frame shares: created once at the main
@@ -33,28 +40,37 @@ public:
         bool gradient = false;       // the grey gradient behind the background picture
         QSize size{};                // a page that keeps its laid-out size
         bool background_to_screen = false;  // on a low screen the background reaches the screen's height
+        QString background_name = "Image1";  // the object name of the page's background picture
     };
     PageForm(App& app, const QString& form_name, Options options, WindowTraits traits = {});
     PageForm(App& app, const QString& form_name, WindowTraits traits = {})
         : PageForm(app, form_name, Options{}, std::move(traits)) {}
 
     TMenu_left_form* Menu_left_form1 = nullptr;
-    QLabel* Image1 = nullptr;  // the background picture
+    QLabel* background = nullptr;  // the background picture, named by Options::background_name
     ClickLabel* home = nullptr;
     // Part 1's "Previous", "Next" and counter, made by the first add_sub_page.
     ClickLabel* previous = nullptr;
     ClickLabel* next = nullptr;
     QLabel* counter = nullptr;
-    QVector<SubPage*> sub_pages;
+    QVector<SubPage*> sub_pages;  // the counted parts 2 and 3
+    QVector<SubPage*> overlays;   // frames over the page without a counter
     // Set by a MemoGuard made on this page.
     MemoGuard* memo_guard = nullptr;
 
     // Adds the next part of the page (2, then 3) and renumbers every counter.
     SubPage* add_sub_page(const QString& frame_name);
-    // Shows part n (1 hides every sub-page), as "Next"/"Previous" and links do.
+    // Adds an overlay, numbered after every counted part.
+    SubPage* add_overlay(const QString& frame_name);
+    // Shows part n (1 hides every sub-page), as "Next"/"Previous" and links do; overlays
+    // stay as they are and above the parts. The number of an overlay opens it.
     void show_part(int n);
-    // The part shown now.
+    // The counted part shown now.
     int shown_part() const;
+    // A counted part or an overlay by its number; nullptr for 1 and unknown numbers.
+    SubPage* sub_page(int n) const;
+    // Loads a picture of the folder "Bilder" as the background of part n.
+    void set_part_background(int n, const QString& file);
 
     // FormActivate: the shell's steps, then the page's own fill.
     void form_activate() final;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <utility>
 #include <QPainter>
+#include <QSignalBlocker>
 
 // A child widget paints no background of its own unless it asks to, so captions lie on
 // whatever is beneath them.
@@ -133,6 +134,12 @@ FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
 
 void FieldEdit::fill(const QString& text) {
     finish_entry();
+    if (text != this->text()) setText(text);
+}
+
+void FieldEdit::fill_quietly(const QString& text) {
+    finish_entry();
+    const QSignalBlocker quiet(this);
     if (text != this->text()) setText(text);
 }
 

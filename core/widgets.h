@@ -72,6 +72,12 @@ public:
     explicit FieldEdit(QWidget* parent = nullptr);
     // Ends the entry being typed first.
     void fill(const QString& text);
+    // The same without the change: the field only shows the text.
+    void fill_quietly(const QString& text);
+    // Runs the change again with the text as it stands, as if it had just been typed.
+    void rerun_change() { emit changed(text()); }
+    // What the fields that mirror this one show of it.
+    virtual QString mirrored_text() const { return text(); }
     void set_typed_length(int max_length);
     int typed_length() const { return typed_length_; }
 

@@ -45,7 +45,9 @@ PageDef current_page() {
     PageDef d{
         .name = "Currentlist",
         .traits = function_page("Current"),
-        .parts = {{.frame = "Frame131", .bit_store = Store::HexSet, .next_hides = true, .hidden_by_icons = true},
+        // "Code info" loads its background, Image2, with another picture.
+        .parts = {{.frame = "Frame131", .bit_store = Store::HexSet, .next_hides = true, .hidden_by_icons = true,
+                   .background_name = "Image2"},
                   {.frame = "currentlist3form1"}},
         .shadow_clicks = false,
         .sections = {
@@ -103,8 +105,8 @@ PageDef current_page() {
                  special("Label21", "BusBarConnect", 0x0400, {304, kBusBarRow}),
                  special("Label23", "TripTieBreaker", 0x1000, {304, kTieBreakerRow})},
         .pictures = {{.name = "Image2", .file = "current.bmp", .rect = kRestrainedPicture},
-                     {.name = "Image2", .file = "FormulaOver.bmp", .rect = QRect(QPoint(22, kPictureTop), kPicture), .part = 2},
-                     {.name = "Image3", .file = "Over(inverse).bmp",
+                     {.name = "Image3", .file = "FormulaOver.bmp", .rect = QRect(QPoint(22, kPictureTop), kPicture), .part = 2},
+                     {.name = "Image4", .file = "Over(inverse).bmp",
                       .rect = QRect(QPoint(500, kPictureTop), kPicture), .part = 2}},
         .activation = {fill("Edit2"), fill("Edit5", 3), fill_text("Edit7"), fill("Edit5", 2),
                        select("RadioButton1"), select("RadioButton3", 3), select("RadioButton1", 2),

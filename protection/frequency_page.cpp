@@ -1,9 +1,5 @@
 #include "protection/frequency_page.h"
 
-#include "core/menu_left_form.h"
-
-#include <QScrollBar>
-
 using namespace page_def;
 
 namespace {
@@ -30,10 +26,6 @@ FieldDef rated_field(const QString& name) {
     return f;
 }
 
-void scroll_menu(TablePage& page, FillPass&) {
-    page.Menu_left_form1->scroll_menu(page.Menu_left_form1->ScrollBar1->value());
-}
-
 const PageDef kFrequency = {
     .name = "FrequencyForm",
     .options = {.background_to_screen = true},
@@ -58,7 +50,7 @@ const PageDef kFrequency = {
                        .order = kOrder}),
     },
     // The rated frequency as it stands first; its value in hertz last.
-    .activation = {hook(scroll_menu), shown("Edit2", 165), shown("Edit5", 165), select("RadioButton1"),
+    .activation = {menu_scroll(), shown("Edit2", 165), shown("Edit5", 165), select("RadioButton1"),
                    select("RadioButton3"), fill("Edit2"), fill("Edit5")},
 };
 }  // namespace

@@ -74,11 +74,10 @@ void show_busbar_texts(TablePage& page, const BusbarTexts& t) {
 
 // The type is the low byte of the whole value of 161; other types keep the texts shown.
 void show_device_type_texts(TablePage& page, FillPass& pass) {
-    const QString& text = page.state.grid1.cell(kValue, 161);
-    if (!pass.integer(text)) return;
-    const int type = *byte_of(text, ParameterByte::Low);
-    if (type >= 1 && type <= 6) show_busbar_texts(page, kMains);
-    else if (type == 8 || type == 9) show_busbar_texts(page, kBreaker);
+    const auto type = device_type_code(page.state, pass);
+    if (!type) return;
+    if (*type >= 1 && *type <= 6) show_busbar_texts(page, kMains);
+    else if (*type == 8 || *type == 9) show_busbar_texts(page, kBreaker);
 }
 
 PageDef voltage_page() {

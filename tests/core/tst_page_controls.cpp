@@ -230,13 +230,32 @@ private slots:
         QCOMPARE(page->bit("Label27")->colour(), kGrey);
     }
 
-    void a_click_on_an_empty_word_changes_nothing() {
-        set(110, "");
+    // The word is converted before anything is painted: a word that cannot be read leaves
+    // the label and the cover as they are, with the conversion message once.
+    void a_click_on_an_unreadable_word_changes_nothing_data() {
+        QTest::addColumn<QString>("painted");  // the word at the activation
+        QTest::addColumn<QString>("clicked");  // the word when the label is clicked
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("empty from the start") << "" << "" << "Label27" << kRed;
+        QTest::newRow("emptied since painted") << "$0003" << "" << "Label27" << kLime;
+        QTest::newRow("unreadable since painted") << "$0003" << "$0G03" << "Label27" << kLime;
+        QTest::newRow("Operating, unreadable") << "$0003" << "x" << "Label26" << kLime;
+    }
+    void a_click_on_an_unreadable_word_changes_nothing() {
+        QFETCH(QString, painted);
+        QFETCH(QString, clicked);
+        QFETCH(QString, label);
+        QFETCH(QColor, colour);
+        set(110, painted);
         open();
-        QTest::mouseClick(page->bit("Label27"), Qt::LeftButton);
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error("")});
-        QCOMPARE(cell(110), QString(""));
-        QCOMPARE(page->bit("Label27")->colour(), kRed);
+        const bool covered = page->block("Shape1")->cover()->isVisible();
+        t->state.grid1.set_cell(kValue, 110, clicked);
+        QTest::mouseClick(page->bit(label), Qt::LeftButton);
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(clicked)});
+        QCOMPARE(cell(110), clicked);
+        QCOMPARE(page->bit(label)->colour(), colour);
+        QCOMPARE(page->block("Shape1")->cover()->isVisible(), covered);
     }
 
     void the_cover_follows_operating_and_takes_the_clicks() {
@@ -406,9 +425,11 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("stored");
+        // "n.a." takes no typing, in either variant: a number typed over it would go into a
+        // row the small set does not have.
         QTest::newRow("gated, 201") << 201 << "Edit11" << 216 << "n.a." << "" << "7";
         QTest::newRow("gated, 202") << 202 << "Edit11" << 216 << "7" << "Min.0 / Max. 100" << "12";
-        QTest::newRow("plain, 201") << 201 << "Edit12" << 230 << "n.a." << "" << "12";
+        QTest::newRow("plain, 201") << 201 << "Edit12" << 230 << "n.a." << "" << "8";
         QTest::newRow("plain, 202") << 202 << "Edit12" << 230 << "8" << "Min.0 / Max. 100" << "12";
     }
     void the_gate_on_small_sets() {
@@ -425,6 +446,7 @@ private slots:
         QCOMPARE(page->field(field)->toolTip(), hint);
         QCOMPARE(cell(row), before);  // "n.a." is refused without a message
         QVERIFY(t->dialogs.texts().isEmpty());
+        QCOMPARE(page->field(field)->isReadOnly(), shown == "n.a.");
         type(page->field(field), "12");
         QCOMPARE(cell(row), stored);
     }
@@ -579,10 +601,12 @@ private slots:
         open();
         QCOMPARE(page->field("Edit14")->text(), QString("10"));
         QCOMPARE(page->field("Edit15")->text(), QString("11"));
-        type(page->field("Edit14"), "300");
-        QCOMPARE(cell(161), QString("$2C0B"));
+        type(page->field("Edit14"), "300");  // "3", "30", then a number no byte holds
+        QCOMPARE(cell(161), QString("$1E0B"));
+        QCOMPARE(page->field("Edit14")->text(), QString("30"));
+        QCOMPARE(t->dialogs.texts(), QStringList{ByteField::kRange});
         type(page->field("Edit15"), "5");
-        QCOMPARE(cell(161), QString("$2C05"));
+        QCOMPARE(cell(161), QString("$1E05"));
     }
 
     void links_data() {

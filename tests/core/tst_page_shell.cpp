@@ -231,9 +231,9 @@ private slots:
         QCOMPARE(page->height(), height);
         QCOMPARE(page->scroll_range(), range);
         QCOMPARE(page->vertical_scroll_bar_shown(), range > 0);
-        QCOMPARE(page->Image1->height(), 995);
+        QCOMPARE(page->background->height(), 995);
         auto* tall = t->make<PageForm>(QString("TallForm"), PageForm::Options{.background_to_screen = true});
-        QCOMPARE(tall->Image1->height(), stretched);
+        QCOMPARE(tall->background->height(), stretched);
         QCOMPARE(tall->height(), height);
     }
 

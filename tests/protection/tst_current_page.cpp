@@ -53,14 +53,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
         QTest::newRow("voltage restrained") << 1 << "Image2" << QSize(10, 6);
-        QTest::newRow("formula") << 2 << "Image2" << QSize(12, 6);
-        QTest::newRow("characteristic") << 2 << "Image3" << QSize(14, 6);
+        QTest::newRow("formula") << 2 << "Image3" << QSize(12, 6);
+        QTest::newRow("characteristic") << 2 << "Image4" << QSize(14, 6);
     }
     void pictures() {
         QFETCH(int, part);
         QFETCH(QString, name);
         QFETCH(QSize, size);
         QCOMPARE(page->label(name, part)->pixmap().size(), size);
+    }
+
+    // The picture the search's "Code info" replaces on 2/3 is the frame's background.
+    void the_second_part_background_is_image2() {
+        QCOMPARE(page->label("Image2", 2), page->sub_pages[0]->background);
+        QCOMPARE(page->sub_pages[0]->findChild<QLabel*>("Image2"), page->sub_pages[0]->background);
     }
 
     // Typing held to the field's length; the decimal check and the limit check of its

@@ -172,8 +172,8 @@ private slots:
         set_screen_override(768);
         TestApp low;
         auto* other = low.make<TFrequencyForm>();
-        QCOMPARE(other->Image1->height(), 768);
-        QCOMPARE(page->Image1->height(), 995);  // made on the high screen
+        QCOMPARE(other->background->height(), 768);
+        QCOMPARE(page->background->height(), 995);  // made on the high screen
     }
 
     void rated_frequency_links_open_the_rated_page() {
