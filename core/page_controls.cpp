@@ -365,6 +365,13 @@ ChoiceGroup::ChoiceGroup(const QString& panel, const std::vector<Option>& option
         values_.push_back(o.value);
     }
     resize(all.right() + 9, all.bottom() + 5);
+    // Loose radios spread over a part: the group takes only their clicks, not those of the
+    // controls between them.
+    if (panel.isEmpty()) {
+        QRegion mask;
+        for (QRadioButton* r : radios) mask += r->geometry();
+        setMask(mask);
+    }
     if (!bound_ && !radios.empty()) radios.front()->setChecked(true);
     // The set is shown when a radio becomes checked, by a click or by the program; a click
     // on the radio already checked runs nothing.

@@ -203,7 +203,7 @@ void TablePage::build_part(int n) {
         memo->setReadOnly(true);
         memo->setFont(pixel_font("Tahoma", m.pixels));
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         QPalette pal = memo->palette();
         pal.setColor(QPalette::Base, m.ground);
         pal.setColor(QPalette::Text, m.text);
