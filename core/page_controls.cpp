@@ -235,8 +235,10 @@ BitToggleLabel::BitToggleLabel(AppState& state, const QString& name, const QStri
 }
 
 void BitToggleLabel::click() {
-    if (on_click) on_click();
-    else toggle();
+    if (on_click)
+        on_click();
+    else
+        toggle();
 }
 
 void BitToggleLabel::set_colour(QColor c) { set_text_colour(this, c); }
@@ -419,11 +421,11 @@ int ChoiceGroup::show_choice() {
     return index;
 }
 
-StandardPrealarmPair::StandardPrealarmPair(const QString& panel, const QString& first_name,
-                                           const QString& second_name, const QString& first_caption,
-                                           const QString& second_caption, QWidget* parent)
+StandardPrealarmPair::StandardPrealarmPair(const QString& panel, const QString& first_name, const QString& second_name,
+                                           const QString& first_caption, const QString& second_caption, QWidget* parent)
     : ChoiceGroup(panel, {{first_name, first_caption}, {second_name, second_caption}}, parent),
-      first(radios[0]), second(radios[1]) {}
+      first(radios[0]),
+      second(radios[1]) {}
 
 BitChoice::BitChoice(AppState& state, QObject* parent) : QObject(parent), state_(state) {}
 
@@ -438,8 +440,10 @@ void BitChoice::paint(FillPass& pass) {
         const int word = pass.integer(text).value_or(0);
         for (int i = 0; i < int(options.size()); ++i) {
             if (!options[i].bit) continue;
-            if (word & options[i].bit) show_chosen(i);
-            else options[i].label->set_colour(grey);
+            if (word & options[i].bit)
+                show_chosen(i);
+            else
+                options[i].label->set_colour(grey);
         }
     }
     // Whether the cell was empty or not: the option without a bit once no other is chosen.

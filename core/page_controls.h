@@ -276,8 +276,8 @@ public:
     struct Option {
         QString radio{};
         QString caption{};
-        int value = 0;       // what a bound group writes
-        QPoint at{-1, -1};   // in the group; default: in a row
+        int value = 0;      // what a bound group writes
+        QPoint at{-1, -1};  // in the group; default: in a row
     };
     // An empty panel name: the radios stand alone, without a panel's frame.
     ChoiceGroup(const QString& panel, const std::vector<Option>& options, QWidget* parent, int* bound = nullptr);

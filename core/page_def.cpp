@@ -1,13 +1,13 @@
 #include "core/page_def.h"
 
+#include "core/menu_left_form.h"
 #include "core/model/app_state.h"
 #include "core/pictures.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QRadioButton>
-#include "core/menu_left_form.h"
+#include <QScrollBar>
 
 using namespace page_def;
 
@@ -169,7 +169,8 @@ RowSource TablePage::rows(const Rows& r, int part) {
     // for, and check_steps() compares the rows with its radios.
     return [this, r, part] {
         ChoiceGroup* group = selector(r.selector, part);
-        if (!group) qFatal("page %s: no radio pair %s on part %d", qPrintable(page_name()), qPrintable(r.selector), part);
+        if (!group)
+            qFatal("page %s: no radio pair %s on part %d", qPrintable(page_name()), qPrintable(r.selector), part);
         // A bound value that no radio has takes the last row.
         const int set = group->set();
         return r.rows[set < 0 ? r.rows.size() - 1 : size_t(set)];
@@ -256,7 +257,8 @@ CaptionWidgets page_def::make_caption(QWidget* parent, const CaptionDef& c) {
         set_text_colour(label, colour);
         label->setAlignment(c.alignment);
         label->setToolTip(c.tooltip);
-        if (c.size.isValid()) label->setGeometry(QRect(c.at, c.size));
+        if (c.size.isValid())
+            label->setGeometry(QRect(c.at, c.size));
         else {
             label->adjustSize();
             label->move(c.at);
@@ -527,7 +529,8 @@ void TablePage::build_bit_choice(const BitChoiceDef& c, int n) {
     if (choices_.contains(key(n, c.name)))
         qFatal("page %s: bit choice %s twice on part %d", qPrintable(page_name()), qPrintable(c.name), n);
     choices_.insert(key(n, c.name), choice);
-    items_.push_back({Item::Kind::Block, n, c.name, c.rows.selector, [choice](FillPass& pass) { choice->paint(pass); }});
+    items_.push_back(
+        {Item::Kind::Block, n, c.name, c.rows.selector, [choice](FillPass& pass) { choice->paint(pass); }});
 }
 
 void TablePage::build_block(const BlockDef& b, int n, QPoint at) {
@@ -581,8 +584,9 @@ void TablePage::attach_fields() {
         }
     for (const Named& s : pending_sinks_) {
         FieldEdit* of = field(s.names.front(), s.part);
-        if (!of) qFatal("page %s: no field %s on part %d for the sink %s", qPrintable(page_name()),
-                        qPrintable(s.names.front()), s.part, qPrintable(s.field->objectName()));
+        if (!of)
+            qFatal("page %s: no field %s on part %d for the sink %s", qPrintable(page_name()),
+                   qPrintable(s.names.front()), s.part, qPrintable(s.field->objectName()));
         connect(s.field, &FieldEdit::changed, of, &FieldEdit::rerun_change);
     }
 }
@@ -606,10 +610,12 @@ void TablePage::check_steps() const {
     auto check_rows = [this](const Rows& r, int part, const QString& name) {
         if (r.selector.isEmpty()) return;
         ChoiceGroup* group = selector(r.selector, part);
-        if (!group) qFatal("page %s: %s follows radio pair %s, not on part %d", qPrintable(page_name()), qPrintable(name),
-                           qPrintable(r.selector), part);
+        if (!group)
+            qFatal("page %s: %s follows radio pair %s, not on part %d", qPrintable(page_name()), qPrintable(name),
+                   qPrintable(r.selector), part);
         if (r.rows.size() != group->radios.size())
-            qFatal("page %s: %s needs a row per radio of %s", qPrintable(page_name()), qPrintable(name), qPrintable(r.selector));
+            qFatal("page %s: %s needs a row per radio of %s", qPrintable(page_name()), qPrintable(name),
+                   qPrintable(r.selector));
     };
     for (const SectionDef& s : def_.sections) {
         for (const LineDef& l : s.lines)
@@ -678,7 +684,9 @@ void TablePage::set_shown(const QStringList& names, bool on, int n) {
     };
     for (const QString& name : names) {
         QWidget* w = widget(name, n);
-        if (!w) qFatal("page %s: nothing named %s on part %d to show or hide", qPrintable(page_name()), qPrintable(name), n);
+        if (!w)
+            qFatal("page %s: nothing named %s on part %d to show or hide", qPrintable(page_name()), qPrintable(name),
+                   n);
         show(w);
     }
 }

@@ -155,7 +155,7 @@ struct BlockDef {
 // A radio pair, or a group of more radios (options) that may be bound to a value of the
 // program's state. Controls follow it by its first radio: by("can0", {151, 152, 153, 154}).
 struct SelectorDef {
-    QString panel{};               // "Panel1"; empty for radios without a panel
+    QString panel{};                 // "Panel1"; empty for radios without a panel
     QString first{}, second{};       // "RadioButton1", "RadioButton2"
     QString first_caption = "Standard";
     QString second_caption = "Prealarm";
@@ -164,8 +164,8 @@ struct SelectorDef {
     std::vector<ChoiceGroup::Option> options{};  // more than two radios; first/second unused
     // The choice is this value of the state: a click writes it, the step select() checks
     // its radio (none when no radio has it, and nothing is filled then).
-    int AppState::* bound = nullptr;
-    bool coloured = false;         // the checked radio's caption lime, the others the part's grey
+    int AppState::*bound = nullptr;
+    bool coloured = false;  // the checked radio's caption lime, the others the part's grey
 };
 
 // One function: title (with tooltip), radio pair, caption lines, reaction block.
@@ -280,7 +280,7 @@ struct PartDef {
     // A frame over the page without a counter, opened by a link's shows and hidden by its
     // "Back"; it stays open while the page is left. Overlays come after the counted parts.
     bool overlay = false;
-    QString background_name = "Image1";  // the object name of its background picture
+    QString background_name = "Image1";                 // the object name of its background picture
     QString home_name{}, previous_name{}, next_name{};  // where the layout names them
 };
 

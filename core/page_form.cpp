@@ -96,7 +96,7 @@ void SubPage::resizeEvent(QResizeEvent* e) {
     // right corner.
     background->setGeometry(rect());
     back->move(std::min(page_layout::kHome.x() - 282, width() - back->width() - 16),
-                         std::min(page_layout::kHome.y(), height() - back->height() - 12));
+               std::min(page_layout::kHome.y(), height() - back->height() - 12));
 }
 
 PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTraits traits)
@@ -109,7 +109,8 @@ PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTr
             GradientForm(p, canvas()->width(), canvas()->height(), QColor(120, 120, 120), QColor(20, 20, 20));
         };
     }
-    background = page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)}, !options.gradient);
+    background =
+        page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)}, !options.gradient);
     background->setObjectName(options.background_name);
     if (options.background_to_screen) stretched_background = background;
 

@@ -3,9 +3,9 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <utility>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <utility>
 
 // A child widget paints no background of its own unless it asks to, so captions lie on
 // whatever is beneath them.

@@ -15,8 +15,9 @@ using namespace page_def;
 namespace {
 const QColor kSilver(192, 192, 192);
 const QColor kLime(0, 255, 0);
-const QString kInvalid = "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-                         "refresh the page \ror look in the memo!";
+const QString kInvalid =
+    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
+    "refresh the page \ror look in the memo!";
 const QStringList kCans = {"can0", "can1", "can2", "can4"};
 const QStringList kReactions = {"Label34", "Label7", "Label9", "Label35", "Label8", "Label29", "Label30", "Label31"};
 const QStringList kMode = {"Label61", "Label62", "Label27"};
@@ -61,11 +62,14 @@ PageDef kinds_page(QStringList* log) {
                             {mirrored(byte_field("Edit5", 162, ParameterByte::High), {"Edit6", "Edit7"}),
                              mirrored(byte_field("Edit6", 162, ParameterByte::High), {"Edit5", "Edit7"}),
                              mirrored(byte_field("Edit7", 162, ParameterByte::High), {"Edit5", "Edit6"}),
-                             FieldDef{.name = "Edit8", .kind = FieldKind::Byte, .rows = 223, .max_length = 3,
+                             FieldDef{.name = "Edit8",
+                                      .kind = FieldKind::Byte,
+                                      .rows = 223,
+                                      .max_length = 3,
                                       .gate = ExtendedParameterGate::Gated}}},
                            {"Rated power               kW; priority          ; ratio          ",
-                            {stored_reference("Edit11", 164, Store::HexSet), stored_reference("Edit13", 199, Store::Direct, true),
-                             stored_reference("Edit16", 160)}}}},
+                            {stored_reference("Edit11", 164, Store::HexSet),
+                             stored_reference("Edit13", 199, Store::Direct, true), stored_reference("Edit16", 160)}}}},
                 {.title = "CAN",
                  .selector = SelectorDef{.on_select =
                                              [log](TablePage& p, int set) {
@@ -73,18 +77,22 @@ PageDef kinds_page(QStringList* log) {
                                                  p.set_shown({"DroopLine"}, set == 1 || set == 2);
                                                  p.set_shown({"Label15"}, set == 3);
                                              },
-                                         .options = {{"can0", "CAN 0", 0}, {"can1", "CAN 1", 1}, {"can2", "CAN 2", 2},
+                                         .options = {{"can0", "CAN 0", 0},
+                                                     {"can1", "CAN 1", 1},
+                                                     {"can2", "CAN 2", 2},
                                                      {"can4", "CAN 4", 4}},
                                          .bound = &AppState::selected_can,
                                          .coloured = true},
-                 .lines = {{"Consumer power               kVA.", {value("Edit14", by("can0", {69, 71, 73, 75}), 5)}},
-                           {"Droop:               [0.1%]   ",
-                            {value("Edit15", 159, 4), BitDef{.name = "Label16", .shadow = "Label17", .caption = "Fixed",
-                                                             .bit = 0x0200, .rows = 154}},
-                            "DroopLine"}},
+                 .lines =
+                     {{"Consumer power               kVA.", {value("Edit14", by("can0", {69, 71, 73, 75}), 5)}},
+                      {"Droop:               [0.1%]   ",
+                       {value("Edit15", 159, 4),
+                        BitDef{.name = "Label16", .shadow = "Label17", .caption = "Fixed", .bit = 0x0200, .rows = 154}},
+                       "DroopLine"}},
                  .block = BlockDef{.cover = "Shape37",
                                    .rows = by("can0", {151, 152, 153, 154}),
-                                   .labels = {"Label34", "Label7", "Label9", "Label35", "Label8", "Label29", "Label30", "Label31"},
+                                   .labels = {"Label34", "Label7", "Label9", "Label35", "Label8", "Label29", "Label30",
+                                              "Label31"},
                                    .operating_fill = QColor(96, 96, 96)}},
                 {.part = 2,
                  .title = "Links back",
@@ -93,28 +101,41 @@ PageDef kinds_page(QStringList* log) {
             },
         .fields = {grounded(sink("Edit9", "Edit1", " -"), QColor(80, 80, 80), {900, 40}, 20),
                    grounded(sink("Edit10", "Edit6"), QColor(128, 128, 128), {1208, 0}, 2)},
-        .bits = {{.name = "Label15", .shadow = "Label18", .caption = "COB-Id 3", .bit = 0x0100, .rows = 154,
-                  .tooltip = "Panel 3", .at = {900, 600}}},
+        .bits = {{.name = "Label15",
+                  .shadow = "Label18",
+                  .caption = "COB-Id 3",
+                  .bit = 0x0100,
+                  .rows = 154,
+                  .tooltip = "Panel 3",
+                  .at = {900, 600}}},
         .links = {{.name = "Label66", .caption = "TSP", .at = {900, 80}, .shows = 3}},
-        .captions = {{.name = "Label44", .text = "Activate", .at = {900, 700},
-                      .on_click = [log](TablePage&) { *log << "activate"; }, .box = "Shape3", .shadow = "Label54"},
-                     {.name = "Label1", .text = "Select", .at = {1100, 700}, .box = "Shape7",
+        .captions = {{.name = "Label44",
+                      .text = "Activate",
+                      .at = {900, 700},
+                      .on_click = [log](TablePage&) { *log << "activate"; },
+                      .box = "Shape3",
+                      .shadow = "Label54"},
+                     {.name = "Label1",
+                      .text = "Select",
+                      .at = {1100, 700},
+                      .box = "Shape7",
                       .box_fill = QColor(128, 128, 128)}},
         .pictures = {{.name = "Image4", .rect = QRect(900, 760, 60, 40), .drawn = layout_pictures::plant_diagram}},
         .frames = {{.name = "Bevel2", .rect = QRect(890, 30, 60, 40)}},
         .memos = {{.name = "Memo1", .rect = QRect(900, 820, 300, 60), .lines = {"First line", "Second line"}}},
-        .bit_choices = {{.name = "Mode",
-                         .rows = 147,
-                         .options = {{"Label61", "Label60", "No Synchronisation", 0, "Never closed", false, {300, 780}},
-                                     {"Label62", "Label63", "Manual", 0x0100, "After the start command", false, {560, 780}},
-                                     {"Label27", "Label28", "Automatic", 0x0200, {}, true, {820, 780}}}},
-                        {.name = "Qat",
-                         .rows = 188,
-                         .options = {{"Label13", "Label19", "QAT 700", 0, "600 V", false, {300, 840}},
-                                     {"Label14", "Label22", " QAT 701", 0x0100, "200 V", false, {540, 840}},
-                                     {"Label12", "Label23", " QAT 702", 0x0200, {}, false, {780, 840}},
-                                     {"Label45", "Label46", "QAT 704", 0x0400, {}, false, {1020, 840}}},
-                         .framed = true}},
+        .bit_choices =
+            {{.name = "Mode",
+              .rows = 147,
+              .options = {{"Label61", "Label60", "No Synchronisation", 0, "Never closed", false, {300, 780}},
+                          {"Label62", "Label63", "Manual", 0x0100, "After the start command", false, {560, 780}},
+                          {"Label27", "Label28", "Automatic", 0x0200, {}, true, {820, 780}}}},
+             {.name = "Qat",
+              .rows = 188,
+              .options = {{"Label13", "Label19", "QAT 700", 0, "600 V", false, {300, 840}},
+                          {"Label14", "Label22", " QAT 701", 0x0100, "200 V", false, {540, 840}},
+                          {"Label12", "Label23", " QAT 702", 0x0200, {}, false, {780, 840}},
+                          {"Label45", "Label46", "QAT 704", 0x0400, {}, false, {1020, 840}}},
+              .framed = true}},
         .activation = {menu_scroll(), hook([log](TablePage& p, FillPass& pass) {
                            const auto code = device_type_code(p.state, pass);
                            *log << (code ? QString("type %1").arg(*code) : QString("no type"));
@@ -131,7 +152,8 @@ QStringList colours(TablePage* page, const QStringList& names, int part = 1) {
 }
 QStringList radio_colours(TablePage* page) {
     QStringList out;
-    for (const QString& n : kCans) out << colour_name(page->find<QRadioButton>(n)->palette().color(QPalette::WindowText));
+    for (const QString& n : kCans)
+        out << colour_name(page->find<QRadioButton>(n)->palette().color(QPalette::WindowText));
     return out;
 }
 QStringList checked(TablePage* page) {
@@ -182,24 +204,28 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("lower deadband") << "Edit1" << "15" << QStringList{"Edit1=15", "Edit2=15"} << 203 << "15"
-                                        << QStringList{};
-        QTest::newRow("upper deadband") << "Edit2" << "15" << QStringList{"Edit1=15", "Edit2=15"} << 203 << "15"
-                                        << QStringList{};
-        QTest::newRow("refused text, one message") << "Edit1" << "12a" << QStringList{"Edit1=12a", "Edit2=12a"} << 203
-                                                   << "12" << QStringList{kInvalid};
-        QTest::newRow("out of limits, one warning")
-            << "Edit2" << "150" << QStringList{"Edit1=150", "Edit2=150"} << 203 << "150"
-            << QStringList{"Parameter 203  outside from the limits (0...100)."};
+        QTest::newRow("lower deadband") << "Edit1"
+                                        << "15" << QStringList{"Edit1=15", "Edit2=15"} << 203 << "15" << QStringList{};
+        QTest::newRow("upper deadband") << "Edit2"
+                                        << "15" << QStringList{"Edit1=15", "Edit2=15"} << 203 << "15" << QStringList{};
+        QTest::newRow("refused text, one message")
+            << "Edit1"
+            << "12a" << QStringList{"Edit1=12a", "Edit2=12a"} << 203 << "12" << QStringList{kInvalid};
+        QTest::newRow("out of limits, one warning") << "Edit2"
+                                                    << "150" << QStringList{"Edit1=150", "Edit2=150"} << 203 << "150"
+                                                    << QStringList{"Parameter 203  outside from the limits (0...100)."};
         QTest::newRow("into a field and a label")
-            << "Edit4" << "250" << QStringList{"Edit12=250", "Label36=250", "Edit3=250"} << 204 << "250" << QStringList{};
-        QTest::newRow("a byte group of three") << "Edit6" << "40" << QStringList{"Edit5=40", "Edit6=40", "Edit7=40"} << 162
-                                               << "$280B" << QStringList{};
-        QTest::newRow("a byte group, a refused text")
-            << "Edit6" << "4x" << QStringList{"Edit5=4", "Edit6=4x", "Edit7=4"} << 162 << "$040B"
-            << QStringList{integer_text::conversion_error("4x")};
-        QTest::newRow("a byte group, no byte") << "Edit7" << "256" << QStringList{"Edit5=25", "Edit6=25", "Edit7=25"}
-                                               << 162 << "$190B" << QStringList{ByteField::kRange};
+            << "Edit4"
+            << "250" << QStringList{"Edit12=250", "Label36=250", "Edit3=250"} << 204 << "250" << QStringList{};
+        QTest::newRow("a byte group of three")
+            << "Edit6"
+            << "40" << QStringList{"Edit5=40", "Edit6=40", "Edit7=40"} << 162 << "$280B" << QStringList{};
+        QTest::newRow("a byte group, a refused text") << "Edit6"
+                                                      << "4x" << QStringList{"Edit5=4", "Edit6=4x", "Edit7=4"} << 162
+                                                      << "$040B" << QStringList{integer_text::conversion_error("4x")};
+        QTest::newRow("a byte group, no byte") << "Edit7"
+                                               << "256" << QStringList{"Edit5=25", "Edit6=25", "Edit7=25"} << 162
+                                               << "$190B" << QStringList{ByteField::kRange};
     }
     void mirrors_follow_their_field() {
         QFETCH(QString, edited);
@@ -249,9 +275,10 @@ private slots:
         QTest::addColumn<QString>("elsewhere");  // the cell changed behind the page
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("a value pair") << "Edit9" << 203 << "70" << "10" << QStringList{"Edit1=10", "Edit2=10"};
-        QTest::newRow("a byte group") << "Edit10" << 162 << "$050B" << "$0A0B"
-                                      << QStringList{"Edit5=10", "Edit6=10", "Edit7=10"};
+        QTest::newRow("a value pair") << "Edit9" << 203 << "70"
+                                      << "10" << QStringList{"Edit1=10", "Edit2=10"};
+        QTest::newRow("a byte group") << "Edit10" << 162 << "$050B"
+                                      << "$0A0B" << QStringList{"Edit5=10", "Edit6=10", "Edit7=10"};
     }
     void a_sink_runs_its_fields_change() {
         QFETCH(QString, sink);
@@ -290,14 +317,12 @@ private slots:
         const QStringList all_grey(8, g);
         QTest::newRow("the state's radio at the first activation")
             << 0 << "" << 0 << QStringList{"can0"} << QStringList{l, g, g, g} << "690" << all_grey << false;
-        QTest::newRow("a value set elsewhere")
-            << 2 << "" << 2 << QStringList{"can2"} << QStringList{g, g, l, g} << "730"
-            << QStringList{l, g, g, g, g, g, g, g} << true;
-        QTest::newRow("a click writes the state")
-            << 0 << "can1" << 1 << QStringList{"can1"} << QStringList{g, l, g, g} << "710"
-            << QStringList{l, l, g, g, g, g, g, g} << true;
-        QTest::newRow("a value no radio has") << 3 << "" << 3 << QStringList{} << QStringList{g, g, g, g} << ""
-                                              << QStringList(8, "#ff0000") << true;
+        QTest::newRow("a value set elsewhere") << 2 << "" << 2 << QStringList{"can2"} << QStringList{g, g, l, g}
+                                               << "730" << QStringList{l, g, g, g, g, g, g, g} << true;
+        QTest::newRow("a click writes the state") << 0 << "can1" << 1 << QStringList{"can1"} << QStringList{g, l, g, g}
+                                                  << "710" << QStringList{l, l, g, g, g, g, g, g} << true;
+        QTest::newRow("a value no radio has")
+            << 3 << "" << 3 << QStringList{} << QStringList{g, g, g, g} << "" << QStringList(8, "#ff0000") << true;
     }
     void a_bound_group() {
         QFETCH(int, state);
@@ -397,26 +422,27 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QStringList>("messages");
         const QString g = "grey", l = "lime";
-        QTest::newRow("$0000: none") << 188 << "$0000" << QStringList{l, g, g, g} << "Label14" << "$0100"
-                                     << QStringList{g, l, g, g} << QStringList{};
-        QTest::newRow("$0204, QAT 701 keeps the low byte")
-            << 188 << "$0204" << QStringList{g, g, l, g} << "Label14" << "$0104" << QStringList{g, l, g, g} << QStringList{};
-        QTest::newRow("$0300: the highest bit wins")
-            << 188 << "$0300" << QStringList{g, g, l, g} << "Label45" << "$0400" << QStringList{g, g, g, l} << QStringList{};
-        QTest::newRow("the chosen stores nothing")
-            << 188 << "$0204" << QStringList{g, g, l, g} << "Label12" << "$0204" << QStringList{g, g, l, g} << QStringList{};
-        QTest::newRow("none clears every bit of the choice")
-            << 188 << "$F5FF" << QStringList{g, g, g, l} << "Label13" << "$F0FF" << QStringList{l, g, g, g} << QStringList{};
-        QTest::newRow("$0301: Automatic") << 147 << "$0301" << QStringList{g, g, l} << "Label62" << "$0101"
-                                          << QStringList{g, l, g} << QStringList{};
-        QTest::newRow("Automatic stores when chosen")
-            << 147 << "$0301" << QStringList{g, g, l} << "Label27" << "$0201" << QStringList{g, g, l} << QStringList{};
-        QTest::newRow("none from Manual") << 147 << "$0101" << QStringList{g, l, g} << "Label61" << "$0001"
-                                          << QStringList{l, g, g} << QStringList{};
-        QTest::newRow("an empty word") << 147 << "" << QStringList{l, g, g} << "Label62" << ""
-                                       << QStringList{l, g, g} << QStringList{integer_text::conversion_error("")};
+        QTest::newRow("$0000: none") << 188 << "$0000" << QStringList{l, g, g, g} << "Label14"
+                                     << "$0100" << QStringList{g, l, g, g} << QStringList{};
+        QTest::newRow("$0204, QAT 701 keeps the low byte") << 188 << "$0204" << QStringList{g, g, l, g} << "Label14"
+                                                           << "$0104" << QStringList{g, l, g, g} << QStringList{};
+        QTest::newRow("$0300: the highest bit wins") << 188 << "$0300" << QStringList{g, g, l, g} << "Label45"
+                                                     << "$0400" << QStringList{g, g, g, l} << QStringList{};
+        QTest::newRow("the chosen stores nothing") << 188 << "$0204" << QStringList{g, g, l, g} << "Label12"
+                                                   << "$0204" << QStringList{g, g, l, g} << QStringList{};
+        QTest::newRow("none clears every bit of the choice") << 188 << "$F5FF" << QStringList{g, g, g, l} << "Label13"
+                                                             << "$F0FF" << QStringList{l, g, g, g} << QStringList{};
+        QTest::newRow("$0301: Automatic") << 147 << "$0301" << QStringList{g, g, l} << "Label62"
+                                          << "$0101" << QStringList{g, l, g} << QStringList{};
+        QTest::newRow("Automatic stores when chosen") << 147 << "$0301" << QStringList{g, g, l} << "Label27"
+                                                      << "$0201" << QStringList{g, g, l} << QStringList{};
+        QTest::newRow("none from Manual") << 147 << "$0101" << QStringList{g, l, g} << "Label61"
+                                          << "$0001" << QStringList{l, g, g} << QStringList{};
+        QTest::newRow("an empty word") << 147 << "" << QStringList{l, g, g} << "Label62"
+                                       << "" << QStringList{l, g, g} << QStringList{integer_text::conversion_error("")};
         QTest::newRow("an unreadable word")
-            << 147 << "$01G0" << QStringList{l, g, g} << "Label27" << "$01G0" << QStringList{l, g, g}
+            << 147 << "$01G0" << QStringList{l, g, g} << "Label27"
+            << "$01G0" << QStringList{l, g, g}
             << QStringList{integer_text::conversion_error("$01G0"), integer_text::conversion_error("$01G0")};
     }
     void bit_choices() {
@@ -471,11 +497,13 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("hex flag") << "Edit11" << 164 << "$12ab" << "$12AB" << QStringList{} << "";
-        QTest::newRow("direct") << "Edit13" << 199 << "abc" << "abc" << QStringList{} << "Min.0 / Max. 30000";
-        QTest::newRow("decimal, with the limit warning") << "Edit16" << 160 << "1500" << "1500"
-                                                         << QStringList{"Parameter 160  outside from the limits (0...1000)."}
-                                                         << "";
+        QTest::newRow("hex flag") << "Edit11" << 164 << "$12ab"
+                                  << "$12AB" << QStringList{} << "";
+        QTest::newRow("direct") << "Edit13" << 199 << "abc"
+                                << "abc" << QStringList{} << "Min.0 / Max. 30000";
+        QTest::newRow("decimal, with the limit warning")
+            << "Edit16" << 160 << "1500"
+            << "1500" << QStringList{"Parameter 160  outside from the limits (0...1000)."} << "";
     }
     void read_only_fields_store_on_fill() {
         QFETCH(QString, name);
@@ -513,24 +541,61 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("messages");
         const QStringList none;
-        QTest::newRow("gated, 201 rows") << 201 << "Edit8" << "$1203" << "n.a." << none << "20" << "$1203" << "n.a." << none;
-        QTest::newRow("gated, 202 rows") << 202 << "Edit8" << "$1203" << "3" << none << "20" << "$1214" << "20" << none;
-        QTest::newRow("gated, emptied") << 202 << "Edit8" << "$1203" << "3" << none << "" << "$1200" << "" << none;
-        QTest::newRow("a text that is no number")
-            << 513 << "Edit5" << "$0A0B" << "10" << none << "1x" << "$010B" << "1x"
-            << QStringList{integer_text::conversion_error("1x")};
-        QTest::newRow("a decimal cell") << 513 << "Edit5" << "300" << "1" << none << "2" << "$022C" << "2" << none;
-        QTest::newRow("a short cell") << 513 << "Edit5" << "$A0B" << "10" << none << "12" << "$0C0B" << "12" << none;
-        QTest::newRow("above 255") << 513 << "Edit5" << "$0A0B" << "10" << none << "256" << "$190B" << "25"
-                                   << QStringList{ByteField::kRange};
-        QTest::newRow("negative") << 513 << "Edit5" << "$0A0B" << "10" << none << "-1" << "$0A0B" << "10"
-                                  << QStringList{integer_text::conversion_error("-"), ByteField::kRange};
-        QTest::newRow("an empty cell") << 513 << "Edit5" << "" << "" << none << "5" << "" << "" << none;
-        QTest::newRow("an empty cell, the other byte")
-            << 513 << "Edit8" << "" << "" << none << "5" << "" << "" << none;
-        QTest::newRow("an unreadable cell") << 513 << "Edit5" << "$0G0B" << ""
-                                            << QStringList{integer_text::conversion_error("$0G0B")} << "5" << "$0G0B" << ""
-                                            << none;
+        QTest::newRow("gated, 201 rows") << 201 << "Edit8"
+                                         << "$1203"
+                                         << "n.a." << none << "20"
+                                         << "$1203"
+                                         << "n.a." << none;
+        QTest::newRow("gated, 202 rows") << 202 << "Edit8"
+                                         << "$1203"
+                                         << "3" << none << "20"
+                                         << "$1214"
+                                         << "20" << none;
+        QTest::newRow("gated, emptied") << 202 << "Edit8"
+                                        << "$1203"
+                                        << "3" << none << ""
+                                        << "$1200"
+                                        << "" << none;
+        QTest::newRow("a text that is no number") << 513 << "Edit5"
+                                                  << "$0A0B"
+                                                  << "10" << none << "1x"
+                                                  << "$010B"
+                                                  << "1x" << QStringList{integer_text::conversion_error("1x")};
+        QTest::newRow("a decimal cell") << 513 << "Edit5"
+                                        << "300"
+                                        << "1" << none << "2"
+                                        << "$022C"
+                                        << "2" << none;
+        QTest::newRow("a short cell") << 513 << "Edit5"
+                                      << "$A0B"
+                                      << "10" << none << "12"
+                                      << "$0C0B"
+                                      << "12" << none;
+        QTest::newRow("above 255") << 513 << "Edit5"
+                                   << "$0A0B"
+                                   << "10" << none << "256"
+                                   << "$190B"
+                                   << "25" << QStringList{ByteField::kRange};
+        QTest::newRow("negative") << 513 << "Edit5"
+                                  << "$0A0B"
+                                  << "10" << none << "-1"
+                                  << "$0A0B"
+                                  << "10" << QStringList{integer_text::conversion_error("-"), ByteField::kRange};
+        QTest::newRow("an empty cell") << 513 << "Edit5"
+                                       << ""
+                                       << "" << none << "5"
+                                       << ""
+                                       << "" << none;
+        QTest::newRow("an empty cell, the other byte") << 513 << "Edit8"
+                                                       << ""
+                                                       << "" << none << "5"
+                                                       << ""
+                                                       << "" << none;
+        QTest::newRow("an unreadable cell") << 513 << "Edit5"
+                                            << "$0G0B"
+                                            << "" << QStringList{integer_text::conversion_error("$0G0B")} << "5"
+                                            << "$0G0B"
+                                            << "" << none;
     }
     void byte_fields() {
         QFETCH(int, rows);
@@ -579,7 +644,9 @@ private slots:
         click(page->next);
         QCOMPARE(page->shown_part(), 2);
         QVERIFY(box->isVisible());
-        auto above = [&] { return page->canvas()->children().indexOf(box) > page->canvas()->children().indexOf(page->sub_pages[0]); };
+        auto above = [&] {
+            return page->canvas()->children().indexOf(box) > page->canvas()->children().indexOf(page->sub_pages[0]);
+        };
         QVERIFY(above());
         click("Label21", 2);  // "Load Limit": part 1 again
         QCOMPARE(page->shown_part(), 1);
@@ -633,10 +700,14 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("$0A0B") << "$0A0B" << "type 11" << QStringList{};
-        QTest::newRow("decimal") << "300" << "type 44" << QStringList{};
-        QTest::newRow("empty") << "" << "no type" << QStringList{integer_text::conversion_error("")};
-        QTest::newRow("unreadable") << "$0G0B" << "no type" << QStringList{integer_text::conversion_error("$0G0B")};
+        QTest::newRow("$0A0B") << "$0A0B"
+                               << "type 11" << QStringList{};
+        QTest::newRow("decimal") << "300"
+                                 << "type 44" << QStringList{};
+        QTest::newRow("empty") << ""
+                               << "no type" << QStringList{integer_text::conversion_error("")};
+        QTest::newRow("unreadable") << "$0G0B"
+                                    << "no type" << QStringList{integer_text::conversion_error("$0G0B")};
     }
     void the_device_type_code() {
         QFETCH(QString, word);
@@ -645,7 +716,7 @@ private slots:
         set_word(161, word);
         open();
         QCOMPARE(log.filter("type").value(0), code);
-        QCOMPARE(log.last(), QString("end"));  // the rest of the page fills
+        QCOMPARE(log.last(), QString("end"));    // the rest of the page fills
         QCOMPARE(t->dialogs.texts(), messages);  // once for the fill
     }
 };
