@@ -49,8 +49,10 @@ std::optional<int> AppState::to_integer(const QString& text) {
 
 int AppState::store_parameter_value(const QString& text, int n, bool hex) {
     if (!hex && !text.contains('$')) {
-        if (is_valid_decimal(text))
+        if (is_valid_decimal(text)) {
             grid1.set_cell(kValue, n, text);
+            emit value_stored(n, text);
+        }
         if (!skip_limit_check)
             check_parameter_limits(n);
         return 0;
@@ -59,13 +61,15 @@ int AppState::store_parameter_value(const QString& text, int n, bool hex) {
     // A decimal field stored through the hex path keeps no limit check, but text that is
     // no number never reaches the table.
     if (hex && !grid1.is_hex(n)) {
-        if (decimal_or_hex_number(stored))
+        if (decimal_or_hex_number(stored)) {
             grid1.set_cell(kValue, n, stored);
-        else if (text != "n.a.")
+            emit value_stored(n, stored);
+        } else if (text != "n.a.")
             dialogs.message(kInvalidValue);
         return 0;
     }
     grid1.set_cell(kValue, n, stored);
+    emit value_stored(n, stored);
     if (!is_valid_hex(stored))
         dialogs.message("Parameter " + stored + ": This value is invalid");
     return 0;

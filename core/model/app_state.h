@@ -120,6 +120,9 @@ public:
 signals:
     // A load finished its validity test; windows enable or disable what it governs.
     void source_checked(bool valid);
+    // store_parameter_value wrote row n: one signal per store, so a click that stores a
+    // word in several steps can be followed step by step.
+    void value_stored(int n, const QString& text);
     // The diary's lines changed.
     void diary_changed();
     // The tracker added a line: the diary's "Par. Changed!" panel shows and blinks.

@@ -464,6 +464,33 @@ private slots:
         QCOMPARE(cell(row == 147 ? 188 : 147), QString("$0000"));
     }
 
+    // One store per bit of the choice, cumulative on the word read once.
+    void a_bit_choice_stores_each_step_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QStringList>("stores");
+        QTest::newRow("QAT 701 from $0204") << 188 << "$0204" << "Label14" << QStringList{"$0304", "$0104", "$0104"};
+        QTest::newRow("none from $0500") << 188 << "$0500" << "Label13" << QStringList{"$0400", "$0400", "$0000"};
+        QTest::newRow("Manual from $0000") << 147 << "$0000" << "Label62" << QStringList{"$0100", "$0100"};
+        QTest::newRow("Automatic chosen again") << 147 << "$0301" << "Label27" << QStringList{"$0301", "$0201"};
+        QTest::newRow("none from Manual") << 147 << "$0101" << "Label61" << QStringList{"$0001", "$0001"};
+    }
+    void a_bit_choice_stores_each_step() {
+        QFETCH(int, row);
+        QFETCH(QString, word);
+        QFETCH(QString, click);
+        QFETCH(QStringList, stores);
+        set_word(row, word);
+        open();
+        QStringList seen;
+        connect(&t->state, &AppState::value_stored, this, [&](int n, const QString& text) {
+            if (n == row) seen << text;
+        });
+        QTest::mouseClick(page->bit(click), Qt::LeftButton);
+        QCOMPARE(seen, stores);
+    }
+
     void bit_choices_keep_their_tooltips() {
         open();
         QTest::mouseClick(page->bit("Label62")->shadow, Qt::LeftButton);  // the shadow carries the click
