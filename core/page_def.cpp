@@ -21,8 +21,8 @@ constexpr int kFieldHeight = 24;
 // ("%   of").
 constexpr int kGapBlanks = 5;
 
-QFont title_font() { return pixel_font("Tahoma", 25, true); }
-QFont line_font() { return pixel_font("Tahoma", 19); }
+QFont title_font(int pixels) { return pixel_font("Tahoma", pixels, true); }
+QFont line_font(int pixels) { return pixel_font("Tahoma", pixels); }
 QFont field_font() { return pixel_font("Tahoma", 17); }
 
 QString key(int part, const QString& name) { return QString::number(part) + "/" + name; }
@@ -303,7 +303,7 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
         auto* title = new QLabel(s.title, parent);
         title->setObjectName(s.title_name);
         title->setTextFormat(Qt::PlainText);
-        title->setFont(title_font());
+        title->setFont(title_font(def_.title_pixels));
         set_text_colour(title, Qt::white);
         title->setToolTip(s.tooltip);
         title->adjustSize();
@@ -338,7 +338,7 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
         auto* label = new QLabel(l.text, parent);
         label->setObjectName(l.name);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(line_font());
+        label->setFont(line_font(def_.line_pixels));
         set_text_colour(label, l.colour);
         label->adjustSize();
         label->move(at);
@@ -376,7 +376,7 @@ QWidget* TablePage::build_control(const Control& c, int n, QWidget* parent) {
     if (const auto* l = std::get_if<LinkDef>(&c)) {
         auto* link = new LinkLabel(windows, l->caption, l->target, parent);
         link->setObjectName(l->name);
-        link->setFont(line_font());
+        link->setFont(line_font(def_.line_pixels));
         link->adjustSize();
         if (l->shows > 0) link->set_then([this, part = l->shows] { show_part(part); });
         add(l->name, n, link);
@@ -386,7 +386,7 @@ QWidget* TablePage::build_control(const Control& c, int n, QWidget* parent) {
         auto* label = new QLabel(l->text, parent);
         label->setObjectName(l->name);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(line_font());
+        label->setFont(line_font(def_.line_pixels));
         set_text_colour(label, Qt::white);
         label->adjustSize();
         add(l->name, n, label);

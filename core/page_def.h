@@ -318,6 +318,10 @@ struct PageDef {
     bool shadow_clicks = true;
     int section_gap = 14;           // between stacked sections
     int line_pitch = 30;            // from one caption line of a section to the next
+    // Type sizes: section titles, and caption lines with the links and labels in them.
+    // A page of long sentences takes a smaller type, so they fit the page's width.
+    int title_pixels = 25;
+    int line_pixels = 19;
     // Object names of part 1's "Home", "Previous" and "Next" where the layout names them.
     QString home_name{}, previous_name{}, next_name{};
     std::vector<SectionDef> sections{};

@@ -723,6 +723,43 @@ private slots:
         QCOMPARE(block.pixelColor(ReactionBlock::kFrame.width() / 2, 8), QColor(96, 96, 96));
     }
 
+    // A page of long sentences in a smaller type: titles, lines, links and labels take it,
+    // and the fields still lie in the gaps measured in that type.
+    void a_smaller_type() {
+        const QString text =
+            "Voltage difference must be lower than          % of                 V(                          ).";
+        auto* small = t->make<TablePage>(PageDef{
+            .name = "SmallTypeForm",
+            .title_pixels = 21,
+            .line_pixels = 16,
+            .sections = {{.title = "Synchronising",
+                          .title_name = "Title1",
+                          .lines = {{text,
+                                     {value("Edit1", 182, 2), reference("Edit2", 160),
+                                      link_label("Label1", "Rated Voltage", "RatedForm")},
+                                     "Line1"},
+                                    {"Delay", {value("Edit3", 205, 4), LabelDef{"Label2", "*0.01s."}}}}}},
+        });
+        QCOMPARE(small->label("Title1")->font().pixelSize(), 21);
+        QLabel* line = small->label("Line1");
+        QCOMPARE(line->font().pixelSize(), 16);
+        QCOMPARE(small->label("Label1")->font().pixelSize(), 16);
+        QCOMPARE(small->label("Label2")->font().pixelSize(), 16);
+        QCOMPARE(small->field("Edit1")->font().pixelSize(), 17);  // the fields keep theirs
+        const QFontMetrics fm(line->font());
+        auto gap = [&](const QString& before, int blanks) {
+            const int from = line->x() + fm.horizontalAdvance(text.left(text.indexOf(before) + before.size()));
+            return QPair<int, int>(from, from + fm.horizontalAdvance(QString(blanks, ' ')));
+        };
+        const QList<QPair<QWidget*, QPair<int, int>>> in_gaps = {{small->field("Edit1"), gap("than", 10)},
+                                                                 {small->field("Edit2"), gap("of", 17)},
+                                                                 {small->widget("Label1"), gap("V(", 26)}};
+        for (const auto& [w, g] : in_gaps) {
+            QVERIFY2(w->x() >= g.first && w->geometry().right() <= g.second, qPrintable(w->objectName()));
+            QVERIFY(qAbs(w->geometry().center().y() - line->geometry().center().y()) <= 1);  // on the line's row
+        }
+    }
+
     void the_device_type_code_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("code");
