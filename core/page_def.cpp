@@ -691,6 +691,17 @@ void TablePage::set_shown(const QStringList& names, bool on, int n) {
     }
 }
 
+void TablePage::set_underlined(const QStringList& names, int n) {
+    for (const QString& name : names) {
+        auto* caption = find<QLabel>(name, n);
+        if (!caption)
+            qFatal("page %s: no caption %s on part %d to underline", qPrintable(page_name()), qPrintable(name), n);
+        QFont f = caption->font();
+        f.setUnderline(true);
+        caption->setFont(f);
+    }
+}
+
 void TablePage::select(const QString& first_radio, int n) {
     FillPass pass(dialogs);
     run(page_def::select(first_radio, n), pass);

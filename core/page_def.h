@@ -369,6 +369,8 @@ public:
     // frame, a caption line with every control laid into it, a command with its box and
     // shadow. Hidden fields are still filled.
     void set_shown(const QStringList& names, bool on, int part = 1);
+    // Titles and caption lines in an underlined type; what lies in their gaps stays.
+    void set_underlined(const QStringList& names, int part = 1);
     // Fills what a set shows (the radio's click).
     void select(const QString& first_radio, int part = 1);
 

@@ -724,7 +724,8 @@ private slots:
     }
 
     // A page of long sentences in a smaller type: titles, lines, links and labels take it,
-    // and the fields still lie in the gaps measured in that type.
+    // and the fields still lie in the gaps measured in that type; underlined captions keep
+    // their fields where they were.
     void a_smaller_type() {
         const QString text =
             "Voltage difference must be lower than          % of                 V(                          ).";
@@ -758,6 +759,14 @@ private slots:
             QVERIFY2(w->x() >= g.first && w->geometry().right() <= g.second, qPrintable(w->objectName()));
             QVERIFY(qAbs(w->geometry().center().y() - line->geometry().center().y()) <= 1);  // on the line's row
         }
+        const QRect field = small->field("Edit1")->geometry();
+        small->set_underlined({"Title1", "Line1"});
+        QVERIFY(small->label("Title1")->font().underline());
+        QVERIFY(line->font().underline());
+        QCOMPARE(line->font().pixelSize(), 16);
+        QVERIFY(!small->label("Label1")->font().underline());
+        QVERIFY(!small->label("Label2")->font().underline());
+        QCOMPARE(small->field("Edit1")->geometry(), field);
     }
 
     void the_device_type_code_data() {
