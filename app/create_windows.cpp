@@ -9,6 +9,8 @@
 #include "core/windows.h"
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
+#include "management/load_page.h"
+#include "management/pms_page.h"
 #include "management/rated_page.h"
 #include "protection/current_page.h"
 #include "protection/frequency_page.h"
@@ -43,7 +45,7 @@ void create_windows(App& app) {
         {"TCurrentlist", make<TCurrentlist>()},
         {"TTrasformerForm", nullptr},
         {"TConsumerForm", nullptr},
-        {"TLoadform", nullptr},
+        {"TLoadform", make<TLoadform>()},
         {"TEarthFaultForm", nullptr},
         {"TInternalForm", nullptr},
         {"TSyncroForm", nullptr},
@@ -57,7 +59,7 @@ void create_windows(App& app) {
         {"TBitmasksearchform", nullptr},
         {"THTML_Page", make<THTML_Page>()},
         {"TVoltage_CTRL_Form", nullptr},
-        {"TPMSForm", nullptr},
+        {"TPMSForm", make<TPMSForm>()},
         {"TCommunicationForm", nullptr},
         {"TShore_connection_Form", nullptr},
         {"TArc_monitoring_form", nullptr},

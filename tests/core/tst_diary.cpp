@@ -246,7 +246,8 @@ private slots:
         QStringList expected = {"FrequencyForm", "ConsumerForm",  "Currentlist",    "Devicetypeform",    "EarthFaultForm",
                                 "InternalForm",  "paralist",      "Loadform",       "Safetyform",        "RatedForm",
                                 "SearchADV",     "Spareform",     "StartStopForm",  "SyncroForm",        "TrasformerForm",
-                                "TripForm",      "VoltageForm",   "Voltage_CTRL_Form", "Shore_connection_Form"};
+                                "TripForm",      "VoltageForm",   "Voltage_CTRL_Form", "Shore_connection_Form",
+                                "PMSForm"};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(refreshed, expected);
     }
@@ -286,13 +287,15 @@ private slots:
         QCOMPARE(t->state.grid_device, 2);
     }
 
-    void chooser_leaves_the_power_management_page_alone() {
+    // The power-management page shows the new device too, so none of its clicks decides on
+    // the bits of the device shown before.
+    void chooser_refreshes_the_power_management_page() {
         load_project(2);
         auto* pms = page_of("PMSForm");
         pms->open();
         const int fills = pms->activations;
         diary->actual_device->setCurrentIndex(1);
-        QCOMPARE(pms->activations, fills);
+        QCOMPARE(pms->activations, fills + 1);
         QCOMPARE(t->state.grid_device, 2);
     }
 

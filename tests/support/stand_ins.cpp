@@ -55,7 +55,7 @@ const QVector<KnownWindow>& known_windows() {
         {"TBitmasksearchform", "Bitmasksearchform", {.hidden_by = kListAndDevice}, {}},
         {"THTML_Page", "HTML_Page", {}, {}},
         {"TVoltage_CTRL_Form", "Voltage_CTRL_Form", not_hidden(function_page("Voltage Control"), true), kV10},
-        {"TPMSForm", "PMSForm", not_hidden(function_page("PMS"), false), "Tarvelo"},
+        {"TPMSForm", "PMSForm", not_hidden(function_page("PMS"), true), "Tarvelo"},
         {"TCommunicationForm", "CommunicationForm", not_hidden(function_page("Communication"), false), "Tarvelo"},
         {"TShore_connection_Form", "Shore_connection_Form", not_hidden(function_page("Shore connection"), true), kV10},
         {"TArc_monitoring_form", "Arc_monitoring_form",
