@@ -1,8 +1,10 @@
 // The power and load page: which parameter each field, radio and label of its three parts
 // reads and writes, its mirrors, the load limit in percent, its links, and a small set.
+#include "core/main_form.h"
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
 #include "management/load_page.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
@@ -346,6 +348,32 @@ private slots:
         QCOMPARE(rate->text(), QString("2300"));
         QVERIFY(!rate->isReadOnly());
         QCOMPARE(rate->toolTip(), QString());
+    }
+
+    // A file of 192 parameters, loaded as the user loads it: the load limit and the rows
+    // beyond the set are missing. Only the computed field is emptied, with one message;
+    // the rest of the three parts is filled and both blocks are painted from the file.
+    void a_file_of_192_parameters() {
+        QStringList lines = fixtures::parameter_lines(192);
+        lines[130] = "130,$0003,$FFFF,$0000; Underload reactions";
+        lines[116] = "116,$0000,$FFFF,$0000; Reverse power reactions";
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "S192.kdx", lines)};
+        main->load_file();
+        QCOMPARE(t->state.row_count, 193);
+        t->dialogs.clear();
+        open();
+        QCOMPARE(page->field("Edit2", 3)->text(), QString());
+        QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error("")});
+        QCOMPARE(page->field("Edit8", 3)->text(), QString("n.a."));
+        QVERIFY(page->field("Edit8", 3)->isReadOnly());
+        QCOMPARE(page->field("Edit1", 2)->text(), QString("171"));
+        QCOMPARE(page->field("Edit12", 2)->text(), QString("173"));
+        QCOMPARE(page->field("Edit11", 3)->text(), QString("93"));
+        QCOMPARE(page->field("Edit7")->text(), QString("32"));
+        QCOMPARE(colours(kUnderload), (QStringList{"lime", "lime", "grey", "grey", "grey", "grey", "grey", "grey"}));
+        QCOMPARE(colours(kReverse), QStringList(8, "grey"));
+        QVERIFY(!page->block("Shape18")->cover()->isHidden());
+        QVERIFY(page->block("Shape7")->cover()->isHidden());
     }
 
     // The read-only stop delay stores what it shows, with the limit warning.
