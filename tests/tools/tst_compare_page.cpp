@@ -119,7 +119,10 @@ private slots:
         QVERIFY(compare->BT_Down->isEnabled());
         QVERIFY(!compare->previous_device->isEnabled());
         QCOMPARE(compare->next_device->isEnabled(), devices > 1);
-        for (ClickLabel* w : compare->warnings) QVERIFY(w->isVisible());
+        for (ClickLabel* w : compare->warnings) {
+            QVERIFY(w->isVisible());
+            QVERIFY2(w->geometry().right() < compare->width(), qPrintable(w->text()));  // read whole
+        }
         QVERIFY(t->dialogs.texts().isEmpty());
     }
 
