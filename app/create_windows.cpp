@@ -15,7 +15,9 @@
 #include "protection/current_page.h"
 #include "protection/frequency_page.h"
 #include "protection/voltage_page.h"
+#include "tools/compare_page.h"
 #include "tools/paralist.h"
+#include "tools/search_page.h"
 
 #include <functional>
 #include <vector>
@@ -34,7 +36,7 @@ void create_windows(App& app) {
         {"TGraphicForm", nullptr},
         {"Tparalist", make<Tparalist>()},
         {"Tpasswordform", make<Tpasswordform>()},
-        {"TSearchADV", nullptr},
+        {"TSearchADV", make<TSearchADV>()},
         {"TFrequencyForm", make<TFrequencyForm>()},
         {"TStartStopForm", nullptr},
         {"TEMGeneratorForm", nullptr},
@@ -66,7 +68,7 @@ void create_windows(App& app) {
         {"Tinrush_device_form", nullptr},
         {"TPT_Release_Form", nullptr},
         {"TOverviewform", nullptr},
-        {"Tcompareform", nullptr},
+        {"Tcompareform", make<Tcompareform>()},
         {"TMIR700_voltage_ctrl_form", nullptr},
     };
     for (const auto& [name, maker] : order)
@@ -77,6 +79,14 @@ void create_windows(App& app) {
 
 void connect_windows(App& app) {
     Windows& w = app.windows;
+    // After every project load the comparison lists the new devices in its menu.
+    auto* home = w.get<TMainForm>("MainForm");
+    if (auto* compare = w.get<Tcompareform>("compareform"); home && compare) {
+        home->on_project_loaded = [compare, before = home->on_project_loaded] {
+            if (before) before();
+            compare->set_device_pop_up();
+        };
+    }
     auto* form1 = w.get<TForm1>("Form1");
     if (!form1) return;
     KelLink& link = form1->link();
@@ -85,6 +95,7 @@ void connect_windows(App& app) {
     // Each read block refreshes the list and the comparison without making them the shown page.
     QObject::connect(&link, &KelLink::pages_refresh_requested, form1, [&w] {
         if (auto* list = w.get<Tparalist>("paralist")) list->refill_rows();
+        if (auto* compare = w.get<Tcompareform>("compareform")) compare->refresh_after_read();
     });
 }
 
