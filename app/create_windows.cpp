@@ -10,6 +10,8 @@
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
 #include "management/rated_page.h"
+#include "management/startstop_page.h"
+#include "management/syncro_page.h"
 #include "protection/current_page.h"
 #include "protection/frequency_page.h"
 #include "protection/voltage_page.h"
@@ -34,7 +36,7 @@ void create_windows(App& app) {
         {"Tpasswordform", make<Tpasswordform>()},
         {"TSearchADV", nullptr},
         {"TFrequencyForm", make<TFrequencyForm>()},
-        {"TStartStopForm", nullptr},
+        {"TStartStopForm", make<TStartStopForm>()},
         {"TEMGeneratorForm", nullptr},
         {"TDevicetypeform", make<TDevicetypeform>()},
         {"TTrasSform", nullptr},
@@ -46,7 +48,7 @@ void create_windows(App& app) {
         {"TLoadform", nullptr},
         {"TEarthFaultForm", nullptr},
         {"TInternalForm", nullptr},
-        {"TSyncroForm", nullptr},
+        {"TSyncroForm", make<TSyncroForm>()},
         {"TSafetyform", nullptr},
         {"TRatedForm", make<TRatedForm>()},
         {"TTripForm", nullptr},
