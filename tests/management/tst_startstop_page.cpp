@@ -222,6 +222,7 @@ private slots:
         FieldEdit* f = page->field(field);
         QCOMPARE(f->text(), shown);
         QCOMPARE(f->isReadOnly(), word.isEmpty());
+        QCOMPARE(f->toolTip(), QString());
         QCOMPARE(cell(row), word);
         QVERIFY(t->dialogs.texts().isEmpty());
         enter(f, typed);

@@ -229,7 +229,7 @@ private slots:
             << "$0100" << QStringList{s, l, s} << "Label62" << QStringList{} << QStringList{s, l, s} << QStringList{};
         QTest::newRow("an unreadable word")
             << "$01G0" << QStringList{l, s, s} << "Label62" << QStringList{} << QStringList{l, s, s}
-            << QStringList{integer_text::conversion_error("$01G0"), integer_text::conversion_error("$01G0")};
+            << QStringList{integer_text::conversion_error("$01G0")};
     }
     void the_mode_is_two_bits() {
         QFETCH(QString, word);
@@ -241,6 +241,7 @@ private slots:
         set_word(147, word);
         open();
         QCOMPARE(mode_colours(), painted);
+        t->dialogs.clear();  // the click's own messages
         QCOMPARE(stores_of(147, [&] { this->click(click); }), stores);
         QCOMPARE(cell(147), stores.isEmpty() ? word : stores.last());
         QCOMPARE(mode_colours(), after);
