@@ -12,6 +12,8 @@
 #include "management/load_page.h"
 #include "management/pms_page.h"
 #include "management/rated_page.h"
+#include "management/startstop_page.h"
+#include "management/syncro_page.h"
 #include "protection/current_page.h"
 #include "protection/frequency_page.h"
 #include "protection/voltage_page.h"
@@ -38,7 +40,7 @@ void create_windows(App& app) {
         {"Tpasswordform", make<Tpasswordform>()},
         {"TSearchADV", make<TSearchADV>()},
         {"TFrequencyForm", make<TFrequencyForm>()},
-        {"TStartStopForm", nullptr},
+        {"TStartStopForm", make<TStartStopForm>()},
         {"TEMGeneratorForm", nullptr},
         {"TDevicetypeform", make<TDevicetypeform>()},
         {"TTrasSform", nullptr},
@@ -50,7 +52,7 @@ void create_windows(App& app) {
         {"TLoadform", make<TLoadform>()},
         {"TEarthFaultForm", nullptr},
         {"TInternalForm", nullptr},
-        {"TSyncroForm", nullptr},
+        {"TSyncroForm", make<TSyncroForm>()},
         {"TSafetyform", nullptr},
         {"TRatedForm", make<TRatedForm>()},
         {"TTripForm", nullptr},
