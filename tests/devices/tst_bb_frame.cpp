@@ -305,7 +305,7 @@ private slots:
     void a_number_another_device_has_is_red() {
         QFETCH(QString, answer);
         QFETCH(QColor, ground);
-        open_plant({"D1 161=$0501", "D2 161=300", "D3 161=$0301", "D4 161=$0BXX"});
+        open_plant({"D1 161=$0501", "D2 161=300", "D3 161=$0301", "D4 161=!$0BXX"});
         t->dialogs.clear();
         t->dialogs.inputs = {answer};
         choose_item(page->frame(3), "Change 'UP'");
