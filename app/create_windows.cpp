@@ -9,6 +9,7 @@
 #include "core/windows.h"
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
+#include "devices/overview_page.h"
 #include "management/load_page.h"
 #include "management/pms_page.h"
 #include "management/rated_page.h"
@@ -69,7 +70,7 @@ void create_windows(App& app) {
         {"TArc_monitoring_form", nullptr},
         {"Tinrush_device_form", nullptr},
         {"TPT_Release_Form", nullptr},
-        {"TOverviewform", nullptr},
+        {"TOverviewform", make<TOverviewform>()},
         {"Tcompareform", make<Tcompareform>()},
         {"TMIR700_voltage_ctrl_form", nullptr},
     };

@@ -33,6 +33,11 @@ public:
     std::deque<bool> answers;
     std::deque<QString> files;    // answers of open_file, save_file and choose_folder
     std::deque<std::optional<QString>> inputs;
+    // Each input box asked for: its caption, its prompt and the text it offered.
+    struct InputRequest {
+        QString title, prompt, value;
+    };
+    QVector<InputRequest> input_requests;
     QVector<FileRequest> file_requests;
     // Run inside each message box, as a modal box lets timers and events run.
     std::function<void(const QString&)> on_message;
