@@ -10,8 +10,12 @@
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
 #include "management/rated_page.h"
+#include "protection/consumer_page.h"
 #include "protection/current_page.h"
+#include "protection/earthfault_page.h"
 #include "protection/frequency_page.h"
+#include "protection/transformer_page.h"
+#include "protection/trip_page.h"
 #include "protection/voltage_page.h"
 #include "tools/paralist.h"
 
@@ -41,15 +45,15 @@ void create_windows(App& app) {
         {"TEditGroup", nullptr},
         {"TCurrentform", nullptr},
         {"TCurrentlist", make<TCurrentlist>()},
-        {"TTrasformerForm", nullptr},
-        {"TConsumerForm", nullptr},
+        {"TTrasformerForm", make<TTrasformerForm>()},
+        {"TConsumerForm", make<TConsumerForm>()},
         {"TLoadform", nullptr},
-        {"TEarthFaultForm", nullptr},
+        {"TEarthFaultForm", make<TEarthFaultForm>()},
         {"TInternalForm", nullptr},
         {"TSyncroForm", nullptr},
         {"TSafetyform", nullptr},
         {"TRatedForm", make<TRatedForm>()},
-        {"TTripForm", nullptr},
+        {"TTripForm", make<TTripForm>()},
         {"TSpareform", nullptr},
         {"TVoltageForm", make<TVoltageForm>()},
         {"TDiaryform", make<TDiaryform>()},
