@@ -51,22 +51,23 @@ void show_device(TablePage& page, FillPass& pass) {
 // in the rated-voltage display. A text the store refused goes nowhere.
 void couple_rated_voltage(TablePage& page, FieldEdit* coil1, const QString& text) {
     AppState& s = page.state;
-    if (!of(page).generator_mode || s.grid1.cell(kValue, 179) != text) return;
-    if (s.grid1.cell(kValue, 160) != text) {
-        if (coil1->typing() && !s.skip_limit_check) {
-            // Both warnings wait for the end of the entry, as the field's own does.
-            s.skip_limit_check = true;
-            s.store_parameter_value(text, 160, false);
-            s.skip_limit_check = false;
-            coil1->at_entry_end([&s] {
-                s.check_parameter_limits(179);
-                s.check_parameter_limits(160);
-            });
-        } else {
-            s.store_parameter_value(text, 160, false);
-        }
+    if (!of(page).generator_mode) return;
+    // The warnings of typed text wait for the end of the entry, as the field's own does,
+    // and then speak of both values.
+    const bool deferred = coil1->typing() && !text.contains('$') && !s.skip_limit_check;
+    const bool taken = s.grid1.cell(kValue, 179) == text;
+    if (taken && s.grid1.cell(kValue, 160) != text) {
+        const bool skip = s.skip_limit_check;
+        s.skip_limit_check = skip || deferred;
+        s.store_parameter_value(text, 160, false);
+        s.skip_limit_check = skip;
     }
-    page.field("Edit11")->fill_quietly(text);
+    if (deferred)
+        coil1->at_entry_end([&s] {
+            s.check_parameter_limits(179);
+            s.check_parameter_limits(160);
+        });
+    if (taken) page.field("Edit11")->fill_quietly(text);
 }
 
 // The read-only rated voltage carries the limits of 160 as its hint.
