@@ -116,30 +116,43 @@ private slots:
         if (other) QCOMPARE(cell(other), before);
     }
 
-    // The earth-fault words through the value store, every other bit kept (bits 11 to 15
-    // too); the shadows carry no click; the other set's word stays.
-    void earth_fault_bits_data() {
+    // Each label flips exactly its bit, every other bit kept (bits 11 to 15 of the
+    // earth-fault words, the high byte of the displacement words); the shadows carry no
+    // click; the other set's word stays. The earth-fault words go through the value store,
+    // the displacement words straight into the table, past it.
+    void bits_flip_only_their_bit_data() {
         QTest::addColumn<QString>("radio");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("other");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("shadow");
         QTest::addColumn<int>("bit");
+        QTest::addColumn<int>("word");
+        QTest::addColumn<bool>("through_the_store");
+        // Earth fault: Operating set, 87N and 67N set, bits 13 and 15 set.
         for (const Bit& b : kEarthFault) {
             QTest::newRow(qPrintable(QString("Standard %1").arg(b.label)))
-                << "" << 124 << 125 << b.label << b.shadow << b.bit;
+                << "" << 124 << 125 << b.label << b.shadow << b.bit << 0xA6A5 << true;
             QTest::newRow(qPrintable(QString("Prealarm %1").arg(b.label)))
-                << "RadioButton4" << 125 << 124 << b.label << b.shadow << b.bit;
+                << "RadioButton4" << 125 << 124 << b.label << b.shadow << b.bit << 0xA6A5 << true;
+        }
+        // Displacement: Operating set; the high byte is no reaction and stays.
+        for (const Bit& b : kDisplacement) {
+            QTest::newRow(qPrintable(QString("Standard %1").arg(b.label)))
+                << "" << 126 << 127 << b.label << b.shadow << b.bit << 0xC35B << false;
+            QTest::newRow(qPrintable(QString("Prealarm %1").arg(b.label)))
+                << "RadioButton2" << 127 << 126 << b.label << b.shadow << b.bit << 0xC35B << false;
         }
     }
-    void earth_fault_bits() {
+    void bits_flip_only_their_bit() {
         QFETCH(QString, radio);
         QFETCH(int, row);
         QFETCH(int, other);
         QFETCH(QString, label);
         QFETCH(QString, shadow);
         QFETCH(int, bit);
-        const int word = 0xA6A5;  // Operating set, 87N and 67N set, bits 13 and 15 set
+        QFETCH(int, word);
+        QFETCH(bool, through_the_store);
         set_word(row, integer_text::word_text(word));
         set_word(other, "$0000");
         open();
@@ -153,51 +166,11 @@ private slots:
         click(l);
         QCOMPARE(cell(row), integer_text::word_text(word ^ bit));
         QCOMPARE(l->colour(), word & bit ? kSilver : kLime);
-        QCOMPARE(stored, QStringList{integer_text::word_text(word ^ bit)});
+        QCOMPARE(stored, through_the_store ? QStringList{integer_text::word_text(word ^ bit)} : QStringList{});
         click(l);
         QCOMPARE(cell(row), integer_text::word_text(word));
         QCOMPARE(cell(other), QString("$0000"));
         QVERIFY(t->dialogs.texts().isEmpty());
-    }
-
-    // The displacement words are written straight into the table, past the value store.
-    void displacement_bits_are_written_directly_data() {
-        QTest::addColumn<QString>("radio");
-        QTest::addColumn<int>("row");
-        QTest::addColumn<int>("other");
-        QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("shadow");
-        QTest::addColumn<int>("bit");
-        for (const Bit& b : kDisplacement) {
-            QTest::newRow(qPrintable(QString("Standard %1").arg(b.label)))
-                << "" << 126 << 127 << b.label << b.shadow << b.bit;
-            QTest::newRow(qPrintable(QString("Prealarm %1").arg(b.label)))
-                << "RadioButton2" << 127 << 126 << b.label << b.shadow << b.bit;
-        }
-    }
-    void displacement_bits_are_written_directly() {
-        QFETCH(QString, radio);
-        QFETCH(int, row);
-        QFETCH(int, other);
-        QFETCH(QString, label);
-        QFETCH(QString, shadow);
-        QFETCH(int, bit);
-        const int word = 0xC35B;  // Operating set; the high byte is no reaction and stays
-        set_word(row, integer_text::word_text(word));
-        set_word(other, "$0000");
-        open();
-        if (!radio.isEmpty()) choose(radio);
-        BitToggleLabel* l = page->bit(label);
-        QCOMPARE(l->shadow, page->find<ClickLabel>(shadow));
-        QCOMPARE(l->colour(), word & bit ? kLime : kSilver);
-        follow_stores(row);
-        click(l->shadow);
-        QCOMPARE(cell(row), integer_text::word_text(word));
-        click(l);
-        QCOMPARE(cell(row), integer_text::word_text(word ^ bit));
-        QCOMPARE(l->colour(), word & bit ? kSilver : kLime);
-        QCOMPARE(stored, QStringList{});
-        QCOMPARE(cell(other), QString("$0000"));
     }
 
     // "67N" shows the direction; "Operating" moves its block's cover.
