@@ -15,8 +15,12 @@
 #include "management/rated_page.h"
 #include "management/startstop_page.h"
 #include "management/syncro_page.h"
+#include "protection/consumer_page.h"
 #include "protection/current_page.h"
+#include "protection/earthfault_page.h"
 #include "protection/frequency_page.h"
+#include "protection/transformer_page.h"
+#include "protection/trip_page.h"
 #include "protection/voltage_page.h"
 #include "tools/compare_page.h"
 #include "tools/paralist.h"
@@ -48,15 +52,15 @@ void create_windows(App& app) {
         {"TEditGroup", nullptr},
         {"TCurrentform", nullptr},
         {"TCurrentlist", make<TCurrentlist>()},
-        {"TTrasformerForm", nullptr},
-        {"TConsumerForm", nullptr},
+        {"TTrasformerForm", make<TTrasformerForm>()},
+        {"TConsumerForm", make<TConsumerForm>()},
         {"TLoadform", make<TLoadform>()},
-        {"TEarthFaultForm", nullptr},
+        {"TEarthFaultForm", make<TEarthFaultForm>()},
         {"TInternalForm", nullptr},
         {"TSyncroForm", make<TSyncroForm>()},
         {"TSafetyform", nullptr},
         {"TRatedForm", make<TRatedForm>()},
-        {"TTripForm", nullptr},
+        {"TTripForm", make<TTripForm>()},
         {"TSpareform", nullptr},
         {"TVoltageForm", make<TVoltageForm>()},
         {"TDiaryform", make<TDiaryform>()},

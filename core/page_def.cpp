@@ -333,12 +333,13 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
         head_bottom = std::max(head_bottom, group->y() + group->height());
     }
     if (head_bottom > cy) cy = head_bottom + 6;
+    const int pixels = s.line_pixels > 0 ? s.line_pixels : def_.line_pixels;
     for (const LineDef& l : s.lines) {
         const QPoint at = l.at.x() >= 0 ? l.at : QPoint(origin.x() + 4, cy);
         auto* label = new QLabel(l.text, parent);
         label->setObjectName(l.name);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(line_font(def_.line_pixels));
+        label->setFont(line_font(pixels));
         set_text_colour(label, l.colour);
         label->adjustSize();
         label->move(at);
@@ -347,7 +348,7 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
         for (const Control& c : l.controls) {
             int width = 0;
             if (const auto* f = std::get_if<FieldDef>(&c)) width = f->width;
-            QWidget* w = build_control(c, n, parent);
+            QWidget* w = build_control(c, n, parent, pixels);
             line.controls.push_back({w, width});
             if (w) companions_[label] << w;
         }
@@ -370,13 +371,14 @@ void TablePage::build_section(const SectionDef& s, int n, int& y) {
     y = cy + def_.section_gap;
 }
 
-QWidget* TablePage::build_control(const Control& c, int n, QWidget* parent) {
+QWidget* TablePage::build_control(const Control& c, int n, QWidget* parent, int line_pixels) {
+    const QFont font = line_font(line_pixels > 0 ? line_pixels : def_.line_pixels);
     if (const auto* f = std::get_if<FieldDef>(&c)) return build_field(*f, n, parent);
     if (const auto* b = std::get_if<BitDef>(&c)) return build_bit(*b, n, parent);
     if (const auto* l = std::get_if<LinkDef>(&c)) {
         auto* link = new LinkLabel(windows, l->caption, l->target, parent);
         link->setObjectName(l->name);
-        link->setFont(line_font(def_.line_pixels));
+        link->setFont(font);
         link->adjustSize();
         if (l->shows > 0) link->set_then([this, part = l->shows] { show_part(part); });
         add(l->name, n, link);
@@ -386,7 +388,7 @@ QWidget* TablePage::build_control(const Control& c, int n, QWidget* parent) {
         auto* label = new QLabel(l->text, parent);
         label->setObjectName(l->name);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(line_font(def_.line_pixels));
+        label->setFont(font);
         set_text_colour(label, Qt::white);
         label->adjustSize();
         add(l->name, n, label);

@@ -178,6 +178,7 @@ struct SectionDef {
     std::vector<LineDef> lines{};
     std::optional<BlockDef> block{};
     QPoint at{-1, -1};  // default: below the part's previous section, at x 300 of the page; either may be given alone
+    int line_pixels = 0;  // the type of its lines and of the links and labels in them; 0: the page's
 };
 
 // A fixed text at a position, with an optional click.
@@ -382,7 +383,7 @@ private:
     struct Line;
     void build_part(int n);
     void build_section(const page_def::SectionDef& s, int part, int& y);
-    QWidget* build_control(const page_def::Control& c, int part, QWidget* parent);
+    QWidget* build_control(const page_def::Control& c, int part, QWidget* parent, int line_pixels = 0);
     QWidget* build_field(const page_def::FieldDef& f, int part, QWidget* parent);
     BitToggleLabel* build_bit(const page_def::BitDef& b, int part, QWidget* parent);
     void build_block(const page_def::BlockDef& b, int part, QPoint at);

@@ -129,7 +129,8 @@ private slots:
         const KnownWindow* known = known_window(target->form_name());
         QVERIFY(known);
         QCOMPARE(target->windowTitle(), known->caption);
-        QCOMPARE(target->size().width(), 1280);
+        // The main window's width; the generator protection page keeps its laid-out one.
+        QCOMPARE(target->size().width(), target->form_name() == "ConsumerForm" ? 1272 : 1280);
         QCOMPARE(t->dialogs.texts(), QStringList{});
         t->state.project_mode = false;
     }

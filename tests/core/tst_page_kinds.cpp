@@ -792,6 +792,46 @@ private slots:
         QCOMPARE(log.last(), QString("end"));    // the rest of the page fills
         QCOMPARE(t->dialogs.texts(), messages);  // once for the fill
     }
+
+    // A section of its own type, on a page of the standard or a smaller one: its captions, and
+    // the links and labels in them, take it (none given: the page's), and the fields lie in
+    // the gaps as that type measures them.
+    void a_section_sets_the_type_of_its_lines_data() {
+        QTest::addColumn<int>("page_pixels");
+        QTest::addColumn<int>("section_pixels");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("the page's standard type") << 19 << 0 << 19;
+        QTest::newRow("the page's smaller type") << 16 << 0 << 16;
+        QTest::newRow("the section's, on a standard page") << 19 << 15 << 15;
+        QTest::newRow("the section's, on a smaller page") << 16 << 15 << 15;
+    }
+    void a_section_sets_the_type_of_its_lines() {
+        QFETCH(int, page_pixels);
+        QFETCH(int, section_pixels);
+        QFETCH(int, pixels);
+        const QString text = "Threshold is              % of                A (                        ).";
+        SectionDef s{.lines = {{text,
+                                {value("Edit1", 203, 4), LabelDef{"Label1", "000"},
+                                 link_label("Label2", "Rated Current", "RatedForm")},
+                                "Line1"}}};
+        s.line_pixels = section_pixels;
+        // A link outside the section keeps the page's type.
+        PageDef d{.name = "LinesForm", .line_pixels = page_pixels, .sections = {s}};
+        d.links.push_back({.name = "Label3", .caption = "Differential Protection", .at = {300, 400}, .shows = 1});
+        auto* lines = t->make<TablePage>(d);
+        QLabel* caption = lines->label("Line1");
+        for (QWidget* w : {static_cast<QWidget*>(caption), lines->widget("Label1"), lines->widget("Label2")})
+            QCOMPARE(w->font().pixelSize(), pixels);
+        const QFontMetrics fm(caption->font());
+        QCOMPARE(lines->field("Edit1")->x(), caption->x() + fm.horizontalAdvance("Threshold is") + 3);
+        QCOMPARE(lines->widget("Label1")->x(),
+                 caption->x() + fm.horizontalAdvance("Threshold is              % of") + 4);
+        QCOMPARE(lines->widget("Label2")->x(),
+                 caption->x() + fm.horizontalAdvance("Threshold is              % of                A (") + 4);
+        QCOMPARE(lines->widget("Label2")->width(),
+                 QFontMetrics(lines->widget("Label2")->font()).horizontalAdvance("Rated Current"));
+        QCOMPARE(lines->widget("Label3")->font().pixelSize(), page_pixels);
+    }
 };
 
 QTEST_MAIN(PageKindsTest)
