@@ -9,6 +9,7 @@
 #include "core/windows.h"
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
+#include "management/internal_page.h"
 #include "management/rated_page.h"
 #include "protection/current_page.h"
 #include "protection/frequency_page.h"
@@ -45,7 +46,7 @@ void create_windows(App& app) {
         {"TConsumerForm", nullptr},
         {"TLoadform", nullptr},
         {"TEarthFaultForm", nullptr},
-        {"TInternalForm", nullptr},
+        {"TInternalForm", make<TInternalForm>()},
         {"TSyncroForm", nullptr},
         {"TSafetyform", nullptr},
         {"TRatedForm", make<TRatedForm>()},
