@@ -145,8 +145,8 @@ SectionDef fault(const QString& title, const QStringList& text, int row, const Q
 // Radios 0..3 choose CAN 0, 1, 2 and 4.
 constexpr int kCan4 = 3;
 const QStringList kDroop = {"DroopHeading", "DroopLine", "DroopSubscripts"};
-const QStringList kPanels = {"PanelHeading", "Label15", "Label16", "Label14", "Label23", "RixText",
-                             "Label1",       "Text1",   "Label4",  "Text4",   "Label6",  "Text6",   "Text6b"};
+const QStringList kPanels = {"PanelHeading", "Label15", "Label16", "Label14", "Label23", "RixText", "Label1",
+                             "Text1",        "Label4",  "Text4",   "Label6",  "Text6",   "Text6b"};
 
 // The same table after every fill and every radio click.
 void show_can_blocks(TablePage& page, int set) {
@@ -156,8 +156,13 @@ void show_can_blocks(TablePage& page, int set) {
 
 // A panel option of CAN 4 in the high byte of Par. 154; filled with each CAN's fill.
 BitDef panel(const QString& name, const QString& caption, int bit, QPoint at, bool framed) {
-    return {.name = name, .caption = caption, .bit = bit, .rows = by("can0", {154, 154, 154, 154}), .framed = framed,
-            .at = at, .part = 3};
+    return {.name = name,
+            .caption = caption,
+            .bit = bit,
+            .rows = by("can0", {154, 154, 154, 154}),
+            .framed = framed,
+            .at = at,
+            .part = 3};
 }
 
 // The expected-device words: base 1, 17, 33, 49 in Par. 220, 219, 218, 217.
@@ -167,7 +172,7 @@ constexpr int kLastBase = 49;
 constexpr int kDevicesTop = 728;
 constexpr int kDevicesLeft = 160;
 constexpr int kDevicePitch = 80;
-constexpr int kDeviceRows = 92;
+constexpr int kDeviceRows = 76;
 QString device_label(int k) { return "field" + QString::number(k); }
 
 // The sixteen device numbers from can_page_base, painted from its word; device 64 takes no
@@ -200,14 +205,19 @@ void show_activate(TablePage& page, FillPass&) {
     page.set_shown({"Label44", "ActivateLine"}, page.state.project_mode, 3);
 }
 
-// The subscripts stand after the four "f" of the droop line; the type is spaced so that
-// "FULL" lies under the third one.
-const QString kDroopLine = "Droop:           [0.1%];  No load frequency: f      = f        *(1+droop/2)    "
-                           "Full load frequency: f     = f        *(1-droop/2)";
-const QString kSubscripts = "IDLE        RATED                                                                                "
-                            "                    FULL         RATED";
+// The subscripts stand after the four "f" of the droop line; their type is spaced so that
+// "FULL" follows the third one.
+const QString kDroopLine =
+    "Droop:           [0.1%];  No load frequency: f      = f        *(1+droop/2)    "
+    "Full load frequency: f     = f        *(1-droop/2)";
+const QString kSubscripts =
+    "IDLE        RATED                                                                                "
+    "                    FULL         RATED";
 void place_subscripts(TablePage& page) {
     QLabel* line = page.label("DroopLine", 3);
+    // The line is long: a smaller type keeps it on the part.
+    line->setFont(pixel_font("Tahoma", 17));
+    page.set_line_text("DroopLine", kDroopLine, 3);
     QLabel* sub = page.label("DroopSubscripts", 3);
     const QFontMetrics lm(line->font());
     const int first = kDroopLine.indexOf("f ") + 1;
@@ -222,104 +232,134 @@ void place_subscripts(TablePage& page) {
     sub->move(line->x() + lm.horizontalAdvance(kDroopLine.left(first)), line->y() + lm.ascent() - 4);
 }
 
+// The outputs' lines are long: a smaller type keeps them, with their gaps, on the page.
+void smaller_output_lines(TablePage& page) {
+    const QFont font = pixel_font("Tahoma", 17);
+    for (const QString& mirror : {"Label35", "Label36", "Label38", "Label39"}) {
+        page.label(mirror)->setFont(font);
+        page.label(mirror)->adjustSize();
+    }
+    for (const QString& block : {"Output1Line", "Output2Line"})
+        for (int i = 1; i <= 4; ++i) {
+            const QString name = block + QString::number(i);
+            page.label(name)->setFont(font);
+            page.set_line_text(name, page.label(name)->text());
+        }
+}
+
 PageDef internal_page() {
     PageDef d{
         .name = "InternalForm",
         .traits = function_page("Internal "),
-        .parts = {{.frame = "Frame61", .next_hides = true, .hidden_by_icons = true, .home_name = "Label98",
-                   .previous_name = "Label97", .next_name = "Label102"},
-                  {.frame = "internalform31", .home_name = "Label98", .previous_name = "Label97",
-                   .next_name = "Label102"}},
+        .parts =
+            {{.frame = "Frame61",
+              .next_hides = true,
+              .hidden_by_icons = true,
+              .home_name = "Label98",
+              .previous_name = "Label97",
+              .next_name = "Label102"},
+             {.frame = "internalform31", .home_name = "Label98", .previous_name = "Label97", .next_name = "Label102"}},
         .grey = 192,
         .bit_store = Store::HexSet,
         .home_name = "Label10",
         .previous_name = "Label41",
         .next_name = "Label25",
-        .sections = {
-            {.title = "Analog Output 1",
-             .title_name = "Label26",
-             .lines = {{"A voltage of                    * 0.01 V will be provided by this output, if actual power "
-                        "of generator etc. is",
-                        {output("Edit1", 186, "Label35")}},
-                       {"equal to             kW  (Rated power). Output may also deliver negative voltages in case "
-                        "of negative power.",
-                        {stored_reference("Edit5", 164, Store::HexClear)}},
-                       {" An offset voltage                  *0.01 V may be added to avoid negative voltages.",
-                        {output("Edit2", 133, "Label36")}},
-                       {"Vout=           *0.01*[(V*P act)]/P rated+         *0.01 V",
-                        {LabelDef{"Label35", "000"}, LabelDef{"Label36", "000"}}}}},
-            {.title = "Analog Output 2",
-             .title_name = "Label33",
-             .lines = {{"A current of              * 0.01 mA will be provided by this output, if actual current of "
-                        "generator etc.  is",
-                        {output("Edit3", 187, "Label38")}},
-                       {"equal to rated current. An offset current                   *0.01 mA  may be added to avoid "
-                        "negative currents and to realize ",
-                        {output("Edit4", 134, "Label39")}},
-                       {"4-20 mA-loops."},
-                       {"Iout=          *0.01mA *(Iact/Irated)+            *0.01mA",
-                        {LabelDef{"Label38", "000"}, LabelDef{"Label39", "000"}}}}},
-            {.title = "QAT Configuration",
-             .title_name = "Label9",
-             .lines = {{"The purpose of the QAT700 is the isolated voltage acquisition in KEL700 systems."},
-                       {"Select the first QAT:"},
-                       {"Select the second QAT:", {}, {}, {kQatLeft + 4, kQatRow2 - 32}}}},
-            fault("FLASH Memory Failure",
-                  {"Software integrity is safeguarded by calculating a checksum over the flash memory before start ",
-                   "and at runtime. If checksum is altered after start, an alarm arises. The action in case of alarm "
-                   "may ",
-                   "be defined here: "},
-                  155, "Shape38",
-                  {"Label52", "Label44", "Label49", "Label53", "Label45", "Label46", "Label47", "Label48"}),
-            fault("EEPROM Checksum Fault",
-                  {"Parameter integrity is safeguarded by calculating a checksum over the EEPROM registers 0 to ",
-                   "192 at runtime. If checksum is wrong, an alarm arises. The action may be defined here:"},
-                  156, "Shape39",
-                  {"Label70", "Label62", "Label67", "Label71", "Label63", "Label64", "Label65", "Label66"}),
-            fault("Protection Software",
-                  {"This checksum is compared with 'EEPROM Checksum' (Par. 193), which must be set after "
-                   "programming ",
-                   "via LUT700. Program integrity is safeguarded by calculating a checksum for every process in the ",
-                   "Yoplan YOP. If checksum is wrong, an alarm arises. The action in case of alarm may ",
-                   "be defined here:"},
-                  157, "Shape40",
-                  {"Label89", "Label81", "Label86", "Label90", "Label82", "Label83", "Label84", "Label85"}),
-            {.part = 3,
-             .title = "CAN Failure",
-             .selector = SelectorDef{.on_select = show_can_blocks,
-                                     .at = {200, 52},
-                                     .options = {{"can0", "CAN 0", 0},
-                                                 {"can1", "CAN 1", 1},
-                                                 {"can2", "CAN 2", 2},
-                                                 {"can4", "CAN 4", 4}},
-                                     .bound = &AppState::selected_can,
-                                     .coloured = true},
-             .lines = {{" Select the CAN:", {}, {}, {22, 53}}, {"Select the action to be taken when fails:"}},
-             .block = BlockDef{.cover = "Shape37",
-                               .rows = by("can0", {151, 152, 153, 154}),
-                               .labels = {"Label34", "Label7", "Label9", "Label35", "Label8", "Label29", "Label30",
-                                          "Label31"}}},
-            {.part = 3,
-             .lines = {{"In case of CAN1 e CAN2 failure the KEL 700 will switch to droop operation to maintain "
-                        "loadsharing:",
-                        {},
-                        "DroopHeading"},
-                       {kDroopLine, {FieldDef{.name = "Edit1", .rows = 159, .store = Store::HexSet}}, "DroopLine"}},
-             .at = {18, 250}},
-            {.part = 3,
-             .lines = {{"Select the panels you want to establish the connections:", {}, "PanelHeading"}},
-             .at = {18, 250}},
-            {.part = 3,
-             .title = "CAN Monitoring",
-             .lines = {{"All KEL-devices send telegrams on CAN1 and CAN2. It can be defined, which KEL-devices are "
-                        "expected on"},
-                       {"CAN1 and CAN2. Missing devices will lead to alarm \"CAN-Failure\" (see above)."},
-                       {"If no KEL-devices are set, nevertheless the messages on CAN1 and CAN2 are checked against "
-                        "each other"},
-                       {"to detect missing messages."},
-                       {"KEL-devices:"}},
-             .at = {18, 540}},
-        },
+        .sections =
+            {
+                {.title = "Analog Output 1",
+                 .title_name = "Label26",
+                 .lines = {{"A voltage of                    * 0.01 V will be provided by this output, if actual power "
+                            "of generator etc. is",
+                            {output("Edit1", 186, "Label35")},
+                            "Output1Line1"},
+                           {"equal to             kW  (Rated power). Output may also deliver negative voltages in case "
+                            "of negative power.",
+                            {stored_reference("Edit5", 164, Store::HexClear)},
+                            "Output1Line2"},
+                           {" An offset voltage                  *0.01 V may be added to avoid negative voltages.",
+                            {output("Edit2", 133, "Label36")},
+                            "Output1Line3"},
+                           {"Vout=           *0.01*[(V*P act)]/P rated+         *0.01 V",
+                            {LabelDef{"Label35", "000"}, LabelDef{"Label36", "000"}},
+                            "Output1Line4"}}},
+                {.title = "Analog Output 2",
+                 .title_name = "Label33",
+                 .lines =
+                     {{"A current of              * 0.01 mA will be provided by this output, if actual current of "
+                       "generator etc.  is",
+                       {output("Edit3", 187, "Label38")},
+                       "Output2Line1"},
+                      {"equal to rated current. An offset current                   *0.01 mA  may be added to avoid "
+                       "negative currents and to realize ",
+                       {output("Edit4", 134, "Label39")},
+                       "Output2Line2"},
+                      {"4-20 mA-loops.", {}, "Output2Line3"},
+                      {"Iout=          *0.01mA *(Iact/Irated)+            *0.01mA",
+                       {LabelDef{"Label38", "000"}, LabelDef{"Label39", "000"}},
+                       "Output2Line4"}}},
+                {.title = "QAT Configuration",
+                 .title_name = "Label9",
+                 .lines = {{"The purpose of the QAT700 is the isolated voltage acquisition in KEL700 systems."},
+                           {"Select the first QAT:"},
+                           {"Select the second QAT:", {}, {}, {kQatLeft + 4, kQatRow2 - 32}}}},
+                fault(
+                    "FLASH Memory Failure",
+                    {"Software integrity is safeguarded by calculating a checksum over the flash memory before start ",
+                     "and at runtime. If checksum is altered after start, an alarm arises. The action in case of alarm "
+                     "may ",
+                     "be defined here: "},
+                    155, "Shape38",
+                    {"Label52", "Label44", "Label49", "Label53", "Label45", "Label46", "Label47", "Label48"}),
+                fault("EEPROM Checksum Fault",
+                      {"Parameter integrity is safeguarded by calculating a checksum over the EEPROM registers 0 to ",
+                       "192 at runtime. If checksum is wrong, an alarm arises. The action may be defined here:"},
+                      156, "Shape39",
+                      {"Label70", "Label62", "Label67", "Label71", "Label63", "Label64", "Label65", "Label66"}),
+                fault(
+                    "Protection Software",
+                    {"This checksum is compared with 'EEPROM Checksum' (Par. 193), which must be set after "
+                     "programming ",
+                     "via LUT700. Program integrity is safeguarded by calculating a checksum for every process in the ",
+                     "Yoplan YOP. If checksum is wrong, an alarm arises. The action in case of alarm may ",
+                     "be defined here:"},
+                    157, "Shape40",
+                    {"Label89", "Label81", "Label86", "Label90", "Label82", "Label83", "Label84", "Label85"}),
+                {.part = 3,
+                 .title = "CAN Failure",
+                 .selector = SelectorDef{.on_select = show_can_blocks,
+                                         .at = {176, 47},
+                                         .options = {{"can0", "CAN 0", 0},
+                                                     {"can1", "CAN 1", 1},
+                                                     {"can2", "CAN 2", 2},
+                                                     {"can4", "CAN 4", 4}},
+                                         .bound = &AppState::selected_can,
+                                         .coloured = true},
+                 .lines = {{" Select the CAN:", {}, {}, {22, 53}}, {"Select the action to be taken when fails:"}},
+                 .block = BlockDef{.cover = "Shape37",
+                                   .rows = by("can0", {151, 152, 153, 154}),
+                                   .labels = {"Label34", "Label7", "Label9", "Label35", "Label8", "Label29", "Label30",
+                                              "Label31"}}},
+                {.part = 3,
+                 .lines = {{"In case of CAN1 e CAN2 failure the KEL 700 will switch to droop operation to maintain "
+                            "loadsharing:",
+                            {},
+                            "DroopHeading"},
+                           {kDroopLine, {FieldDef{.name = "Edit1", .rows = 159, .store = Store::HexSet}}, "DroopLine"}},
+                 .at = {18, 250}},
+                {.part = 3,
+                 .lines = {{"Select the panels you want to establish the connections:", {}, "PanelHeading"}},
+                 .at = {18, 250}},
+                {.part = 3,
+                 .title = "CAN Monitoring",
+                 .lines = {{"All KEL-devices send telegrams on CAN1 and CAN2. It can be defined, which KEL-devices are "
+                            "expected on"},
+                           {"CAN1 and CAN2. Missing devices will lead to alarm \"CAN-Failure\" (see above)."},
+                           {"If no KEL-devices are set, nevertheless the messages on CAN1 and CAN2 are checked against "
+                            "each other"},
+                           {"to detect missing messages."},
+                           {"KEL-devices:"}},
+                 .at = {18, 540}},
+            },
         .bits = {panel("Label15", "         COB-Id 3", 0x0100, {22, 286}, true),
                  panel("Label16", "         COB-Id 4", 0x0200, {22 + 232, 286}, true),
                  panel("Label14", "        COB-Id 5", 0x0400, {22 + 2 * 232, 286}, true),
@@ -331,13 +371,15 @@ PageDef internal_page() {
                      {.name = "RixText", .text = "establish communication to RIX-panel", .at = {270, 358}, .part = 3},
                      {.name = "Text1", .text = "using PDO-Identifier $183/$193", .at = {370, 410}, .part = 3},
                      {.name = "Text4", .text = "using PDO-Identifier $184/$194", .at = {370, 445}, .part = 3},
-                     {.name = "Text6", .text = "Normally panels are interlocked against each other ", .at = {370, 480},
+                     {.name = "Text6",
+                      .text = "Normally panels are interlocked against each other ",
+                      .at = {370, 480},
                       .part = 3},
                      // The layout's doubled ampersand shows as one.
                      {.name = "Text6b", .text = "and need TAKE&RELEASE-buttons.", .at = {370, 502}, .part = 3},
                      {.name = "BT_Up",
                       .text = "     Up",
-                      .at = {kDevicesLeft + 8 * kDevicePitch + 20, kDevicesTop + 30},
+                      .at = {kDevicesLeft + 8 * kDevicePitch - 20, kDevicesTop + kDeviceRows / 2 - 2},
                       .part = 3,
                       .bold = true,
                       .on_click = [](TablePage& p) { page_devices(p, 16); },
@@ -345,7 +387,7 @@ PageDef internal_page() {
                       .box_fill = QColor(128, 128, 128)},
                      {.name = "BT_Down",
                       .text = "   Down",
-                      .at = {kDevicesLeft + 8 * kDevicePitch + 140, kDevicesTop + 30},
+                      .at = {kDevicesLeft + 8 * kDevicePitch + 90, kDevicesTop + kDeviceRows / 2 - 2},
                       .part = 3,
                       .bold = true,
                       .on_click = [](TablePage& p) { page_devices(p, -16); },
@@ -357,7 +399,7 @@ PageDef internal_page() {
                       .part = 3},
                      {.name = "Label44",
                       .text = "        Activate",
-                      .at = {500, 860},
+                      .at = {540, 860},
                       .part = 3,
                       .colour = kActivateLaidOut,
                       .bold = true,
@@ -381,16 +423,23 @@ PageDef internal_page() {
                                      {"Label45", {}, "QAT 704", 0x0400, kTip704, false, qat_at(3, kQatRow2)}},
                          .framed = true}},
         .activation = {paint("Qat1"), paint("Qat2"), fill("Edit1"), fill("Edit2"), fill("Edit3"), fill("Edit4"),
-                       fill("Edit5"), paint("Shape38", 2), paint("Shape39", 2), paint("Shape40", 2),
-                       select("can0", 3), fill("Edit1", 3), hook(show_devices), hook(show_activate)},
+                       fill("Edit5"), paint("Shape38", 2), paint("Shape39", 2), paint("Shape40", 2), select("can0", 3),
+                       fill("Edit1", 3), hook(show_devices), hook(show_activate)},
         .built =
             [](TablePage& page) {
+                smaller_output_lines(page);
                 place_subscripts(page);
                 // The device labels read the word of the base shown.
                 for (int k = 1; k <= 16; ++k)
                     page.bit(device_label(k), 3)->row = [&state = page.state] {
                         return expected_word(state.can_page_base);
                     };
+                // The laid-out blanks centre these captions in their boxes.
+                for (const QString& name : {"Label15", "Label16", "Label14", "Label23"}) {
+                    BitToggleLabel* l = page.bit(name, 3);
+                    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                    l->shadow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                }
                 show_can_blocks(page, 0);
                 page.set_shown({"Label44", "ActivateLine"}, false, 3);
             },

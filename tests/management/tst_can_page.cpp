@@ -57,7 +57,8 @@ class CanPageTest : public PageTest<TInternalForm> {
     }
     QStringList radio_colours() const {
         QStringList out;
-        for (const QString& n : kCans) out << name_of(page->find<QRadioButton>(n, 3)->palette().color(QPalette::WindowText));
+        for (const QString& n : kCans)
+            out << name_of(page->find<QRadioButton>(n, 3)->palette().color(QPalette::WindowText));
         return out;
     }
     bool droop_shown() const {
@@ -97,8 +98,10 @@ class CanPageTest : public PageTest<TInternalForm> {
             for (int r = 217; r <= 220; ++r) values[r] = "$0000";
             int rows = 221;
             for (const QString& w : words) {
-                if (w.startsWith("rows=")) rows = w.mid(5).toInt();
-                else values[w.section('=', 0, 0).toInt()] = w.section('=', 1);
+                if (w.startsWith("rows="))
+                    rows = w.mid(5).toInt();
+                else
+                    values[w.section('=', 0, 0).toInt()] = w.section('=', 1);
             }
             QStringList lines = fixtures::parameter_lines(rows);
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -233,14 +236,30 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("COB-Id 3") << "Label15" << "$0801" << "$0901";
-        QTest::newRow("COB-Id 4") << "Label16" << "$0801" << "$0A01";
-        QTest::newRow("COB-Id 5") << "Label14" << "$0801" << "$0C01";
-        QTest::newRow("RIX COB-Id 01") << "Label23" << "$0801" << "$1801";
-        QTest::newRow("redundant $183/$193") << "Label1" << "$0801" << "$2801";
-        QTest::newRow("redundant $184/$194") << "Label4" << "$0801" << "$4801";
-        QTest::newRow("no panel interlock") << "Label6" << "$0801" << "$8801";
-        QTest::newRow("no panel interlock cleared") << "Label6" << "$FFFF" << "$7FFF";
+        QTest::newRow("COB-Id 3") << "Label15"
+                                  << "$0801"
+                                  << "$0901";
+        QTest::newRow("COB-Id 4") << "Label16"
+                                  << "$0801"
+                                  << "$0A01";
+        QTest::newRow("COB-Id 5") << "Label14"
+                                  << "$0801"
+                                  << "$0C01";
+        QTest::newRow("RIX COB-Id 01") << "Label23"
+                                       << "$0801"
+                                       << "$1801";
+        QTest::newRow("redundant $183/$193") << "Label1"
+                                             << "$0801"
+                                             << "$2801";
+        QTest::newRow("redundant $184/$194") << "Label4"
+                                             << "$0801"
+                                             << "$4801";
+        QTest::newRow("no panel interlock") << "Label6"
+                                            << "$0801"
+                                            << "$8801";
+        QTest::newRow("no panel interlock cleared") << "Label6"
+                                                    << "$FFFF"
+                                                    << "$7FFF";
     }
     void panel_options() {
         QFETCH(QString, label);
@@ -278,11 +297,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("a value") << "45" << "45" << QStringList{};
-        QTest::newRow("above its maximum, no warning") << "150" << "150" << QStringList{};
-        QTest::newRow("negative") << "-5" << "-5" << QStringList{};
-        QTest::newRow("hexadecimal") << "$1f" << "$1F" << QStringList{};
-        QTest::newRow("no number") << "1x" << "1" << QStringList{kInvalid};
+        QTest::newRow("a value") << "45"
+                                 << "45" << QStringList{};
+        QTest::newRow("above its maximum, no warning") << "150"
+                                                       << "150" << QStringList{};
+        QTest::newRow("negative") << "-5"
+                                  << "-5" << QStringList{};
+        QTest::newRow("hexadecimal") << "$1f"
+                                     << "$1F" << QStringList{};
+        QTest::newRow("no number") << "1x"
+                                   << "1" << QStringList{kInvalid};
     }
     void the_droop() {
         QFETCH(QString, typed);
@@ -304,11 +328,18 @@ private slots:
         QTest::addColumn<QStringList>("painted");  // 1, 2, 15, 16
         QTest::addColumn<bool>("last_clicks");
         const QString g = "grey", l = "lime";
-        QTest::newRow("base 1") << 1 << 220 << "$8001" << "1" << "16" << QStringList{l, g, g, l} << true;
-        QTest::newRow("base 17") << 17 << 219 << "$0002" << "17" << "32" << QStringList{g, l, g, g} << true;
-        QTest::newRow("base 33") << 33 << 218 << "$4000" << "33" << "48" << QStringList{g, g, l, g} << true;
-        QTest::newRow("base 49: device 64 takes no click")
-            << 49 << 217 << "$8000" << "49" << "64" << QStringList{g, g, g, l} << false;
+        QTest::newRow("base 1") << 1 << 220 << "$8001"
+                                << "1"
+                                << "16" << QStringList{l, g, g, l} << true;
+        QTest::newRow("base 17") << 17 << 219 << "$0002"
+                                 << "17"
+                                 << "32" << QStringList{g, l, g, g} << true;
+        QTest::newRow("base 33") << 33 << 218 << "$4000"
+                                 << "33"
+                                 << "48" << QStringList{g, g, l, g} << true;
+        QTest::newRow("base 49: device 64 takes no click") << 49 << 217 << "$8000"
+                                                           << "49"
+                                                           << "64" << QStringList{g, g, g, l} << false;
     }
     void device_labels_by_base() {
         QFETCH(int, base);
@@ -374,11 +405,26 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("clearing device 1") << 1 << 220 << "$FFFF" << "field1" << "$FFFE" << "grey";
-        QTest::newRow("clearing device 6") << 1 << 220 << "$FFFF" << "field6" << "$FFDF" << "grey";
-        QTest::newRow("setting device 19") << 17 << 219 << "$0000" << "field3" << "$0004" << "lime";
-        QTest::newRow("setting device 63") << 49 << 217 << "$0001" << "field15" << "$4001" << "lime";
-        QTest::newRow("by its shadow") << 33 << 218 << "$0000" << "bfield8" << "$0080" << "lime";
+        QTest::newRow("clearing device 1") << 1 << 220 << "$FFFF"
+                                           << "field1"
+                                           << "$FFFE"
+                                           << "grey";
+        QTest::newRow("clearing device 6") << 1 << 220 << "$FFFF"
+                                           << "field6"
+                                           << "$FFDF"
+                                           << "grey";
+        QTest::newRow("setting device 19") << 17 << 219 << "$0000"
+                                           << "field3"
+                                           << "$0004"
+                                           << "lime";
+        QTest::newRow("setting device 63") << 49 << 217 << "$0001"
+                                           << "field15"
+                                           << "$4001"
+                                           << "lime";
+        QTest::newRow("by its shadow") << 33 << 218 << "$0000"
+                                       << "bfield8"
+                                       << "$0080"
+                                       << "lime";
     }
     void a_device_label_sets_or_clears_its_bit() {
         QFETCH(int, base);
@@ -418,10 +464,12 @@ private slots:
 
     void activate_stands_in_a_project_only() {
         open_can(0);
-        for (const QString& n : {"Label44", "Shape3", "Label54", "ActivateLine"}) QVERIFY(page->widget(n, 3)->isHidden());
+        for (const QString& n : {"Label44", "Shape3", "Label54", "ActivateLine"})
+            QVERIFY(page->widget(n, 3)->isHidden());
         t->state.project_mode = true;
         page->refresh();
-        for (const QString& n : {"Label44", "Shape3", "Label54", "ActivateLine"}) QVERIFY(page->widget(n, 3)->isVisible());
+        for (const QString& n : {"Label44", "Shape3", "Label54", "ActivateLine"})
+            QVERIFY(page->widget(n, 3)->isVisible());
         QCOMPARE(page->label("Label44", 3)->text(), QString("        Activate"));
     }
 
@@ -535,7 +583,8 @@ private slots:
             for (const QString& l : lines) {
                 const int n = l.section(',', 0, 0).toInt();
                 if (n == 161) spec += " 161=" + l.section(',', 1, 1);
-                if (n >= 217 && n <= 220) delivered << QString("%1:%2=%3").arg(specs.size() + 1).arg(n).arg(l.section(',', 1, 1));
+                if (n >= 217 && n <= 220)
+                    delivered << QString("%1:%2=%3").arg(specs.size() + 1).arg(n).arg(l.section(',', 1, 1));
             }
             specs << spec;
         }

@@ -74,14 +74,21 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("mirror");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("voltage at rated power") << "Edit1" << 186 << "950" << "950" << "Label35" << QStringList{};
-        QTest::newRow("negative offset voltage") << "Edit2" << 133 << "-50" << "-50" << "Label36" << QStringList{};
-        QTest::newRow("current above its limit")
-            << "Edit3" << 187 << "2500" << "2500" << "Label38" << QStringList{limits(187, "0", "2000")};
-        QTest::newRow("a letter is refused, the formula shows it")
-            << "Edit4" << 134 << "12a" << "12" << "Label39" << QStringList{kInvalid};
-        QTest::newRow("five characters at most")
-            << "Edit2" << 133 << "123456" << "12345" << "Label36" << QStringList{limits(133, "-1000", "1000")};
+        QTest::newRow("voltage at rated power") << "Edit1" << 186 << "950"
+                                                << "950"
+                                                << "Label35" << QStringList{};
+        QTest::newRow("negative offset voltage") << "Edit2" << 133 << "-50"
+                                                 << "-50"
+                                                 << "Label36" << QStringList{};
+        QTest::newRow("current above its limit") << "Edit3" << 187 << "2500"
+                                                 << "2500"
+                                                 << "Label38" << QStringList{limits(187, "0", "2000")};
+        QTest::newRow("a letter is refused, the formula shows it") << "Edit4" << 134 << "12a"
+                                                                   << "12"
+                                                                   << "Label39" << QStringList{kInvalid};
+        QTest::newRow("five characters at most") << "Edit2" << 133 << "123456"
+                                                 << "12345"
+                                                 << "Label36" << QStringList{limits(133, "-1000", "1000")};
     }
     void outputs_store_and_repeat_in_their_formula() {
         QFETCH(QString, field);
@@ -116,13 +123,15 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("stored");  // and shown once the page has been filled again
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("inside its limits") << "1200" << "1200" << QStringList{};
-        QTest::newRow("outside its limits, warned at the fill")
-            << "40000" << "40000" << QStringList{limits(164, "1", "30000")};
-        QTest::newRow("as the rated page stores it") << "$4b0" << "$4B0" << QStringList{};
+        QTest::newRow("inside its limits") << "1200"
+                                           << "1200" << QStringList{};
+        QTest::newRow("outside its limits, warned at the fill") << "40000"
+                                                                << "40000" << QStringList{limits(164, "1", "30000")};
+        QTest::newRow("as the rated page stores it") << "$4b0"
+                                                     << "$4B0" << QStringList{};
         // The store refuses it, and its limit check cannot read the value kept.
-        QTest::newRow("no number") << "12x" << "12x"
-                                   << QStringList{kInvalid, integer_text::conversion_error("12x")};
+        QTest::newRow("no number") << "12x"
+                                   << "12x" << QStringList{kInvalid, integer_text::conversion_error("12x")};
     }
     void the_rated_power_is_stored_again_on_each_fill() {
         QFETCH(QString, value);
@@ -207,10 +216,10 @@ private slots:
         open();
         const QStringList hints = {page->bit("Label28")->toolTip(), page->bit("Label14")->toolTip(),
                                    page->bit("Label12")->toolTip(), page->bit("Label43")->toolTip()};
-        QCOMPARE(hints, (QStringList{"Max. Input: 600 V (Peak: 848.5 V)   ",
-                                     "Max. Input: All channels: 200 V (Peak:282.8 V)",
-                                     "Max. Input :Channel 1 & 2: 200 V (Peak: 282.8 V) ; Channel 3: 1 A (Peak: 1.4 A)",
-                                     "Max. Input :Channel 1 & 2: 200 V (Peak: 282.8 V) ; Channel 3: 3 mA (Peak: 4.2 mA)"}));
+        QCOMPARE(hints,
+                 (QStringList{"Max. Input: 600 V (Peak: 848.5 V)   ", "Max. Input: All channels: 200 V (Peak:282.8 V)",
+                              "Max. Input :Channel 1 & 2: 200 V (Peak: 282.8 V) ; Channel 3: 1 A (Peak: 1.4 A)",
+                              "Max. Input :Channel 1 & 2: 200 V (Peak: 282.8 V) ; Channel 3: 3 mA (Peak: 4.2 mA)"}));
         QCOMPARE(page->bit("Label14")->text(), QString(" QAT 701"));
         QCOMPARE(page->bit("Label32")->text(), QString("QAT 701"));
     }
@@ -223,13 +232,24 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("covered");  // after the click
-        QTest::newRow("FLASH, Trip") << "Shape38" << 155 << "Label44" << "$0041" << "$0043" << false;
-        QTest::newRow("FLASH, Block cleared") << "Shape38" << 155 << "Label47" << "$0041" << "$0001" << false;
-        QTest::newRow("EEPROM, BusBarBlock keeps the high byte")
-            << "Shape39" << 156 << "Label66" << "$FF01" << "$FF81" << false;
-        QTest::newRow("EEPROM, Operating clears") << "Shape39" << 156 << "Label70" << "$0101" << "$0100" << true;
-        QTest::newRow("software, Operating sets") << "Shape40" << 157 << "Label89" << "$0000" << "$0001" << false;
-        QTest::newRow("software, Start Passing") << "Shape40" << 157 << "Label83" << "$0001" << "$0021" << false;
+        QTest::newRow("FLASH, Trip") << "Shape38" << 155 << "Label44"
+                                     << "$0041"
+                                     << "$0043" << false;
+        QTest::newRow("FLASH, Block cleared") << "Shape38" << 155 << "Label47"
+                                              << "$0041"
+                                              << "$0001" << false;
+        QTest::newRow("EEPROM, BusBarBlock keeps the high byte") << "Shape39" << 156 << "Label66"
+                                                                 << "$FF01"
+                                                                 << "$FF81" << false;
+        QTest::newRow("EEPROM, Operating clears") << "Shape39" << 156 << "Label70"
+                                                  << "$0101"
+                                                  << "$0100" << true;
+        QTest::newRow("software, Operating sets") << "Shape40" << 157 << "Label89"
+                                                  << "$0000"
+                                                  << "$0001" << false;
+        QTest::newRow("software, Start Passing") << "Shape40" << 157 << "Label83"
+                                                 << "$0001"
+                                                 << "$0021" << false;
     }
     void fault_reactions() {
         QFETCH(QString, cover);
