@@ -235,11 +235,11 @@ void place_subscripts(TablePage& page) {
 // The outputs' lines are long: a smaller type keeps them, with their gaps, on the page.
 void smaller_output_lines(TablePage& page) {
     const QFont font = pixel_font("Tahoma", 17);
-    for (const QString& mirror : {"Label35", "Label36", "Label38", "Label39"}) {
+    for (const QString& mirror : QStringList{"Label35", "Label36", "Label38", "Label39"}) {
         page.label(mirror)->setFont(font);
         page.label(mirror)->adjustSize();
     }
-    for (const QString& block : {"Output1Line", "Output2Line"})
+    for (const QString& block : QStringList{"Output1Line", "Output2Line"})
         for (int i = 1; i <= 4; ++i) {
             const QString name = block + QString::number(i);
             page.label(name)->setFont(font);
@@ -435,7 +435,7 @@ PageDef internal_page() {
                         return expected_word(state.can_page_base);
                     };
                 // The laid-out blanks centre these captions in their boxes.
-                for (const QString& name : {"Label15", "Label16", "Label14", "Label23"}) {
+                for (const QString& name : QStringList{"Label15", "Label16", "Label14", "Label23"}) {
                     BitToggleLabel* l = page.bit(name, 3);
                     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                     l->shadow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
