@@ -215,9 +215,6 @@ const QString kSubscripts =
     "                    FULL         RATED";
 void place_subscripts(TablePage& page) {
     QLabel* line = page.label("DroopLine", 3);
-    // The line is long: a smaller type keeps it on the part.
-    line->setFont(pixel_font("Tahoma", 17));
-    page.set_line_text("DroopLine", kDroopLine, 3);
     QLabel* sub = page.label("DroopSubscripts", 3);
     const QFontMetrics lm(line->font());
     const int first = kDroopLine.indexOf("f ") + 1;
@@ -230,21 +227,6 @@ void place_subscripts(TablePage& page) {
     sub->setFont(f);
     sub->adjustSize();
     sub->move(line->x() + lm.horizontalAdvance(kDroopLine.left(first)), line->y() + lm.ascent() - 4);
-}
-
-// The outputs' lines are long: a smaller type keeps them, with their gaps, on the page.
-void smaller_output_lines(TablePage& page) {
-    const QFont font = pixel_font("Tahoma", 17);
-    for (const QString& mirror : QStringList{"Label35", "Label36", "Label38", "Label39"}) {
-        page.label(mirror)->setFont(font);
-        page.label(mirror)->adjustSize();
-    }
-    for (const QString& block : QStringList{"Output1Line", "Output2Line"})
-        for (int i = 1; i <= 4; ++i) {
-            const QString name = block + QString::number(i);
-            page.label(name)->setFont(font);
-            page.set_line_text(name, page.label(name)->text());
-        }
 }
 
 PageDef internal_page() {
@@ -261,6 +243,9 @@ PageDef internal_page() {
              {.frame = "internalform31", .home_name = "Label98", .previous_name = "Label97", .next_name = "Label102"}},
         .grey = 192,
         .bit_store = Store::HexSet,
+        // The outputs' and the droop's lines are long: a smaller type keeps them, with
+        // their gaps, on the page.
+        .line_pixels = 17,
         .home_name = "Label10",
         .previous_name = "Label41",
         .next_name = "Label25",
@@ -427,7 +412,6 @@ PageDef internal_page() {
                        fill("Edit1", 3), hook(show_devices), hook(show_activate)},
         .built =
             [](TablePage& page) {
-                smaller_output_lines(page);
                 place_subscripts(page);
                 // The device labels read the word of the base shown.
                 for (int k = 1; k <= 16; ++k)
