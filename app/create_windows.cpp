@@ -10,6 +10,7 @@
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
 #include "devices/overview_page.h"
+#include "management/internal_page.h"
 #include "management/load_page.h"
 #include "management/pms_page.h"
 #include "management/rated_page.h"
@@ -56,7 +57,7 @@ void create_windows(App& app) {
         {"TConsumerForm", make<TConsumerForm>()},
         {"TLoadform", make<TLoadform>()},
         {"TEarthFaultForm", make<TEarthFaultForm>()},
-        {"TInternalForm", nullptr},
+        {"TInternalForm", make<TInternalForm>()},
         {"TSyncroForm", make<TSyncroForm>()},
         {"TSafetyform", nullptr},
         {"TRatedForm", make<TRatedForm>()},
