@@ -37,8 +37,8 @@ const QStringList kFeatures = {
 void built(TablePage& page) {
     finish(page);
     add_columns(page, "Busbar", emergency_busbar_lines(), 6, {300, 50}, 480, 790);
-    auto& self = static_cast<TEMGeneratorForm&>(page);
-    self.memo_guard_ = new MemoGuard(page, page.find<QPlainTextEdit>("Memo1"), page.field("Edit4"));
+    // It sets the page's memo_guard, through which the wheel asks it.
+    new MemoGuard(page, page.find<QPlainTextEdit>("Memo1"), page.field("Edit4"));
 }
 
 PageDef emgenerator_page() {
