@@ -1,5 +1,6 @@
 // Every entry opens the real device page of the loaded type with that entry's title, and
 // opening it writes nothing: words held as decimal or short texts stay as they are.
+#include "core/diary_form.h"
 #include "core/menu_left_form.h"
 #include "devices/breaker_page.h"
 #include "devices/device_identity.h"
@@ -7,8 +8,10 @@
 #include "devices/emgenerator_page.h"
 #include "devices/graphic_page.h"
 #include "devices/trass_page.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QtTest>
 
@@ -53,8 +56,29 @@ class DeviceDispatchTest : public WindowTest {
         t->make<TTrasSform>();
         t->make<TEditGroup>();
         t->make<TCurrentform>();
+        diary = t->make<TDiaryform>();
         install_device_dispatch(t->app);
         return nullptr;
+    }
+    TDiaryform* diary = nullptr;
+
+    // A project folder of devices of these types, device k numbered k, its busbars
+    // 10k (down) and 10k + 1 (up).
+    void load_project(const QList<int>& types) {
+        const QString folder = t->start.path() + "/plant";
+        for (int k = 1; k <= types.size(); ++k) {
+            QStringList lines = fixtures::parameter_lines(200);
+            auto word = [](int high, int low) {
+                return QString("$%1%2").arg(high, 2, 16, QChar('0')).arg(low, 2, 16, QChar('0')).toUpper();
+            };
+            lines[91] = QString("91,%1,$FFFF,$0000; Down3").arg(word(0, 10 * k + 2));
+            lines[161] = QString("161,%1,$FFFF,$0000; Device").arg(word(k, types[k - 1]));
+            lines[162] = QString("162,%1,$FFFF,$0000; Busbars").arg(word(10 * k + 1, 10 * k));
+            fixtures::write_file(folder, QString("D%1.kdx").arg(k), lines);
+        }
+        t->dialogs.files = {folder};
+        main->load_project_click();
+        t->dialogs.clear();
     }
     QStringList stand_ins() const override { return {"VoltageForm", "paralist", "TripForm"}; }
 
@@ -127,6 +151,35 @@ private slots:
         QCOMPARE(t->windows.find(page)->findChild<QLabel*>("Label9")->text(), title);
         // Showing the bytes rewrote none of the words.
         QCOMPARE(words(), before);
+        QCOMPARE(t->dialogs.texts(), QStringList{});
+    }
+
+    // On a device page the diary's chooser closes it and opens the page of the new
+    // device's type, filled from that device; a transformer keeps the place of the device
+    // number that the motor before it gave.
+    void the_chooser_reopens_by_the_new_type() {
+        load_project({11, 10, 1});
+        enter(DevicePageEntry::Groups);
+        auto* group = t->windows.get<TEditGroup>("EditGroup");
+        QVERIFY(group->isVisible());
+        QCOMPARE(group->field("Edit2")->pos(), QPoint(744, 510));
+        QCOMPARE(group->label("Label9")->text(), QString("Motor"));
+
+        diary->actual_device->setCurrentIndex(1);
+        QVERIFY(group->isVisible());
+        QCOMPARE(group->label("Label9")->text(), QString("Transformer"));
+        QCOMPARE(group->field("Edit2")->text(), QString("2"));
+        QCOMPARE(group->field("Edit5")->text(), QString("20"));
+        QCOMPARE(group->field("Edit2")->pos(), QPoint(744, 510));
+
+        diary->actual_device->setCurrentIndex(2);
+        auto* generator = t->windows.get<TGraphicForm>("GraphicForm");
+        QVERIFY(!group->isVisible());
+        QVERIFY(generator->isVisible());
+        QCOMPARE(generator->label("Label9")->text(), QString("Dieselgenerator"));
+        QCOMPARE(generator->field("Edit4")->text(), QString("3"));
+        QCOMPARE(generator->field("Edit7")->text(), QString("32"));
+        QCOMPARE(cell(161), QString("$0301"));
         QCOMPARE(t->dialogs.texts(), QStringList{});
     }
 
