@@ -9,13 +9,6 @@ using namespace device_pages;
 namespace {
 const QPoint kToggle{928, 276};
 
-Lines busbar_lines() {
-    Lines l = emergency_busbar_lines();
-    line_starting(l, "(normally unique)").text =
-        "(normally unique) combination of „up“ and „down“ parameters (Par 161). The breakers position ";
-    return l;
-}
-
 Lines subnet_lines() {
     Lines l = generator_subnet_lines();
     l.erase(l.begin() + 1);  // no "scheme:"
@@ -34,7 +27,7 @@ void built(TablePage& page) {
         l->setFont(pixel_font("Tahoma", 27, true, true));
     toggle->setGeometry(QRect(kToggle, QSize(220, 33)));
     toggle->shadow->setGeometry(QRect(kToggle + QPoint(0, 2), QSize(220, 33)));
-    add_columns(page, "Busbar", busbar_lines(), 6, {300, 50}, 480, 790);
+    add_columns(page, "Busbar", breaker_busbar_lines("Busbar No.", "breakers"), 6, {300, 50}, 480, 790);
     add_lines(page, subnet_lines(), {300, add_heading(page, "Subnet Number", {300, 620})}, 860);
 }
 

@@ -131,6 +131,24 @@ TextLine& line_starting(Lines& lines, const QString& start) {
     qFatal("no help line begins with %s", qPrintable(start));
 }
 
+Lines breaker_busbar_lines(const QString& busbar_phrase, const QString& breakers) {
+    Lines l = emergency_busbar_lines();
+    line_starting(l, "by breakers etc.").text = "by breakers etc. An unique " + busbar_phrase + " must be assigned to any ";
+    line_starting(l, "(normally unique)").text =
+        "(normally unique) combination of „up“ and „down“ parameters (Par 161). The " + breakers + " position ";
+    return l;
+}
+
+Lines transformer_subnet_lines(const QString& heading, const QString& first_rule) {
+    Lines l = generator_subnet_lines();
+    l.erase(l.begin(), l.begin() + 2);
+    l.insert(l.begin(), {heading, 17});
+    line_starting(l, "1. ").text = first_rule;
+    line_starting(l, " A Subnet").text = " A Subnet Number is assigned to every device.";
+    line_starting(l, "2. ").text = "2. Subnet Number is only influenced by closed switching devices.";
+    return l;
+}
+
 namespace {
 QLabel* add_label(TablePage& page, const QString& text, int pixels, QPoint at, int width) {
     auto* label = new QLabel(text, page.part(1));

@@ -43,6 +43,13 @@ Lines emergency_busbar_lines();
 Lines generator_subnet_lines();
 // The line of `lines` that begins with `start`, for the pages whose text differs.
 TextLine& line_starting(Lines& lines, const QString& start);
+// The busbar text of the breaker and transformer pages: the emergency page's lines with
+// their own "Busbar No." phrase ("Busbar No." or "Busbar Number") and the spelling of
+// "breaker's" in the breaker's position line.
+Lines breaker_busbar_lines(const QString& busbar_phrase, const QString& breakers);
+// The subnet text of the transformer pages: one heading line, their own first rule and
+// "Subnet Number" spelt out.
+Lines transformer_subnet_lines(const QString& heading, const QString& first_rule);
 
 // Help text laid into a column: each line wraps at the column's width and the next one
 // follows beneath; a heading (43 pixels) heads it. Each returns the column's bottom.

@@ -7,24 +7,11 @@ using namespace page_def;
 using namespace device_pages;
 
 namespace {
-Lines busbar_lines() {
-    Lines l = emergency_busbar_lines();
-    line_starting(l, "by breakers etc.").text = "by breakers etc. An unique Busbar Number must be assigned to any ";
-    line_starting(l, "(normally unique)").text =
-        "(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker`s position ";
-    return l;
-}
-
 Lines subnet_lines() {
-    Lines l = generator_subnet_lines();
-    l.erase(l.begin(), l.begin() + 2);
-    l.insert(l.begin(), {"Subnet number is calculated according to the following scheme:", 17});
-    line_starting(l, "1. ").text =
+    return transformer_subnet_lines(
+        "Subnet number is calculated according to the following scheme:",
         "1. Subnet number is the lowest device. Number (Par.161) carried by any of the generators feeding this "
-        "subnet.";
-    line_starting(l, " A Subnet").text = " A Subnet Number is assigned to every device.";
-    line_starting(l, "2. ").text = "2. Subnet Number is only influenced by closed switching devices.";
-    return l;
+        "subnet.");
 }
 
 // Where the device number stands beside each device's picture; a transformer (10) leaves
@@ -59,7 +46,7 @@ void built(TablePage& page) {
         page.widget(name)->setFont(pixel_font("Tahoma", 11));
         page.widget(name)->adjustSize();
     }
-    add_columns(page, "Busbar", busbar_lines(), 6, {300, 50}, 480, 790);
+    add_columns(page, "Busbar", breaker_busbar_lines("Busbar Number", "breaker`s"), 6, {300, 50}, 488, 790);
     add_lines(page, subnet_lines(), {300, add_heading(page, "Subnet Number", {300, 712})}, 860);
 }
 

@@ -8,10 +8,8 @@ using namespace device_pages;
 
 namespace {
 Lines busbar_lines() {
-    Lines l = emergency_busbar_lines();
-    line_starting(l, "by breakers etc.").text = "by breakers etc. An unique Busbar Number must be assigned to any ";
-    line_starting(l, "(normally unique)").text =
-        "(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker´s position ";
+    Lines l = breaker_busbar_lines("Busbar Number", "breaker´s");
+    // The remark breaks before its second "„down“".
     line_starting(l, "by these parameters.").text =
         "by these parameters. Remark: It seems to make no difference for tiebreakers, if „up“ and";
     line_starting(l, "„down“ values").text = " " + line_starting(l, "„down“ values").text;
@@ -19,14 +17,9 @@ Lines busbar_lines() {
 }
 
 Lines subnet_lines() {
-    Lines l = generator_subnet_lines();
-    l.erase(l.begin(), l.begin() + 2);
-    l.insert(l.begin(), {"Subnet number is calculated according to the following:", 17});
-    line_starting(l, "1. ").text =
-        "1. Subnet number is the lowest Device. No. (Par.161) carried by any of the generators feeding this subnet.";
-    line_starting(l, " A Subnet").text = " A Subnet Number is assigned to every device.";
-    line_starting(l, "2. ").text = "2. Subnet Number is only influenced by closed switching devices.";
-    return l;
+    return transformer_subnet_lines(
+        "Subnet number is calculated according to the following:",
+        "1. Subnet number is the lowest Device. No. (Par.161) carried by any of the generators feeding this subnet.");
 }
 
 void built(TablePage& page) {

@@ -4,6 +4,7 @@
 #include "core/page_controls.h"
 #include "tests/support/page_test.h"
 
+#include <QLabel>
 #include <QMap>
 #include <QtTest>
 
@@ -32,6 +33,16 @@ protected:
         f->selectAll();
         QTest::keyClick(f, Qt::Key_Backspace);
         QTest::keyClick(f, Qt::Key_Return);
+    }
+    // Every text the page shows in its labels, help lines included.
+    QStringList label_texts() const {
+        QStringList texts;
+        for (const QLabel* l : page->template findChildren<QLabel*>()) texts << l->text();
+        return texts;
+    }
+    void check_lines(const QStringList& lines) const {
+        const QStringList texts = label_texts();
+        for (const QString& line : lines) QVERIFY2(texts.contains(line), qPrintable(line));
     }
     QString shown(const QString& field) const { return page->field(field)->text(); }
     QStringList shown(const QStringList& fields) const {

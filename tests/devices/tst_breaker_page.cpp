@@ -116,6 +116,12 @@ private slots:
         QCOMPARE(toggle()->text(), QString("Activate Down3"));
         QCOMPARE(widget("Image1")->geometry(), QRect(448, 336, 713, 273));
         QCOMPARE(page->width(), 1280);
+        check_lines({QString::fromUtf8("by breakers etc. An unique Busbar No. must be assigned to any "),
+                     QString::fromUtf8("(normally unique) combination of „up“ and „down“ parameters (Par 161). The breakers position "),
+                     QString::fromUtf8("Subnet number is calculated according to the following "),
+                     QString::fromUtf8("1. Subnet number is the lowest Device. No. (Par.161) carried by any of the generators feeding this subnet."),
+                     QString::fromUtf8("Only with MIR700#3:15"),
+                     QString::fromUtf8(" active (DI 7)")});
     }
 };
 

@@ -87,6 +87,11 @@ private slots:
         QCOMPARE(widget("Label11")->pos(), QPoint(1094, 328));
         QCOMPARE(widget("Label12")->pos(), QPoint(1206, 328));
         QCOMPARE(page->label("Label11")->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+        check_lines({QString::fromUtf8("by breakers etc. An unique Busbar Number must be assigned to any "),
+                     QString::fromUtf8("(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker`s position "),
+                     QString::fromUtf8("Subnet number is calculated according to the following scheme:"),
+                     QString::fromUtf8("1. Subnet number is the lowest device. Number (Par.161) carried by any of the generators feeding this subnet."),
+                     QString::fromUtf8(" A Subnet Number is assigned to every device.")});
     }
 };
 

@@ -129,6 +129,12 @@ private slots:
         QCOMPARE(widget("Image1")->geometry(), QRect(320, 152, 729, 585));
         QCOMPARE(widget("Image2")->geometry(), QRect(848, 488, 417, 425));
         QCOMPARE(page->label("Label9")->text(), QString("EM Generator"));
+        check_lines({QString::fromUtf8("Any network part enclosed by breakers gets a number between 0 and 127. The BusBar Number should be between 13 and 127($7F)."),
+                     QString::fromUtf8("in the network is fully described "),
+                     QString::fromUtf8("by these parameters. Remark: It seems to make no difference for tiebreakers, if „up“ and "),
+                     QString::fromUtf8("„down“ values are exchanged. As a simple rule: Power should be indicated positive, when power is transferred from „up“ to „down“!"),
+                     QString::fromUtf8("Special features belonging"),
+                     QString::fromUtf8("to Emergency Generator")});
     }
 };
 

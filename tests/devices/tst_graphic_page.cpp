@@ -75,6 +75,16 @@ private slots:
         for (const auto& [name, pos] : at) QCOMPARE(widget(name)->pos(), pos);
         QCOMPARE(widget("Image1")->geometry(), QRect(336, 64, 729, 665));
         QCOMPARE(page->label("Label9")->text(), QString(" Generator"));
+        check_lines({QString::fromUtf8("by breakers etc. An unique Busbar No. must be assigned to any "),
+                     QString::fromUtf8("Any network part enclosed by breakers gets a number between 0 and 127.The BusBar Number should be between 13 and 127($7F)."),
+                     QString::fromUtf8("(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker's position "),
+                     QString::fromUtf8("scheme:"),
+                     QString::fromUtf8(" A Subnet No. is assigned to every device."),
+                     QString::fromUtf8("4. Opened tiebreakers and coupling devices carry Subnet Number 250."),
+                     QString::fromUtf8("Only with MIR700#3:16"),
+                     QString::fromUtf8(" active (DI 8)"),
+                     QString::fromUtf8("Only with MIR700#3:15"),
+                     QString::fromUtf8(" active (DI 7)")});
     }
 };
 

@@ -48,6 +48,14 @@ private slots:
         QCOMPARE(widget("Image1")->geometry(), QRect(416, 16, 777, 649));
         QCOMPARE(widget("Image2")->x(), 280);
         QCOMPARE(page->label("Label9")->text(), QString("Transformer Secondary"));
+        check_lines({QString::fromUtf8("by breakers etc. An unique Busbar Number must be assigned to any "),
+                     QString::fromUtf8("(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker´s position "),
+                     QString::fromUtf8("by these parameters. Remark: It seems to make no difference for tiebreakers, if „up“ and"),
+                     QString::fromUtf8(" „down“ values are exchanged. As a simple rule: Power should be indicated positive, when power is transferred from „up“ to „down“!"),
+                     QString::fromUtf8("Subnet number is calculated according to the following:"),
+                     QString::fromUtf8("1. Subnet number is the lowest Device. No. (Par.161) carried by any of the generators feeding this subnet."),
+                     QString::fromUtf8(" A Subnet Number is assigned to every device."),
+                     QString::fromUtf8("2. Subnet Number is only influenced by closed switching devices.")});
     }
 };
 
