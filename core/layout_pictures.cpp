@@ -337,7 +337,8 @@ QPixmap emergency_features(QSize size) {
     busbar(p, 30, w - 30, 270);
     note(p, {32, 290}, "Emergency switchboard", 13);
     const qreal tl[2] = {60, w - 60};
-    const char* inputs[2] = {"MIR700#3:15 (DI 7)", "MIR700#3:16 (DI 8)"};
+    // As on the page: the first transfer line is "Down2" (input 8), the second "Down3" (input 7).
+    const char* inputs[2] = {"MIR700#3:16 (DI 8)", "MIR700#3:15 (DI 7)"};
     for (int i = 0; i < 2; ++i) {
         line(p, {tl[i], 90}, {tl[i], 270});
         breaker(p, {tl[i], 180}, 30);
