@@ -7,9 +7,14 @@
 #include "core/main_form.h"
 #include "core/password_form.h"
 #include "core/windows.h"
+#include "devices/breaker_page.h"
 #include "devices/device_identity.h"
 #include "devices/devicetype_page.h"
+#include "devices/editgroup_page.h"
+#include "devices/emgenerator_page.h"
+#include "devices/graphic_page.h"
 #include "devices/overview_page.h"
+#include "devices/trass_page.h"
 #include "management/internal_page.h"
 #include "management/load_page.h"
 #include "management/pms_page.h"
@@ -41,17 +46,17 @@ void create_windows(App& app) {
     const std::vector<std::pair<const char*, std::function<Form*(App&)>>> order = {
         {"TMainForm", make<TMainForm>()},
         {"TForm1", make<TForm1>()},
-        {"TGraphicForm", nullptr},
+        {"TGraphicForm", make<TGraphicForm>()},
         {"Tparalist", make<Tparalist>()},
         {"Tpasswordform", make<Tpasswordform>()},
         {"TSearchADV", make<TSearchADV>()},
         {"TFrequencyForm", make<TFrequencyForm>()},
         {"TStartStopForm", make<TStartStopForm>()},
-        {"TEMGeneratorForm", nullptr},
+        {"TEMGeneratorForm", make<TEMGeneratorForm>()},
         {"TDevicetypeform", make<TDevicetypeform>()},
-        {"TTrasSform", nullptr},
-        {"TEditGroup", nullptr},
-        {"TCurrentform", nullptr},
+        {"TTrasSform", make<TTrasSform>()},
+        {"TEditGroup", make<TEditGroup>()},
+        {"TCurrentform", make<TCurrentform>()},
         {"TCurrentlist", make<TCurrentlist>()},
         {"TTrasformerForm", make<TTrasformerForm>()},
         {"TConsumerForm", make<TConsumerForm>()},

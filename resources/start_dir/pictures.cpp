@@ -231,14 +231,16 @@ void search_background(QPainter& p, QSize s) {
 // ---- Device pages ----
 
 // Breakers, busbars and the generator are placed so that the page's fields (number of
-// the device, "Up", "Down", "Down2", "Down3") sit in clear space beside them.
+// the device, "Up", "Down", "Down2", "Down3") sit in clear space beside them. No frame:
+// the page's help text begins over the picture's lower edge.
 void generator_page(QPainter& p, QSize) {
+    text(p, {14, 20}, "Generator breakers and busbars", 16, Qt::white, Qt::AlignLeft, true);
     const qreal bx[3] = {200, 370, 640};
     const char* bars[3] = {"Busbar  (Down)", "Busbar  (Down2)", "Busbar  (Down3)"};
     const qreal seg[3][2] = {{50, 290}, {320, 530}, {560, 712}};
     pen(p, kInk, 3);
     p.drawLine(QPointF(bx[0], 430), QPointF(bx[2], 430));
-    p.drawLine(QPointF(300, 430), QPointF(300, 510));
+    p.drawLine(QPointF(300, 430), QPointF(300, 496));
     for (int i = 0; i < 3; ++i) {
         pen(p, kInk, 3);
         p.drawLine(QPointF(bx[i], 160), QPointF(bx[i], 430));
@@ -249,27 +251,32 @@ void generator_page(QPainter& p, QSize) {
     arrow(p, {180, 420}, {180, 370}, kYellow, 1.5);
     text(p, {172, 395}, "P > 0", 12, kYellow, Qt::AlignRight);
     text(p, {312, 447}, "Up side of every breaker: the generator's Device No.", 13, kDim);
-    generator(p, {300, 560}, 50);
-    text(p, {300, 632}, "Generator", 15, kInk, Qt::AlignHCenter, true);
+    generator(p, {300, 540}, 44);
+    text(p, {300, 602}, "Generator", 15, kInk, Qt::AlignHCenter, true);
 }
 
+// The page lays its busbar text over the top of this picture and its memo's headings
+// beside the generator: both stay clear.
 void em_generator_page(QPainter& p, QSize) {
-    busbar(p, 40, 330, 110, "Main busbar  (Down2)");
-    busbar(p, 420, 715, 110, "Main busbar  (Down3)");
-    busbar(p, 60, 705, 320, "");
+    p.setPen(QPen(kInk, 6, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(40, 110), QPointF(330, 110));
+    p.drawLine(QPointF(420, 110), QPointF(715, 110));
+    p.drawLine(QPointF(60, 320), QPointF(705, 320));
+    text(p, {40, 128}, "Main busbar  (Down2)", 13, kDim);
+    text(p, {420, 128}, "Main busbar  (Down3)", 13, kDim);
     text(p, {230, 304}, "Emergency busbar  (Down)", 13, kDim);
     pen(p, kInk, 3);
     p.drawLine(QPointF(120, 110), QPointF(120, 320));
     p.drawLine(QPointF(690, 110), QPointF(690, 320));
-    p.drawLine(QPointF(200, 320), QPointF(200, 456));
+    p.drawLine(QPointF(200, 320), QPointF(200, 442));
     breaker(p, {120, 225}, 32);
     breaker(p, {690, 230}, 32);
     breaker(p, {200, 395}, 32);
     text(p, {98, 225}, "Transfer line 1", 13, kDim, Qt::AlignRight);
     text(p, {668, 230}, "Transfer line 2", 13, kDim, Qt::AlignRight);
     text(p, {178, 395}, "Generator breaker", 13, kDim, Qt::AlignRight);
-    generator(p, {200, 500}, 44, kRed);
-    text(p, {200, 560}, "Emergency generator", 15, kRed, Qt::AlignHCenter, true);
+    generator(p, {200, 480}, 38, kRed);
+    text(p, {152, 480}, "Emergency generator", 13, kRed, Qt::AlignRight, true);
 }
 
 void device_front(QPainter& p, QSize) {
@@ -682,7 +689,8 @@ void diesel_load(QPainter& p, QSize) {
 // ---- The list ----
 
 // Black for the diary icons, silver like the overview's device frame, or drawn by the picture.
-enum class Ground { Black, Silver, Own, Diagram };
+// Backdrop: the diagram's ground alone, for a picture a page lays text over.
+enum class Ground { Black, Silver, Own, Diagram, Backdrop };
 
 struct Picture {
     const char* file;
@@ -702,8 +710,8 @@ const Picture kPictures[] = {
     {"BGD.bmp", 1280, 1024, Ground::Own, nullptr, page_background},
     {"BG.bmp", 1280, 1024, Ground::Own, nullptr, search_background},
     // Sizes of the images the device pages and the voltage-control window show them in.
-    {"GENERATOR.bmp", 729, 665, Ground::Diagram, "Generator breakers and busbars", generator_page},
-    {"Em GENERATOR.bmp", 729, 585, Ground::Diagram, "Emergency generator and transfer lines", em_generator_page},
+    {"GENERATOR.bmp", 729, 665, Ground::Backdrop, nullptr, generator_page},
+    {"Em GENERATOR.bmp", 729, 585, Ground::Backdrop, nullptr, em_generator_page},
     {"device.jpg", 40, 40, Ground::Silver, nullptr, device_front},
     {"current.bmp", 500, 300, Ground::Diagram, "Voltage restrained overcurrent", voltage_restrained},
     {"FormulaOver.bmp", 500, 300, Ground::Diagram, "Inverse-time overcurrent", inverse_formula},
@@ -726,11 +734,13 @@ QImage draw(const Picture& pic) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (pic.ground == Ground::Diagram) {
+    if (pic.ground == Ground::Diagram || pic.ground == Ground::Backdrop) {
         QLinearGradient g(0, 0, 0, size.height());
         g.setColorAt(0, QColor(58, 59, 63));
         g.setColorAt(1, QColor(44, 45, 48));
         p.fillRect(img.rect(), g);
+    }
+    if (pic.ground == Ground::Diagram) {
         pen(p, QColor(96, 98, 104), 1);
         p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
         text(p, {14, 20}, pic.title, 16, Qt::white, Qt::AlignLeft, true);
