@@ -246,7 +246,8 @@ private slots:
         QStringList expected = {"FrequencyForm", "ConsumerForm",  "Currentlist",    "Devicetypeform",    "EarthFaultForm",
                                 "InternalForm",  "paralist",      "Loadform",       "Safetyform",        "RatedForm",
                                 "SearchADV",     "Spareform",     "StartStopForm",  "SyncroForm",        "TrasformerForm",
-                                "TripForm",      "VoltageForm",   "Voltage_CTRL_Form", "Shore_connection_Form"};
+                                "TripForm",      "VoltageForm",   "Voltage_CTRL_Form", "Shore_connection_Form",
+                                "CommunicationForm"};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(refreshed, expected);
     }
