@@ -105,9 +105,7 @@ PageDef shore_page() {
                        })},
         .built =
             [](TablePage& page) {
-                QFont own = page.label("Label36")->font();
-                own.setUnderline(true);
-                page.label("Label36")->setFont(own);
+                page.set_underlined({"Label36"});
                 page.set_shown(kSelectGroup, false);
             },
     };
