@@ -57,39 +57,38 @@ PageDef voltage_ctrl_page() {
         .sections =
             {
                 {.title = "Voltage Control",
-                 .at = {kLeft, -1},
                  .lines = {{"The voltage control of the KEL is very similiar or equal to the  frequency or active "
                             "power control."},
-                           {"The controller is based on reactive power and voltage difference."}}},
+                           {"The controller is based on reactive power and voltage difference."}},
+                 .at = {kLeft, -1}},
                 {.title = "Amplification Voltage/Reactive Power Control",
-                 .at = {kLeft, -1},
                  .lines = {{"A combined voltage- and reactive power deviation is used as an input for the controller. "
                             "Similiar to the  "},
                            {"frequency&/active power-controller there are two amplification factors:"},
                            around("Amplification voltage:", control_value("Edit1", 202), "[%]"),
-                           around("Amplification reactive power:", control_value("Edit3", 201), "in [0.1%]")}},
+                           around("Amplification reactive power:", control_value("Edit3", 201), "in [0.1%]")},
+                 .at = {kLeft, -1}},
                 {.title = "Deadband",
-                 .at = {kLeft, -1},
                  .lines = {{" Pulses are generated when the controller input is                     <  XXX  <          "
                             "     in [0.1%].",
-                            {lower, upper}}}},
+                            {lower, upper}}},
+                 .at = {kLeft, -1}},
                 {.title = "Pulse Length",
-                 .at = {kLeft, -1},
-                 .lines = {{"Minimum pulse duration is                ms.", {pulse}}}},
+                 .lines = {{"Minimum pulse duration is                ms.", {pulse}}},
+                 .at = {kLeft, -1}},
                 {.title = "Pulse Interval",
-                 .at = {kLeft, -1},
                  .lines = {{"Pulse interval is                ms. Remind that the value should be lower than           "
                             "     ms (Pulse length).",
-                            {control_value("Edit5", 205), mirror("Edit12")}}}},
+                            {control_value("Edit5", 205), mirror("Edit12")}}},
+                 .at = {kLeft, -1}},
                 {.title = "Amplification Synchronisation",
-                 .at = {kLeft, -1},
                  .lines = {{"This value describes the influence of voltage deviations on the controller before "
                             "connection, "},
                            {"while the value Amplification voltage (see above) handles the voltage deviations after "
                             "connection."},
-                           around("Amplification voltage synchronisation:", control_value("Edit6", 206), " in [%]")}},
+                           around("Amplification voltage synchronisation:", control_value("Edit6", 206), " in [%]")},
+                 .at = {kLeft, -1}},
                 {.title = "Voltage Factor",
-                 .at = {kLeft, -1},
                  .lines = {{"The normal way for the controller is to use the                            as setpoint. "
                             "For special purposes this setpoint can",
                             {rated_voltage("RatedVoltage1")}},
@@ -99,7 +98,8 @@ PageDef voltage_ctrl_page() {
                            {"It is not always intended to keep the mains-voltage at                            . Here "
                             "it is possible to change the setpoint:",
                             {rated_voltage("RatedVoltage2")}},
-                           around("Voltage factor:", control_value("Edit8", 209), "in 0.1[%]")}},
+                           around("Voltage factor:", control_value("Edit8", 209), "in 0.1[%]")},
+                 .at = {kLeft, -1}},
                 {.part = 2, .title = "Voltage Control Status", .at = {18, 16}},
                 option(70, {{"Some inputs/outputs on the belonging               are used to control voltage control:",
                              {link_label("MIR700_1", "MIR700")}}}),
