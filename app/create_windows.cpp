@@ -15,12 +15,17 @@
 #include "devices/graphic_page.h"
 #include "devices/overview_page.h"
 #include "devices/trass_page.h"
+#include "management/communication_page.h"
 #include "management/internal_page.h"
 #include "management/load_page.h"
 #include "management/pms_page.h"
 #include "management/rated_page.h"
+#include "management/release_dialogs.h"
+#include "management/shore_page.h"
+#include "management/spare_page.h"
 #include "management/startstop_page.h"
 #include "management/syncro_page.h"
+#include "management/voltage_ctrl_page.h"
 #include "protection/consumer_page.h"
 #include "protection/current_page.h"
 #include "protection/earthfault_page.h"
@@ -67,22 +72,22 @@ void create_windows(App& app) {
         {"TSafetyform", nullptr},
         {"TRatedForm", make<TRatedForm>()},
         {"TTripForm", make<TTripForm>()},
-        {"TSpareform", nullptr},
+        {"TSpareform", make<TSpareform>()},
         {"TVoltageForm", make<TVoltageForm>()},
         {"TDiaryform", make<TDiaryform>()},
         {"TForm2", nullptr},
         {"TBitmasksearchform", nullptr},
         {"THTML_Page", make<THTML_Page>()},
-        {"TVoltage_CTRL_Form", nullptr},
+        {"TVoltage_CTRL_Form", make<TVoltage_CTRL_Form>()},
         {"TPMSForm", make<TPMSForm>()},
-        {"TCommunicationForm", nullptr},
-        {"TShore_connection_Form", nullptr},
+        {"TCommunicationForm", make<TCommunicationForm>()},
+        {"TShore_connection_Form", make<TShore_connection_Form>()},
         {"TArc_monitoring_form", nullptr},
-        {"Tinrush_device_form", nullptr},
-        {"TPT_Release_Form", nullptr},
+        {"Tinrush_device_form", make<Tinrush_device_form>()},
+        {"TPT_Release_Form", make<TPT_Release_Form>()},
         {"TOverviewform", make<TOverviewform>()},
         {"Tcompareform", make<Tcompareform>()},
-        {"TMIR700_voltage_ctrl_form", nullptr},
+        {"TMIR700_voltage_ctrl_form", make<TMIR700_voltage_ctrl_form>()},
     };
     for (const auto& [name, maker] : order)
         if (maker) app.windows.add(maker(app));

@@ -56,7 +56,7 @@ const QVector<KnownWindow>& known_windows() {
         {"THTML_Page", "HTML_Page", {}, {}},
         {"TVoltage_CTRL_Form", "Voltage_CTRL_Form", not_hidden(function_page("Voltage Control"), true), kV10},
         {"TPMSForm", "PMSForm", not_hidden(function_page("PMS"), true), "Tarvelo"},
-        {"TCommunicationForm", "CommunicationForm", not_hidden(function_page("Communication"), false), "Tarvelo"},
+        {"TCommunicationForm", "CommunicationForm", not_hidden(function_page("Communication"), true), "Tarvelo"},
         {"TShore_connection_Form", "Shore_connection_Form", not_hidden(function_page("Shore connection"), true), kV10},
         {"TArc_monitoring_form", "Arc_monitoring_form",
          {.page_name = "Arc_Monitoring_Form", .menu_entry = "Arc Monitoring"}, kV10},
