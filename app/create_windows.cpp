@@ -13,7 +13,9 @@
 #include "protection/current_page.h"
 #include "protection/frequency_page.h"
 #include "protection/voltage_page.h"
+#include "tools/bit_mask_editor.h"
 #include "tools/compare_page.h"
+#include "tools/page_links.h"
 #include "tools/paralist.h"
 #include "tools/search_page.h"
 
@@ -55,8 +57,8 @@ void create_windows(App& app) {
         {"TSpareform", nullptr},
         {"TVoltageForm", make<TVoltageForm>()},
         {"TDiaryform", make<TDiaryform>()},
-        {"TForm2", nullptr},
-        {"TBitmasksearchform", nullptr},
+        {"TForm2", make<TForm2>()},
+        {"TBitmasksearchform", make<TBitmasksearchform>()},
         {"THTML_Page", make<THTML_Page>()},
         {"TVoltage_CTRL_Form", nullptr},
         {"TPMSForm", nullptr},
@@ -72,6 +74,8 @@ void create_windows(App& app) {
     for (const auto& [name, maker] : order)
         if (maker) app.windows.add(maker(app));
     install_device_dispatch(app);
+    install_bit_mask_editors(app);
+    install_parameter_links(app);
     connect_windows(app);
 }
 
