@@ -33,7 +33,9 @@
 #include "protection/transformer_page.h"
 #include "protection/trip_page.h"
 #include "protection/voltage_page.h"
+#include "tools/bit_mask_editor.h"
 #include "tools/compare_page.h"
+#include "tools/page_links.h"
 #include "tools/paralist.h"
 #include "tools/search_page.h"
 
@@ -75,8 +77,8 @@ void create_windows(App& app) {
         {"TSpareform", make<TSpareform>()},
         {"TVoltageForm", make<TVoltageForm>()},
         {"TDiaryform", make<TDiaryform>()},
-        {"TForm2", nullptr},
-        {"TBitmasksearchform", nullptr},
+        {"TForm2", make<TForm2>()},
+        {"TBitmasksearchform", make<TBitmasksearchform>()},
         {"THTML_Page", make<THTML_Page>()},
         {"TVoltage_CTRL_Form", make<TVoltage_CTRL_Form>()},
         {"TPMSForm", make<TPMSForm>()},
@@ -92,6 +94,8 @@ void create_windows(App& app) {
     for (const auto& [name, maker] : order)
         if (maker) app.windows.add(maker(app));
     install_device_dispatch(app);
+    install_bit_mask_editors(app);
+    install_parameter_links(app);
     connect_windows(app);
 }
 

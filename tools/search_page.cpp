@@ -6,6 +6,7 @@
 #include "core/page_form.h"
 #include "core/screen.h"
 #include "core/windows.h"
+#include "tools/page_links.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -247,16 +248,10 @@ void TSearchADV::Label13Click() {
     if (info == std::end(kCodeInfo)) return;
     auto* page = windows.get<PageForm>(info->form);
     if (!page) return;
-    int part = 1;
-    for (const SubPage* s : page->sub_pages)
-        if (s->objectName() == QLatin1String(info->frame)) part = s->number;
-    if (info->picture && part > 1) page->set_part_background(part, "BG.bmp");
-    // The other parts are hidden first, so one left open on an earlier visit never covers
-    // this one.
-    page->show_part(1);
-    page->show_part(part);
     page->open();
     hide();
+    const int part = show_only_part(*page, info->frame);
+    if (info->picture && part > 1) page->set_part_background(part, "BG.bmp");
 }
 
 void TSearchADV::home() {

@@ -76,6 +76,8 @@ public:
 
     int selected_consumer = 1;
     int selected_can = 0;
+    // The word the bit-mask editors work on; pages use it as scratch for words of their own.
+    int bit_mask_value = 0;
     int can_page_base = 1;
 
     // The page shown now and the position all pages share.
@@ -123,6 +125,8 @@ signals:
     // store_parameter_value wrote row n: one signal per store, so a click that stores a
     // word in several steps can be followed step by step.
     void value_stored(int n, const QString& text);
+    // switch_device brought device n into the table.
+    void device_switched(int n);
     // The diary's lines changed.
     void diary_changed();
     // The tracker added a line: the diary's "Par. Changed!" panel shows and blinks.

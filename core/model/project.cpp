@@ -67,6 +67,7 @@ void switch_device(AppState& state, int n) {
     }
     state.Timer3.start();
     state.grid_device = n;
+    emit state.device_switched(n);
 }
 
 QStringList project_files(const QString& folder, QStringList* left_out) {

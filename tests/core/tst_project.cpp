@@ -63,6 +63,22 @@ private slots:
         QVERIFY(!state->project_mode);
     }
 
+    // Windows that hold a word of the shown device learn of each switch, once the table
+    // shows the new device; a number outside the project switches nothing and says nothing.
+    void a_switch_is_announced_once_the_table_shows_the_device() {
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        QVERIFY(load());
+        QStringList seen;
+        connect(state.get(), &AppState::device_switched, this,
+                [&](int n) { seen << QString("%1:%2").arg(n).arg(cell(kValue, 5)); });
+        choose(2);
+        choose(1);
+        switch_device(*state, 0);
+        switch_device(*state, kMaxProjectDevices + 1);
+        QCOMPARE(seen, (QStringList{"2:22", "1:11"}));
+    }
+
     void switching_keeps_each_devices_edits_and_column_1() {
         device("A.kdx", 200, "11");
         device("B.kdx", 200, "22");
