@@ -129,6 +129,8 @@ Tbb_frame::Tbb_frame(AppState& state, QWidget* page) : QFrame(page), state_(stat
     shape_up->setObjectName("shape_up");
     shape_up->setGeometry(0, 75, 17, 10);
     shape_up->setCursor(Qt::DragMoveCursor);
+    // The point overlaps "Up:"; the caption stays readable above it.
+    shape_up->stackUnder(Label1);
     Label3 = text_label(this, "Label3", "Down2:", {6, 112});
     ldown2 = text_label(this, "ldown2", {}, {48, 112});
     Label4 = text_label(this, "Label4", "Down3:", {6, 128});
