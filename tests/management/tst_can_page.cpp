@@ -85,14 +85,14 @@ class CanPageTest : public PageTest<TInternalForm> {
         return out;
     }
 
-    // A project: each spec is "NAME row=value ..." over rows 1..221 ("rows=N" for fewer),
+    // A project: each entry is "NAME row=value ..." over rows 1..221 ("rows=N" for fewer),
     // with parameter 5 = 10 x its place and the expected-device words $0000.
     std::unique_ptr<QTemporaryDir> plant;
     TDiaryform* diary = nullptr;
-    void load(const QStringList& specs) {
+    void load(const QStringList& entries) {
         plant = std::make_unique<QTemporaryDir>();
-        for (int i = 0; i < specs.size(); ++i) {
-            QStringList words = specs[i].split(' ', Qt::SkipEmptyParts);
+        for (int i = 0; i < entries.size(); ++i) {
+            QStringList words = entries[i].split(' ', Qt::SkipEmptyParts);
             const QString name = words.takeFirst();
             QMap<int, QString> values{{5, QString::number((i + 1) * 10)}};
             for (int r = 217; r <= 220; ++r) values[r] = "$0000";
@@ -491,7 +491,7 @@ private slots:
     // Par. 161 as it stands; each change is booked to its device, the shown device comes
     // back.
     void activate_data() {
-        QTest::addColumn<QStringList>("specs");
+        QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("typed");  // "device:row=value" typed before, on that device
         QTest::addColumn<int>("shown");
         QTest::addColumn<QStringList>("words");
@@ -539,13 +539,13 @@ private slots:
             << "Device: D3\rParameter 161: '$0G01' is not a valid integer value\rNo device was changed.";
     }
     void activate() {
-        QFETCH(QStringList, specs);
+        QFETCH(QStringList, entries);
         QFETCH(QString, typed);
         QFETCH(int, shown);
         QFETCH(QStringList, words);
         QFETCH(QStringList, diary);
         QFETCH(QString, refusal);
-        load(specs);
+        load(entries);
         open_can(0);
         if (!typed.isEmpty()) {
             choose_device(typed.section(':', 0, 0).toInt());
@@ -575,21 +575,21 @@ private slots:
     // devices the words the plant is delivered with.
     void activate_on_the_sample_plant() {
         const QDir sample(fixtures::sample_dir() + "/plant");
-        QStringList specs;
+        QStringList entries;
         QStringList delivered;
         for (const QString& file : sample.entryList({"*.kdx"}, QDir::Files, QDir::Name)) {
             QStringList lines = fixtures::read_lines(sample.filePath(file));
-            QString spec = file.section('.', 0, 0);
+            QString entry = file.section('.', 0, 0);
             for (const QString& l : lines) {
                 const int n = l.section(',', 0, 0).toInt();
-                if (n == 161) spec += " 161=" + l.section(',', 1, 1);
+                if (n == 161) entry += " 161=" + l.section(',', 1, 1);
                 if (n >= 217 && n <= 220)
-                    delivered << QString("%1:%2=%3").arg(specs.size() + 1).arg(n).arg(l.section(',', 1, 1));
+                    delivered << QString("%1:%2=%3").arg(entries.size() + 1).arg(n).arg(l.section(',', 1, 1));
             }
-            specs << spec;
+            entries << entry;
         }
-        QCOMPARE(specs.size(), 7);
-        load(specs);
+        QCOMPARE(entries.size(), 7);
+        load(entries);
         open_can(0);
         choose_device(4);
         click("Label44", 3);
