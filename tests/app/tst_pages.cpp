@@ -4,6 +4,7 @@
 #include "app/create_windows.h"
 #include "core/main_form.h"
 #include "core/menu_left_form.h"
+#include "core/page_controls.h"
 #include "core/page_form.h"
 #include "core/screen.h"
 #include "devices/device_types.h"
@@ -133,6 +134,32 @@ private slots:
         QCOMPARE(target->size().width(), target->form_name() == "ConsumerForm" ? 1272 : 1280);
         QCOMPARE(t->dialogs.texts(), QStringList{});
         t->state.project_mode = false;
+    }
+
+    // Every orange link of every window leads to a window start-up built, and its click
+    // opens that window: a typo in a target or a page left out of the start-up order fails.
+    void every_link_opens_its_target_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index");
+        for (Form* w : t->windows.all()) {
+            const QList<LinkLabel*> links = w->findChildren<LinkLabel*>();
+            for (int i = 0; i < links.size(); ++i)
+                if (!links[i]->target.isEmpty())
+                    QTest::newRow(qPrintable(w->form_name() + "/" + links[i]->objectName() + "#" + QString::number(i)))
+                        << w->form_name() << i;
+        }
+    }
+    void every_link_opens_its_target() {
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        Form* from = t->windows.find(name);
+        LinkLabel* link = from->findChildren<LinkLabel*>().at(index);
+        Form* target = t->windows.find(link->target);
+        QVERIFY2(target, qPrintable(link->target));
+        from->open();
+        link->setEnabled(true);  // a gate may hold it; where it leads is the question here
+        QTest::mouseClick(link, Qt::LeftButton);
+        QVERIFY2(target->isVisible(), qPrintable(link->target));
     }
 
     void parts_switch_with_their_counters_data() { pages_data(); }
