@@ -26,10 +26,12 @@
 #include "management/startstop_page.h"
 #include "management/syncro_page.h"
 #include "management/voltage_ctrl_page.h"
+#include "protection/arc_page.h"
 #include "protection/consumer_page.h"
 #include "protection/current_page.h"
 #include "protection/earthfault_page.h"
 #include "protection/frequency_page.h"
+#include "protection/safety_page.h"
 #include "protection/transformer_page.h"
 #include "protection/trip_page.h"
 #include "protection/voltage_page.h"
@@ -71,7 +73,7 @@ void create_windows(App& app) {
         {"TEarthFaultForm", make<TEarthFaultForm>()},
         {"TInternalForm", make<TInternalForm>()},
         {"TSyncroForm", make<TSyncroForm>()},
-        {"TSafetyform", nullptr},
+        {"TSafetyform", make<TSafetyform>()},
         {"TRatedForm", make<TRatedForm>()},
         {"TTripForm", make<TTripForm>()},
         {"TSpareform", make<TSpareform>()},
@@ -84,7 +86,7 @@ void create_windows(App& app) {
         {"TPMSForm", make<TPMSForm>()},
         {"TCommunicationForm", make<TCommunicationForm>()},
         {"TShore_connection_Form", make<TShore_connection_Form>()},
-        {"TArc_monitoring_form", nullptr},
+        {"TArc_monitoring_form", make<TArc_monitoring_form>()},
         {"Tinrush_device_form", make<Tinrush_device_form>()},
         {"TPT_Release_Form", make<TPT_Release_Form>()},
         {"TOverviewform", make<TOverviewform>()},

@@ -247,7 +247,7 @@ private slots:
                                 "InternalForm",  "paralist",      "Loadform",       "Safetyform",        "RatedForm",
                                 "SearchADV",     "Spareform",     "StartStopForm",  "SyncroForm",        "TrasformerForm",
                                 "TripForm",      "VoltageForm",   "Voltage_CTRL_Form", "Shore_connection_Form",
-                                "PMSForm", "CommunicationForm"};
+                                "PMSForm", "CommunicationForm", "Arc_monitoring_form"};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(refreshed, expected);
     }

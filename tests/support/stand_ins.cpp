@@ -59,7 +59,7 @@ const QVector<KnownWindow>& known_windows() {
         {"TCommunicationForm", "CommunicationForm", not_hidden(function_page("Communication"), true), "Tarvelo"},
         {"TShore_connection_Form", "Shore_connection_Form", not_hidden(function_page("Shore connection"), true), kV10},
         {"TArc_monitoring_form", "Arc_monitoring_form",
-         {.page_name = "Arc_Monitoring_Form", .menu_entry = "Arc Monitoring"}, kV10},
+         {.page_name = "Arc_Monitoring_Form", .menu_entry = "Arc Monitoring", .refreshed_by_chooser = true}, kV10},
         {"Tinrush_device_form", "inrush_device_form", {}, {}},
         {"TPT_Release_Form", "PT_Release_Form", {}, {}},
         {"TOverviewform", "Overviewform", {.menu_entry = "Overview"}, "Overviewform"},
