@@ -58,7 +58,7 @@ PageDef safety_page() {
                                .labels = {"Label39", "Label29", "Label35", "Label40", "Label30", "Label31", "Label33",
                                           "Label34"},
                                .order = {0, 2, 3, 6, 5, 4, 7, 1}},
-             .at = {-1, 600}},
+             .at = {-1, 530}},
         },
     };
     int y = kPairsTop;
