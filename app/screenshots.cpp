@@ -55,6 +55,8 @@ int main(int argc, char* argv[]) {
     set_screen_override(1200, 32);
     const QString start = QDir(argv[1]).absolutePath();
     const QString out = QDir(argv[2]).absolutePath();
+    // Taken where the user typed it, before the start directory becomes the current one.
+    const QString device = argc > 3 ? QDir(argv[3]).absolutePath() : start + "/plant/DG1.kdx";
     QDir().mkpath(out);
     QDir::setCurrent(start);
 
@@ -65,7 +67,7 @@ int main(int argc, char* argv[]) {
     create_windows(app);
     show_start_windows(app);
 
-    dialogs.next_file = argc > 3 ? QDir(argv[3]).absolutePath() : start + "/plant/DG1.kdx";
+    dialogs.next_file = device;
     if (auto* main = windows.get<TMainForm>("MainForm")) {
         if (QFileInfo(dialogs.next_file).isDir()) main->load_project_click();
         else main->load_file();

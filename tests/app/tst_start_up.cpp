@@ -38,13 +38,12 @@ private slots:
     void windows_are_created_once_in_the_fixed_order() {
         QStringList names;
         for (Form* w : t->windows.all()) names << w->form_name();
-        // At least these, in the fixed order (every_window_says_what_it_is holds each
-        // window to its place); a page built later joins without an edit here.
-        const QStringList built = {"MainForm", "Form1", "paralist", "passwordform", "FrequencyForm",
-                                   "Devicetypeform", "Currentlist", "RatedForm", "VoltageForm", "Diaryform",
-                                   "HTML_Page"};
+        // Every window of the program, each once, in the fixed order.
+        QStringList expected;
+        for (const KnownWindow& k : known_windows()) expected << k.form_name;
+        QCOMPARE(names, expected);
+        QCOMPARE(names.size(), 39);
         QCOMPARE(names.first(), QString("MainForm"));
-        for (const QString& name : built) QVERIFY2(names.contains(name), qPrintable(name));
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         QCOMPARE(window<TMainForm>("MainForm")->windowTitle(), QString("Tarvelo"));
         QCOMPARE(window<Form>("VoltageForm")->size(), QSize(1280, 995));  // the main window's size

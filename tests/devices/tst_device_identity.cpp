@@ -12,7 +12,6 @@ Q_DECLARE_METATYPE(ParameterByte)
 Q_DECLARE_METATYPE(DevicePageEntry)
 
 namespace {
-const char* const kDevicePages[] = {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup"};
 const char* const kEntries[] = {"Groups", "BusbarNumber", "DiaryIcon", "DeviceChooser", "ListLink"};
 const DevicePageEntry kEntryValues[] = {DevicePageEntry::Groups, DevicePageEntry::BusbarNumber,
                                         DevicePageEntry::DiaryIcon, DevicePageEntry::DeviceChooser,

@@ -5,7 +5,6 @@
 #include <QLabel>
 
 namespace {
-const DiaryIcons kListAndSearch{DiaryIcon::List, DiaryIcon::Search};
 const DiaryIcons kSearchAndDevice{DiaryIcon::Search, DiaryIcon::DevicePage};
 const DiaryIcons kListAndDevice{DiaryIcon::List, DiaryIcon::DevicePage};
 const QString kV10 = "Tarvelo v1.0";
