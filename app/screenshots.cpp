@@ -13,6 +13,7 @@
 #include "core/windows.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -59,6 +60,9 @@ int main(int argc, char* argv[]) {
     const QString device = argc > 3 ? QDir(argv[3]).absolutePath() : start + "/plant/DG1.kdx";
     QDir().mkpath(out);
     QDir::setCurrent(start);
+
+    // The pointer off every window: an entry under it would be drawn in its hover type.
+    QCursor::setPos(-100, -100);
 
     LoggedDialogs dialogs;
     AppState state(dialogs);
