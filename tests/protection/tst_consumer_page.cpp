@@ -11,7 +11,6 @@ namespace {
 const QColor kLime(0, 255, 0);
 const QColor kSilver(192, 192, 192);
 const QColor kGrey(178, 178, 178);
-const QString kInvalid = "This value is invalid and will not be accepted!";
 }  // namespace
 
 class ConsumerPageTest : public PageTest<TConsumerForm> {
@@ -127,14 +126,8 @@ private slots:
         QCOMPARE(f->text(), QString("1"));
         QCOMPARE(f->toolTip(), "Min.0 / Max. " + max);
         const QString before = other ? cell(other) : QString();
-        type(f, QString(length + 1, '9'));
-        QCOMPARE(cell(row), QString(length, '9'));
-        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
-                 QStringList{QString("Parameter %1  outside from the limits (0...%2).").arg(row).arg(max)});
-        t->dialogs.clear();
-        type(f, "x");
-        QCOMPARE(cell(row), QString(length, '9'));
-        QVERIFY(t->dialogs.texts().value(0).startsWith(kInvalid));
+        type_past_the_limit(f, row, length);
+        type_refused(f, row, "x", QString(length, '9'));  // not taken as hexadecimal
         if (other) QCOMPARE(cell(other), before);
         QCOMPARE(cell(160), QString("400"));
         QCOMPARE(cell(163), QString("1000"));

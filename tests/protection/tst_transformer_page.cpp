@@ -119,14 +119,8 @@ private slots:
         type(f, "5");
         QCOMPARE(cell(row), QString("5"));
         QVERIFY(t->dialogs.texts().isEmpty());
-        type(f, QString(length + 1, '9'));
-        QCOMPARE(cell(row), QString(length, '9'));
-        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
-                 QStringList{QString("Parameter %1  outside from the limits (0...%2).").arg(row).arg(max)});
-        t->dialogs.clear();
-        type(f, "1a");
-        QCOMPARE(cell(row), QString("1"));
-        QVERIFY(t->dialogs.texts().value(0).startsWith(kInvalid));
+        type_past_the_limit(f, row, length);
+        type_refused(f, row, "1a", "1");
         QCOMPARE(cell(160), QString("6600"));
     }
 

@@ -99,17 +99,11 @@ private slots:
         QMap<int, QString> others;
         for (int r : {37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 119, 120, 121, 122, 123})
             if (r != row) others[r] = cell(r);
-        type(f, QString(length + 1, '9'));
-        QCOMPARE(cell(row), QString(length, '9'));
-        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
-                 QStringList{QString("Parameter %1  outside from the limits (0...%2).").arg(row).arg(max)});
-        t->dialogs.clear();
+        type_past_the_limit(f, row, length);
         type(f, "5");
         QCOMPARE(cell(row), QString("5"));
         QVERIFY(t->dialogs.texts().isEmpty());
-        type(f, "x");
-        QCOMPARE(cell(row), QString("5"));
-        QVERIFY(t->dialogs.texts().value(0).startsWith("This value is invalid and will not be accepted!"));
+        type_refused(f, row, "x", "5");
         for (auto it = others.begin(); it != others.end(); ++it) QCOMPARE(cell(it.key()), it.value());
     }
 

@@ -99,11 +99,7 @@ private slots:
         QCOMPARE(f->text(), QString("1"));
         QCOMPARE(f->toolTip(), "Min.0 / Max. " + max);
         const QString before = other ? cell(other) : QString();
-        type(f, QString(length + 1, '9'));
-        QCOMPARE(cell(row), QString(length, '9'));
-        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
-                 QStringList{QString("Parameter %1  outside from the limits (0...%2).").arg(row).arg(max)});
-        t->dialogs.clear();
+        type_past_the_limit(f, row, length);
         type(f, "x");  // refused by the decimal check, not taken as hexadecimal
         QCOMPARE(cell(row), QString(length, '9'));
         QCOMPARE(t->dialogs.texts().size(), 2);  // the refusal, and the limit check on the kept value

@@ -83,6 +83,21 @@ void WindowTest::keys(FieldEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+void WindowTest::type_past_the_limit(FieldEdit* field, int row, int length) {
+    const QString max(length - 1, '9');
+    type(field, QString(length + 1, '9'));
+    QCOMPARE(cell(row), QString(length, '9'));
+    QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
+             QStringList{QString("Parameter %1  outside from the limits (0...%2).").arg(row).arg(max)});
+    t->dialogs.clear();
+}
+
+void WindowTest::type_refused(FieldEdit* field, int row, const QString& text, const QString& kept) {
+    type(field, text);
+    QCOMPARE(cell(row), kept);
+    QVERIFY(t->dialogs.texts().value(0).startsWith("This value is invalid and will not be accepted!"));
+}
+
 void WindowTest::type(const QString& field, const QString& text, int part) {
     type(qobject_cast<FieldEdit*>(widget(field, part)), text);
 }

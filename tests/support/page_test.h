@@ -53,6 +53,13 @@ protected:
     void type(const QString& field, const QString& text, int part = 1);
     // Replaces it key by key and leaves the entry open.
     void keys(FieldEdit* field, const QString& text);
+    // A decimal field over a row whose upper limit is all nines, one digit shorter than the
+    // field: typing past the field stores the digits it holds, with the one limit warning
+    // after the entry (the recorded boxes are cleared then).
+    void type_past_the_limit(FieldEdit* field, int row, int length);
+    // Text the decimal check refuses: the invalid-value box comes first and the row keeps
+    // what it held.
+    void type_refused(FieldEdit* field, int row, const QString& text, const QString& kept);
     // The stand-in of that name, made when it is missing.
     Form* stand_in(const QString& form_name);
     // A picture of the folder "Bilder" in the start directory; pages read theirs when they
