@@ -30,8 +30,8 @@ class MultiDeviceTest : public QObject {
     // A device file of rows 1..rows (221 unless "rows=N" is given): parameter 5 holds
     // 10 × its number, 161 "$" + its number + "01", 162 "$1E14", the words 147, 211 and
     // 217 to 220 "$0000"; "R=V" gives row R the value V.
-    QString device_file(const QString& folder, int number, const QString& spec) {
-        QStringList words = spec.split(' ', Qt::SkipEmptyParts);
+    QString device_file(const QString& folder, int number, const QString& layout) {
+        QStringList words = layout.split(' ', Qt::SkipEmptyParts);
         const QString name = words.takeFirst();
         QMap<int, QString> values{{5, QString::number(number * 10)},
                                   {161, QString("$%1").arg(number, 2, 16, QChar('0')).toUpper() + "01"},
@@ -69,8 +69,8 @@ class MultiDeviceTest : public QObject {
         choose(shown);
         t->dialogs.clear();
     }
-    void load_single(const QString& spec) {
-        const QString path = device_file(t->start.path(), 1, spec);
+    void load_single(const QString& layout) {
+        const QString path = device_file(t->start.path(), 1, layout);
         QVERIFY(!load_single_file(state(), path).refused());
         t->dialogs.clear();
     }
