@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
     show_start_windows(app);
 
     dialogs.next_file = device;
-    if (auto* main = windows.get<TMainForm>("MainForm")) {
+    if (auto* main = windows.get<TMainForm>(Windows::main_window)) {
         if (QFileInfo(dialogs.next_file).isDir()) main->load_project_click();
         else main->load_file();
     }
@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
         if (w->form_name() != "Diaryform") w->hide();
     }
     // The diary expanded, as it shows the device chooser in a project.
-    if (auto* diary = windows.get<TDiaryform>("Diaryform")) {
+    if (auto* diary = windows.get<TDiaryform>(Windows::diary)) {
         diary->expand_click();
         grab(diary, out + "/Diaryform-expanded.png");
     }

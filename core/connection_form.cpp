@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QPainter>
 
-TForm1::TForm1(App& app) : Form(app, "Form1"), link_(app.state) {
+TForm1::TForm1(App& app) : Form(app, "Form1", {.hidden_by = kEveryDiaryIcon}), link_(app.state) {
     setWindowTitle("Connect");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

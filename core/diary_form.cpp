@@ -22,10 +22,6 @@
 namespace {
 const QColor kYellow(255, 255, 0);
 
-// Every icon hides the connection window and the main window; the pages say which
-// icons hide them.
-const char* const kAlwaysHidden[] = {"Form1", "MainForm"};
-
 ClickLabel* text_command(QWidget* parent, const char* name, const QString& text, QRect r, QColor colour,
                          bool bold = false) {
     auto* l = new ClickLabel(text, parent);
@@ -39,7 +35,7 @@ ClickLabel* text_command(QWidget* parent, const char* name, const QString& text,
 
 }  // namespace
 
-TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform") {
+TDiaryform::TDiaryform(App& app) : Form(app, Windows::diary) {
     // A caption and no border icons: no close, minimise or maximise.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
@@ -301,7 +297,6 @@ void TDiaryform::minimize_click() {
 }
 
 void TDiaryform::hide_windows(DiaryIcon icon) {
-    for (const char* name : kAlwaysHidden) windows.hide(name);
     for (Form* w : windows.all()) {
         if (!(w->traits().hidden_by & icon)) continue;
         w->hide();

@@ -14,6 +14,10 @@ enum class DevicePageEntry { Groups, BusbarNumber, DiaryIcon, DeviceChooser, Lis
 // other only through here, so a page that is not built yet simply opens nothing.
 class Windows {
 public:
+    // The two windows every page reaches: the main window ("Home") and the diary.
+    static inline const QString main_window = QStringLiteral("MainForm");
+    static inline const QString diary = QStringLiteral("Diaryform");
+
     void add(Form* window);
     Form* find(const QString& form_name) const;
     template <class T> T* get(const QString& form_name) const {

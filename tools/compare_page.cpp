@@ -46,7 +46,7 @@ ClickLabel* caption(QWidget* parent, const QString& name, const QString& text, Q
 
 Tcompareform::Tcompareform(App& app) : Form(app, "compareform") {
     setWindowTitle("Tarvelo v1.0");
-    if (Form* main = windows.find("MainForm"))
+    if (Form* main = windows.find(Windows::main_window))
         resize(main->size());
     else
         resize(1280, kLayoutHeight);
@@ -385,12 +385,12 @@ void Tcompareform::cancel_sel_device() {
 void Tcompareform::home() {
     windows.hide("Form2");
     hide();
-    windows.open("MainForm");
+    windows.open(Windows::main_window);
 }
 
 void Tcompareform::closeEvent(QCloseEvent* e) {
     e->accept();
-    windows.open("MainForm");
+    windows.open(Windows::main_window);
 }
 
 bool Tcompareform::eventFilter(QObject* watched, QEvent* e) {

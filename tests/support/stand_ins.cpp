@@ -24,8 +24,8 @@ WindowTraits not_hidden(WindowTraits t, bool refreshed) {
 // own rule; they declare nothing.
 const QVector<KnownWindow>& known_windows() {
     static const QVector<KnownWindow> table = {
-        {"TMainForm", "MainForm", {}, "Tarvelo"},
-        {"TForm1", "Form1", {}, {}},
+        {"TMainForm", "MainForm", {.hidden_by = kEveryDiaryIcon}, "Tarvelo"},
+        {"TForm1", "Form1", {.hidden_by = kEveryDiaryIcon}, {}},
         {"TGraphicForm", "GraphicForm", device_page(), kV10},
         {"Tparalist", "paralist", {.refreshed_by_chooser = true, .hidden_by = kSearchAndDevice}, kV10},
         {"Tpasswordform", "passwordform", {}, {}},
