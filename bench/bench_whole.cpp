@@ -1,5 +1,6 @@
-// The whole program: start-up with every window and its resident memory, and a device
-// switch through the diary's chooser with the page of most controls shown and refilled.
+// The whole program: start-up with every window and its resident memory, the first showing
+// of the dearest page, and a device switch through the diary's chooser with the page of
+// most controls shown and refilled.
 #include "app/create_windows.h"
 #include "core/diary_form.h"
 #include "core/form.h"
@@ -58,6 +59,16 @@ private slots:
 
         windows.get<TMainForm>("MainForm")->load_project_click();
         QVERIFY(state.project_mode);
+        // A page builds its controls at its first showing: the dearest is a click's wait.
+        double dearest_ms = 0;
+        QString dearest;
+        for (Form* w : windows.all()) {
+            t.restart();
+            w->build_now();
+            if (const double ms = t.nsecsElapsed() / 1e6; ms > dearest_ms) dearest_ms = ms, dearest = w->form_name();
+        }
+        qInfo("first showing of a page: building its controls takes at most %.1f ms (%s)", dearest_ms,
+              qPrintable(dearest));
         // The refreshed page with the most controls is the dearest refill.
         PageForm* largest = nullptr;
         int most = 0;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <utility>
 
 Form::Form(App& app, const QString& form_name, WindowTraits traits, QWidget* parent)
     : QWidget(parent, Qt::Window), state(app.state), windows(app.windows), dialogs(app.state.dialogs),
@@ -31,6 +32,16 @@ void Form::open() {
     if (QGuiApplication::platformName() != "offscreen") raise();
     activateWindow();
     activate();
+}
+
+void Form::build_now() {
+    if (std::exchange(built_, true)) return;
+    build_controls();
+}
+
+void Form::setVisible(bool visible) {
+    if (visible) build_now();
+    QWidget::setVisible(visible);
 }
 
 void Form::activate() {

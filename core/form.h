@@ -60,6 +60,12 @@ public:
 
     // Shows the window, makes it the active one and runs its activation at once.
     void open();
+    // A window may build its controls only when it is first shown, so start-up does not pay
+    // for pages the user never opens. This builds them now, once: for a caller that reaches
+    // a control of a window not shown yet.
+    void build_now();
+    bool built() const { return built_; }
+    void setVisible(bool visible) override;
 
     // The vertical scroll range: the canvas is at least this high and the vertical
     // scroll bar shows. 0 turns scrolling off.
@@ -90,6 +96,8 @@ signals:
     void deactivated();
 
 protected:
+    // What build_now() builds; a window that builds everything in its constructor has none.
+    virtual void build_controls() {}
     // A window that records itself as actual_page_form runs its activation once per
     // showing, not again each time it regains focus (a box closed, the diary clicked).
     virtual bool records_itself() const { return false; }
@@ -102,4 +110,5 @@ private:
     Canvas* canvas_;
     int scroll_range_ = 0;
     WindowTraits traits_;
+    bool built_ = false;
 };

@@ -78,7 +78,9 @@ void name_button(QWidget* button, const QString& name) {
 }  // namespace
 
 TablePage::TablePage(App& app, PageDef def)
-    : PageForm(app, def.name, def.options, traits_of(def)), def_(std::move(def)) {
+    : PageForm(app, def.name, def.options, traits_of(def)), def_(std::move(def)) {}
+
+void TablePage::build_controls() {
     // Part 1 first: its controls come before the sub-pages among the canvas's children,
     // so the page's findChild meets them first, and the sub-pages lie above them.
     for (int n = 1; n <= int(def_.parts.size()) + 1; ++n) {
@@ -117,14 +119,21 @@ TablePage::TablePage(App& app, PageDef def)
 TablePage::~TablePage() = default;
 
 QWidget* TablePage::part(int n) const {
+    ready();
     if (n == 1) return canvas();
     if (SubPage* sub = sub_page(n)) return sub;
     qFatal("page %s has no part %d", qPrintable(page_name()), n);
 }
 
-QWidget* TablePage::widget(const QString& name, int part) const { return widgets_.value(key(part, name)); }
+QWidget* TablePage::widget(const QString& name, int part) const {
+    ready();
+    return widgets_.value(key(part, name));
+}
 
-ReactionBlock* TablePage::block(const QString& cover, int part) const { return blocks_.value(key(part, cover)); }
+ReactionBlock* TablePage::block(const QString& cover, int part) const {
+    ready();
+    return blocks_.value(key(part, cover));
+}
 
 ChoiceGroup* TablePage::selector(const QString& first_radio, int part) const {
     QWidget* radio = widget(first_radio, part);
@@ -132,7 +141,10 @@ ChoiceGroup* TablePage::selector(const QString& first_radio, int part) const {
     return group && group->radios.front() == radio ? group : nullptr;
 }
 
-BitChoice* TablePage::bit_choice(const QString& name, int part) const { return choices_.value(key(part, name)); }
+BitChoice* TablePage::bit_choice(const QString& name, int part) const {
+    ready();
+    return choices_.value(key(part, name));
+}
 
 void TablePage::add(const QString& name, int part, QWidget* w) {
     if (name.isEmpty()) return;
@@ -669,6 +681,7 @@ void TablePage::lay_out(const Line& line) {
 }
 
 void TablePage::set_line_text(const QString& name, const QString& text, int n) {
+    build_now();
     for (const Line& line : lines_) {
         if (line.part != n || line.name != name) continue;
         line.label->setText(text);
@@ -680,6 +693,7 @@ void TablePage::set_line_text(const QString& name, const QString& text, int n) {
 }
 
 void TablePage::set_shown(const QStringList& names, bool on, int n) {
+    build_now();
     std::function<void(QWidget*)> show = [&](QWidget* w) {
         w->setVisible(on);
         for (QWidget* c : companions_.value(w)) show(c);
@@ -694,6 +708,7 @@ void TablePage::set_shown(const QStringList& names, bool on, int n) {
 }
 
 void TablePage::set_underlined(const QStringList& names, int n) {
+    build_now();
     for (const QString& name : names) {
         auto* caption = find<QLabel>(name, n);
         if (!caption)
@@ -705,17 +720,20 @@ void TablePage::set_underlined(const QStringList& names, int n) {
 }
 
 void TablePage::select(const QString& first_radio, int n) {
+    build_now();
     FillPass pass(dialogs);
     run(page_def::select(first_radio, n), pass);
 }
 
 void TablePage::fill() {
+    build_now();
     FillPass pass(dialogs);
     if (def_.activation.empty()) run(all(), pass);
     for (const Step& s : def_.activation) run(s, pass);
 }
 
 void TablePage::run(const Step& step, FillPass& pass) {
+    build_now();
     switch (step.kind) {
     case Step::Kind::All: {
         // Each group shows its choice before the first control that follows it; a bound

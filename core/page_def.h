@@ -337,7 +337,7 @@ struct PageDef {
     std::vector<MemoDef> memos{};
     std::vector<BitChoiceDef> bit_choices{};
     std::vector<Step> activation{};  // empty: all()
-    std::function<void(TablePage&)> built{};  // after creation
+    std::function<void(TablePage&)> built{};  // after the controls are built
 };
 
 }  // namespace page_def
@@ -378,7 +378,12 @@ public:
     void fill() override;
     void run(const page_def::Step& step, FillPass& pass);
 
+protected:
+    void build_controls() override;
+
 private:
+    // The controls are built at the first showing or the first question for one.
+    void ready() const { const_cast<TablePage*>(this)->build_now(); }
     struct Item;
     struct Line;
     void build_part(int n);

@@ -144,6 +144,7 @@ SubPage* PageForm::add_overlay(const QString& frame_name) {
 }
 
 SubPage* PageForm::sub_page(int n) const {
+    const_cast<PageForm*>(this)->build_now();
     for (SubPage* s : sub_pages)
         if (s->number == n) return s;
     for (SubPage* s : overlays)
@@ -152,6 +153,7 @@ SubPage* PageForm::sub_page(int n) const {
 }
 
 void PageForm::set_part_background(int n, const QString& file) {
+    build_now();
     QLabel* image = n == 1 ? background : sub_page(n) ? sub_page(n)->background : nullptr;
     if (!image) qFatal("page %s: no part %d", qPrintable(form_name()), n);
     image->setPixmap(bilder_picture(state, file));
@@ -171,6 +173,7 @@ void PageForm::renumber() {
 }
 
 void PageForm::show_part(int n) {
+    build_now();
     for (SubPage* s : overlays) {
         if (s->number != n) continue;
         s->show();
@@ -190,6 +193,7 @@ void PageForm::show_part(int n) {
 }
 
 int PageForm::shown_part() const {
+    const_cast<PageForm*>(this)->build_now();
     int part = 1;
     for (SubPage* s : sub_pages)
         if (!s->isHidden()) part = std::max(part, s->number);

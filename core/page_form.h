@@ -53,6 +53,7 @@ public:
     ClickLabel* previous = nullptr;
     ClickLabel* next = nullptr;
     QLabel* counter = nullptr;
+    // A table page adds them when its controls are built (Form::build_now).
     QVector<SubPage*> sub_pages;  // the counted parts 2 and 3
     QVector<SubPage*> overlays;   // frames over the page without a counter
     // Set by a MemoGuard made on this page.

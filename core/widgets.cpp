@@ -1,6 +1,8 @@
 #include "core/widgets.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,12 +52,12 @@ void ShadowCaption::set_visible(bool on) {
     caption->setVisible(on);
 }
 
-QFont pixel_font(const QString& family, int pixels, bool bold, bool italic) {
+namespace {
+QString family_for(const QString& family, bool bold, bool italic) {
     // The free Tahoma's bold face is hardly bolder than its regular one, and where a
     // family has no bold italic face Qt slants the regular one and loses the bold.
     // DejaVu Sans, of which the free Tahoma is made, has both; its condensed cut keeps
     // Tahoma's narrower widths.
-    QString name = family;
     const QStringList families = QFontDatabase::families();
     const QString stand_in = families.contains("DejaVu Sans Condensed") ? "DejaVu Sans Condensed" : "DejaVu Sans";
     if (bold && families.contains(stand_in)) {
@@ -63,8 +65,25 @@ QFont pixel_font(const QString& family, int pixels, bool bold, bool italic) {
         const bool has_bold_italic = std::any_of(styles.begin(), styles.end(), [](const QString& s) {
             return s.contains("Bold") && (s.contains("Italic") || s.contains("Oblique"));
         });
-        if (family == "Tahoma" || (italic && !has_bold_italic)) name = stand_in;
+        if (family == "Tahoma" || (italic && !has_bold_italic)) return stand_in;
     }
+    return family;
+}
+}  // namespace
+
+QFont pixel_font(const QString& family, int pixels, bool bold, bool italic) {
+    // Asking the font database is the dearest step of building a page's captions; its
+    // answer changes only when fonts are added.
+    static QHash<QString, QString> chosen;
+    static const bool watched = [] {
+        if (qGuiApp) QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { chosen.clear(); });
+        return true;
+    }();
+    Q_UNUSED(watched);
+    const QString key = family + QChar(bold ? 'b' : '-') + QChar(italic ? 'i' : '-');
+    auto it = chosen.find(key);
+    if (it == chosen.end()) it = chosen.insert(key, family_for(family, bold, italic));
+    const QString& name = *it;
     QFont f(name);
     f.setPixelSize(pixels);
     f.setBold(bold);

@@ -470,9 +470,15 @@ TInternalForm::TInternalForm(App& app) : TablePage(app, internal_page()) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] {
         Timer1.stop();
-        set_text_colour(label("Label44", 3), kSilver);
+        // A page not built yet takes the colour when it is.
+        if (built()) set_text_colour(label("Label44", 3), kSilver);
     });
     Timer1.start();
+}
+
+void TInternalForm::build_controls() {
+    TablePage::build_controls();
+    if (!Timer1.isActive()) set_text_colour(label("Label44", 3), kSilver);
 }
 
 void TInternalForm::activate() {

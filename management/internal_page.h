@@ -19,4 +19,7 @@ public:
 
     // Turns "Activate" silver at its first tick, 1000 ms after creation or "Activate".
     QTimer Timer1;
+
+protected:
+    void build_controls() override;
 };

@@ -58,7 +58,7 @@ void condition(PageDef& d, int y, const QString& caption, const QString& tsp, co
 // Bit 0x04 of 189 is shown by two labels: whichever is clicked, both show the bit, and
 // the cover of the operating modes follows it.
 void show_mode_selection(TablePage& page, bool set) {
-    for (const QString& name : {"Label60", "Label44"}) {
+    for (const char* name : {"Label60", "Label44"}) {
         BitToggleLabel* l = page.bit(name);
         l->set_colour(set ? QColor(0, 255, 0) : l->grey);
         if (l->cover) l->cover->setVisible(!set);
@@ -163,7 +163,7 @@ std::vector<int> consumer_rows(int offset) {
 
 // "2/2": the consumers' fields store on a click too, so the click repeats the limit warning.
 void store_on_click(TablePage& page) {
-    for (const QString& name : {"Edit1", "Edit3"}) {
+    for (const char* name : {"Edit1", "Edit3"}) {
         FieldEdit* f = page.field(name, 2);
         QObject::connect(f, &FieldEdit::clicked, f, [&page, f] {
             if (page.selector("RadioButton1", 2)->set() >= 0) f->rerun_change();

@@ -142,6 +142,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("index");
         for (Form* w : t->windows.all()) {
+            w->build_now();
             const QList<LinkLabel*> links = w->findChildren<LinkLabel*>();
             for (int i = 0; i < links.size(); ++i)
                 if (!links[i]->target.isEmpty())

@@ -4,10 +4,12 @@
 #include "core/diary_form.h"
 #include "core/main_form.h"
 #include "core/menu_left_form.h"
+#include "core/page_def.h"
 #include "core/screen.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
+#include "management/internal_page.h"
 #include "tools/paralist.h"
 
 #include <QtTest>
@@ -79,6 +81,42 @@ private slots:
             }
         }
         QCOMPARE(seen.size() + 1, captions.size());  // "Busbar number" opens the device pages
+    }
+
+    // Start-up leaves the table pages' controls unbuilt; the first showing or the first
+    // question for a control builds them, and only once, so nothing stands or stores twice.
+    void pages_build_their_controls_once_when_first_needed() {
+        load();
+        QList<TablePage*> pages;
+        for (Form* w : t->windows.all())
+            if (auto* p = qobject_cast<TablePage*>(w)) pages << p;
+        QVERIFY(pages.size() > 20);
+        for (TablePage* p : pages) {
+            QVERIFY2(!p->built(), qPrintable(p->form_name()));
+            QVERIFY2(p->findChildren<FieldEdit*>().isEmpty(), qPrintable(p->form_name()));
+        }
+        auto* frequency = window<TablePage>("FrequencyForm");
+        QVERIFY(frequency->field("Edit1"));  // asked before it was ever shown
+        QVERIFY(frequency->built());
+        for (TablePage* p : pages) {
+            p->open();
+            const qsizetype controls = p->findChildren<QWidget*>().size();
+            QVERIFY2(controls > 10, qPrintable(p->form_name()));
+            p->hide();
+            p->open();
+            QCOMPARE(p->findChildren<QWidget*>().size(), controls);
+            p->hide();
+        }
+    }
+
+    // "Activate" of the CAN part turns silver 1 s after start-up, also on a page first
+    // shown later.
+    void a_page_built_late_takes_the_colour_its_timer_gave() {
+        auto* internal = window<TInternalForm>("InternalForm");
+        QTRY_VERIFY_WITH_TIMEOUT(!internal->Timer1.isActive(), 3000);
+        QVERIFY(!internal->built());
+        internal->build_now();
+        QCOMPARE(internal->label("Label44", 3)->palette().color(QPalette::WindowText), QColor(192, 192, 192));
     }
 
     void the_diary_and_the_main_window_follow_the_link() {

@@ -15,6 +15,8 @@ void WindowTest::init() {
     t = std::make_unique<TestApp>();
     main = t->make<TMainForm>();
     window_ = make_window();
+    // A page builds its controls at its first showing; its tests reach them before that.
+    if (window_) window_->build_now();
     for (const QString& name : stand_ins()) stand_in(name);
     fill_table();
 }
