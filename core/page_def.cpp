@@ -81,6 +81,7 @@ TablePage::TablePage(App& app, PageDef def)
     : PageForm(app, def.name, def.options, traits_of(def)), def_(std::move(def)) {}
 
 void TablePage::build_controls() {
+    PageForm::build_controls();
     // Part 1 first: its controls come before the sub-pages among the canvas's children,
     // so the page's findChild meets them first, and the sub-pages lie above them.
     for (int n = 1; n <= int(def_.parts.size()) + 1; ++n) {

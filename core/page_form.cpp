@@ -114,11 +114,16 @@ PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTr
     background->setObjectName(options.background_name);
     if (options.background_to_screen) stretched_background = background;
 
-    Menu_left_form1 = new TMenu_left_form(state, windows, canvas());
     home = page_layout::make_button(canvas(), "Home", "Home", page_layout::kHome);
     connect(home, &ClickLabel::clicked, this, &PageForm::Home);
     if (options.fit_to_screen) fit_form_to_screen(*this);
     canvas()->installEventFilter(this);
+}
+
+void PageForm::build_controls() {
+    // The navigation frame lies between the background and "Home", as when it was made with them.
+    Menu_left_form1 = new TMenu_left_form(state, windows, canvas());
+    Menu_left_form1->stackUnder(home);
 }
 
 SubPage* PageForm::add_sub_page(const QString& frame_name) {
@@ -201,6 +206,7 @@ int PageForm::shown_part() const {
 }
 
 void PageForm::form_activate() {
+    build_now();
     state.actual_page_name = page_name();
     Menu_left_form1->show_actual_page();
     move(state.Paleft, state.Patop);

@@ -46,7 +46,7 @@ public:
     PageForm(App& app, const QString& form_name, WindowTraits traits = {})
         : PageForm(app, form_name, Options{}, std::move(traits)) {}
 
-    TMenu_left_form* Menu_left_form1 = nullptr;
+    TMenu_left_form* Menu_left_form1 = nullptr;  // made with the page's controls (Form::build_now)
     QLabel* background = nullptr;  // the background picture, named by Options::background_name
     ClickLabel* home = nullptr;
     // Part 1's "Previous", "Next" and counter, made by the first add_sub_page.
@@ -84,6 +84,7 @@ public:
     void Home();
 
 protected:
+    void build_controls() override;
     bool records_itself() const override { return true; }
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
