@@ -9,6 +9,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
+#include "devices/devicetype_page.h"
 #include "management/internal_page.h"
 #include "tools/paralist.h"
 
@@ -107,6 +108,20 @@ private slots:
             QCOMPARE(p->findChildren<QWidget*>().size(), controls);
             p->hide();
         }
+    }
+
+    // The device-type page sets the title and picks the picture of the transformer-group
+    // page, which may not have been shown yet: its first showing shows them.
+    void a_type_chosen_before_the_group_page_was_shown_picks_its_picture() {
+        load();
+        window<TDevicetypeform>("Devicetypeform")->choose_type(13);  // "    Motor"
+        auto* group = window<TablePage>("EditGroup");
+        group->open();
+        QStringList shown;
+        for (const char* name : {"Image2", "Image3", "Image4"})
+            if (!group->findChild<QWidget*>(name)->isHidden()) shown << name;
+        QCOMPARE(shown, QStringList{"Image3"});
+        QCOMPARE(group->label("Label9")->text(), QString("Motor"));
     }
 
     // "Activate" of the CAN part turns silver 1 s after start-up, also on a page first
