@@ -3,6 +3,7 @@
 #include "core/connection_form.h"
 #include "core/diary_form.h"
 #include "core/main_form.h"
+#include "core/memo_guard.h"
 #include "core/menu_left_form.h"
 #include "core/page_def.h"
 #include "core/screen.h"
@@ -108,6 +109,25 @@ private slots:
             QCOMPARE(p->findChildren<QWidget*>().size(), controls);
             p->hide();
         }
+    }
+
+    // The memo guards of the two pages with a memo are made when the page is first shown,
+    // in time for its activation to start them; the main window's stops them.
+    void a_memo_guard_made_at_the_first_showing_runs_from_it_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("power management") << "PMSForm";
+        QTest::newRow("emergency generator") << "EMGeneratorForm";
+    }
+    void a_memo_guard_made_at_the_first_showing_runs_from_it() {
+        QFETCH(QString, name);
+        load();
+        auto* page = window<PageForm>(qPrintable(name));
+        QVERIFY(!page->memo_guard);
+        page->open();
+        QVERIFY(page->memo_guard);
+        QVERIFY(page->memo_guard->running());
+        window<TMainForm>("MainForm")->open();
+        QVERIFY(!page->memo_guard->running());
     }
 
     // The device-type page sets the title and picks the picture of the transformer-group

@@ -27,7 +27,12 @@ QStringList shown_entries(TMenu_left_form* menu) {
 // The shell on stand-in pages, which have the shell and the traits of their names.
 class PageShellTest : public WindowTest {
     Q_OBJECT
-    StandInPage* page_of(const QString& name) { return static_cast<StandInPage*>(stand_in(name)); }
+    // The shell under test, built as its first showing builds it.
+    StandInPage* page_of(const QString& name) {
+        auto* page = static_cast<StandInPage*>(stand_in(name));
+        page->build_now();
+        return page;
+    }
 
 private slots:
     void small_parameter_sets_hide_three_entries_data() {

@@ -85,8 +85,13 @@ QString describe(const WindowTraits& t) {
 }
 
 StandInPage::StandInPage(App& app, const QString& form_name, WindowTraits traits)
-    : PageForm(app, form_name, traits) {
-    for (const QString& frame : traits.hidden_frames) add_sub_page(frame);
+    : PageForm(app, form_name, traits) {}
+
+// Built at the first showing, as a real page is, so a caller that reaches its title or
+// pictures without building it first fails here too.
+void StandInPage::build_controls() {
+    PageForm::build_controls();
+    for (const QString& frame : traits().hidden_frames) add_sub_page(frame);
     auto* label = new QLabel("design", canvas());
     label->setObjectName("Label9");
     for (const char* p : {"Image2", "Image3", "Image4"}) {
@@ -95,9 +100,13 @@ StandInPage::StandInPage(App& app, const QString& form_name, WindowTraits traits
     }
 }
 
-QString StandInPage::title() const { return findChild<QLabel*>("Label9")->text(); }
+QString StandInPage::title() const {
+    const_cast<StandInPage*>(this)->build_now();
+    return findChild<QLabel*>("Label9")->text();
+}
 
 QString StandInPage::pictures() const {
+    const_cast<StandInPage*>(this)->build_now();
     QString out;
     for (const char* p : {"Image2", "Image3", "Image4"})
         if (!findChild<QLabel*>(p)->isHidden()) out += p;

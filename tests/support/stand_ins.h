@@ -33,6 +33,9 @@ public:
     QString title() const;
     // The names of the pictures shown, "Image2Image3Image4" as laid out.
     QString pictures() const;
+
+protected:
+    void build_controls() override;
 };
 
 // Any other window not under test: its traits and a count of its activations.
