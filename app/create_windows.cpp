@@ -51,7 +51,7 @@ template <class T> std::function<Form*(App&)> make() {
 }  // namespace
 
 void create_windows(App& app) {
-    // The start-up order; a window that is not built yet has no maker.
+    // The start-up order.
     const std::vector<std::pair<const char*, std::function<Form*(App&)>>> order = {
         {"TMainForm", make<TMainForm>()},
         {"TForm1", make<TForm1>()},

@@ -81,7 +81,7 @@ void pre_magnetisation_click(TablePage& page) {
     page.set_shown({"Label45"}, true, 2);
 }
 
-// The devices to pre-magnetise; while that dialog is not built, nothing opens.
+// The devices to pre-magnetise; a program without that dialog opens nothing.
 void select_device(TablePage& page) {
     if (auto* dialog = dynamic_cast<ChildWindow*>(page.windows.find("inrush_device_form")))
         dialog->open_from(page, {320, 370});

@@ -123,13 +123,13 @@ void open_parameter_page(const App& app, int n) {
         if (list) list->hide();
         // Only these links read the device type, so an unreadable Par. 161 breaks no other.
         if (windows.show_device_page) windows.show_device_page(DevicePageEntry::ListLink);
-        // Code 7, a type whose page is not built, or a type that could not be read: the
+        // Code 7, a type whose page the program lacks, or a type that could not be read: the
         // list again rather than no window at all.
         if (list && !list->isVisible() && !device_page_shown(windows)) list->open();
         return;
     }
     Form* page = windows.find(link->form);
-    if (!page) return;  // not built yet
+    if (!page) return;  // a page the program lacks
     if (list) list->hide();
     if (link->can) app.state.selected_can = *link->can;
     page->open();

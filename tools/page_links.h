@@ -27,7 +27,7 @@ std::optional<ParameterPageLink> parameter_page_link(int n);
 int show_only_part(PageForm& page, const QString& frame);
 
 // A description click in the list: hides the list and opens the page that owns parameter
-// n; the list again for a parameter no page owns. A page not built yet opens nothing.
+// n; the list again for a parameter no page owns. A page the program lacks opens nothing.
 void open_parameter_page(const App& app, int n);
 
 // Makes the list's description click follow the links.

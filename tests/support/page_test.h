@@ -21,7 +21,7 @@ class WindowTest : public QObject {
 protected:
     // The window under test, made after the main window; none by default.
     virtual Form* make_window() { return nullptr; }
-    // The windows it reaches, by form name: each gets a stand-in unless it is built.
+    // The windows it reaches, by form name: each gets a stand-in unless the test makes it.
     virtual QStringList stand_ins() const { return {}; }
     // The table rows it reads, after it is made.
     virtual void fill_table() {}

@@ -245,8 +245,8 @@ private slots:
         QCOMPARE(pages["Currentlist"]->shown_part(), 3);
     }
 
-    // The links on the program as start-up builds it: built pages open at their parts, pages
-    // not built yet open nothing and the list stays.
+    // The links on the program as start-up makes it: its pages open at their parts, and a
+    // parameter no page owns shows the list again.
     void on_the_built_pages_data() {
         QTest::addColumn<int>("parameter");
         QTest::addColumn<QString>("shown");

@@ -17,7 +17,7 @@ const QString kInvalid =
     "the page \ror look in the memo!";
 
 // The whole program as start-up builds it, with a device of the sample plant loaded, so
-// "Code info" meets every page that is built and finds nothing for those that are not.
+// "Code info" meets every page the program has and finds nothing for those it lacks.
 struct WholeProgram {
     TestApp t;
     explicit WholeProgram(QSize picture) {
@@ -375,7 +375,7 @@ private slots:
     }
 
     // On the program as built: the page of the code opens with the part that holds it, and
-    // the page's other parts are hidden; a page not built yet opens nothing.
+    // the page's other parts are hidden; a page the program lacks opens nothing.
     void code_info_opens_the_page_of_the_code_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("form");
@@ -453,7 +453,7 @@ private slots:
         QTest::mouseClick(s->Label13, Qt::LeftButton);
         QCOMPARE(rows_of(s), rows_before);
         if (!target) {
-            // Not built yet, or no code: nothing opens and the search stays.
+            // A page the program lacks, or no code: nothing opens and the search stays.
             QVERIFY(s->isVisible());
             QCOMPARE(program.t.state.actual_page_form.data(), s);
             return;
