@@ -104,7 +104,7 @@ void create_windows(App& app) {
 void connect_windows(App& app) {
     Windows& w = app.windows;
     // After every project load the comparison lists the new devices in its menu.
-    auto* home = w.get<TMainForm>(Windows::main_window);
+    auto* home = w.get<TMainForm>(WindowRole::Home);
     if (auto* compare = w.get<Tcompareform>("compareform"); home && compare) {
         home->on_project_loaded = [compare, before = home->on_project_loaded] {
             if (before) before();
@@ -114,8 +114,8 @@ void connect_windows(App& app) {
     auto* form1 = w.get<TForm1>("Form1");
     if (!form1) return;
     KelLink& link = form1->link();
-    if (auto* main = w.get<TMainForm>(Windows::main_window)) main->follow_link(link);
-    if (auto* diary = w.get<TDiaryform>(Windows::diary)) diary->follow_link(link);
+    if (auto* main = w.get<TMainForm>(WindowRole::Home)) main->follow_link(link);
+    if (auto* diary = w.get<TDiaryform>(WindowRole::Diary)) diary->follow_link(link);
     // Each read block refreshes the list and the comparison without making them the shown page.
     QObject::connect(&link, &KelLink::pages_refresh_requested, form1, [&w] {
         if (auto* list = w.get<Tparalist>("paralist")) list->refill_rows();
@@ -124,6 +124,6 @@ void connect_windows(App& app) {
 }
 
 void show_start_windows(App& app) {
-    app.windows.find(Windows::main_window)->open();
-    app.windows.find(Windows::diary)->show();
+    app.windows.find(WindowRole::Home)->open();
+    app.windows.find(WindowRole::Diary)->show();
 }

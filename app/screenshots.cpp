@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
     show_start_windows(app);
 
     dialogs.next_file = device;
-    if (auto* main = windows.get<TMainForm>(Windows::main_window)) {
+    if (auto* main = windows.get<TMainForm>(WindowRole::Home)) {
         if (QFileInfo(dialogs.next_file).isDir()) main->load_project_click();
         else main->load_file();
     }
@@ -93,10 +93,10 @@ int main(int argc, char* argv[]) {
         } else {
             grab(w, QString("%1/%2.png").arg(out, w->form_name()));
         }
-        if (w->form_name() != "Diaryform") w->hide();
+        if (w->traits().role != WindowRole::Diary) w->hide();
     }
     // The diary expanded, as it shows the device chooser in a project.
-    if (auto* diary = windows.get<TDiaryform>(Windows::diary)) {
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) {
         diary->expand_click();
         grab(diary, out + "/Diaryform-expanded.png");
     }

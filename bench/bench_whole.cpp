@@ -57,7 +57,7 @@ private slots:
               "%.1f MB (%.1f MB before the windows)",
               int(windows.all().size()), start_ms, created_ms, resident_mb(), before);
 
-        windows.get<TMainForm>("MainForm")->load_project_click();
+        windows.get<TMainForm>(WindowRole::Home)->load_project_click();
         QVERIFY(state.project_mode);
         // A page builds its controls at its first showing: the dearest is a click's wait.
         double dearest_ms = 0;
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(largest);
         largest->open();
         QCoreApplication::processEvents();
-        auto* diary = windows.get<TDiaryform>("Diaryform");
+        auto* diary = windows.get<TDiaryform>(WindowRole::Diary);
         auto* chooser = diary->findChild<QComboBox*>("actual_device");
         QVERIFY(chooser && chooser->count() > 1);
         const int runs = 200;

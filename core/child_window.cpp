@@ -9,7 +9,7 @@ void ChildWindow::open_from(Form& opener, QPoint offset) {
     move(opener.pos() + offset);
     open();
     opener.setEnabled(false);
-    windows.hide(Windows::diary);
+    windows.hide(WindowRole::Diary);
 }
 
 void ChildWindow::close_to_opener(bool refresh_opener) {
@@ -29,7 +29,7 @@ void ChildWindow::return_to_opener(bool refresh_opener) {
     if (!opener) return;
     opener->setEnabled(true);
     if (refresh_opener) opener->form_activate();
-    if (Form* diary = windows.find(Windows::diary)) diary->show();
+    if (Form* diary = windows.find(WindowRole::Diary)) diary->show();
     // The opener is the active window again, so it stores the shared position when the
     // next page opens; the window system's activation that follows does not refill it.
     windows.set_active(opener);

@@ -35,7 +35,7 @@ ClickLabel* text_command(QWidget* parent, const char* name, const QString& text,
 
 }  // namespace
 
-TDiaryform::TDiaryform(App& app) : Form(app, Windows::diary) {
+TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform", {.role = WindowRole::Diary}) {
     // A caption and no border icons: no close, minimise or maximise.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/widgets.h"
+#include "core/windows.h"
 
 #include <QFlags>
 #include <QStringList>
@@ -7,7 +8,6 @@
 
 class AppState;
 class Dialogs;
-class Windows;
 class QScrollArea;
 
 // What every window is built with.
@@ -32,6 +32,7 @@ struct WindowTraits {
     bool refreshed_by_chooser = false;  // the device chooser runs its activation again
     DiaryIcons hidden_by{};         // the diary icons that hide it
     QStringList hidden_frames{};    // its sub-page frames that those icons hide too
+    WindowRole role = WindowRole::None;  // the main window and the diary say so
 };
 
 // Most pages of the navigation frame: hidden by every diary icon, refreshed by the chooser.

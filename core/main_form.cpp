@@ -20,7 +20,7 @@ const QColor kShadow(29, 29, 29);
 const QPoint kShadowOffset(-8, 8);
 }  // namespace
 
-TMainForm::TMainForm(App& app) : Form(app, Windows::main_window, {.hidden_by = kEveryDiaryIcon}) {
+TMainForm::TMainForm(App& app) : Form(app, "MainForm", {.hidden_by = kEveryDiaryIcon, .role = WindowRole::Home}) {
     setWindowTitle("Tarvelo");
     state.overview_built = false;
     resize(1280, 995);
@@ -163,7 +163,7 @@ void TMainForm::load_file() {
     const QString path = dialogs.open_file(request);
     if (path.isEmpty()) return;
     if (load_single_file(state, path).refused()) return;
-    if (auto* diary = windows.get<TDiaryform>(Windows::diary)) {
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) {
         diary->show_single_layout();
         diary->enable_after_load();
     }
@@ -177,7 +177,7 @@ void TMainForm::load_project_click() {
     const QString folder = dialogs.choose_folder("Zielverzeichnis wählen", state.start_dir);
     if (folder.isEmpty()) return;
     if (!::load_project(state, folder)) return;
-    if (auto* diary = windows.get<TDiaryform>(Windows::diary)) {
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) {
         diary->show_project_layout();
         diary->enable_after_load();
     }
@@ -224,7 +224,7 @@ void TMainForm::form_activate() {
     state.menu_highlight_font_size = 24;
     state.menu_idle_font_size = 16;
     move(state.Paleft, state.Patop);
-    if (auto* diary = windows.get<TDiaryform>(Windows::diary)) diary->apply_mode_width();
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) diary->apply_mode_width();
     state.actual_page_form = this;
 }
 

@@ -13,7 +13,7 @@ MemoGuard::MemoGuard(PageForm& page, QWidget* memo, QWidget* sink, std::function
     connect(&page, &Form::activated, this, &MemoGuard::start);
     connect(&page, &Form::deactivated, this, &MemoGuard::stop);
     // The main window is made first, before any page.
-    if (Form* main = page.windows.find(Windows::main_window)) connect(main, &Form::activated, this, &MemoGuard::stop);
+    if (Form* main = page.windows.find(WindowRole::Home)) connect(main, &Form::activated, this, &MemoGuard::stop);
 }
 
 void MemoGuard::start() { Timer1.start(); }

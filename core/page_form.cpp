@@ -102,7 +102,7 @@ void SubPage::resizeEvent(QResizeEvent* e) {
 PageForm::PageForm(App& app, const QString& form_name, Options options, WindowTraits traits)
     : Form(app, form_name, std::move(traits)) {
     setWindowTitle(options.caption);
-    Form* main = windows.find(Windows::main_window);
+    Form* main = windows.find(WindowRole::Home);
     resize(options.size.isValid() ? options.size : main ? main->size() : QSize(1280, 995));
     if (options.gradient) {
         canvas()->painter = [this](QPainter& p) {
@@ -221,12 +221,12 @@ void PageForm::form_deactivate() {
 
 void PageForm::Home() {
     hide();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 void PageForm::closeEvent(QCloseEvent* e) {
     e->accept();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 bool PageForm::eventFilter(QObject* watched, QEvent* e) {

@@ -4,20 +4,32 @@
 
 void Windows::add(Form* window) {
     by_name_.insert(window->form_name(), window);
+    if (const WindowRole role = window->traits().role; role != WindowRole::None) by_role_.insert(role, window);
     order_.append(window);
 }
 
 Form* Windows::find(const QString& form_name) const { return by_name_.value(form_name); }
 
-bool Windows::open(const QString& form_name) const {
-    Form* w = find(form_name);
+Form* Windows::find(WindowRole role) const { return by_role_.value(role); }
+
+namespace {
+bool open_window(Form* w) {
     if (!w) return false;
     w->open();
     return true;
 }
+}  // namespace
+
+bool Windows::open(const QString& form_name) const { return open_window(find(form_name)); }
+
+bool Windows::open(WindowRole role) const { return open_window(find(role)); }
 
 void Windows::hide(const QString& form_name) const {
     if (Form* w = find(form_name)) w->hide();
+}
+
+void Windows::hide(WindowRole role) const {
+    if (Form* w = find(role)) w->hide();
 }
 
 Form* Windows::active() const { return active_; }

@@ -6,27 +6,29 @@
 
 class Form;
 
+// What a window is to every other: they find it by this, not by its name.
+enum class WindowRole { None, Home, Diary };
+
 // Where show_device_page was called from: the entries differ in the titles they give
 // the page and in what they do with an unknown type.
 enum class DevicePageEntry { Groups, BusbarNumber, DiaryIcon, DeviceChooser, ListLink };
 
 // Every window of the program by its form name. Pages of different folders reach each
-// other only through here, so a page that is not built yet simply opens nothing.
+// other only through here, so a window the program lacks simply opens nothing.
 class Windows {
 public:
-    // The two windows every page reaches: the main window ("Home") and the diary.
-    static inline const QString main_window = QStringLiteral("MainForm");
-    static inline const QString diary = QStringLiteral("Diaryform");
-
     void add(Form* window);
     Form* find(const QString& form_name) const;
-    template <class T> T* get(const QString& form_name) const {
-        return dynamic_cast<T*>(find(form_name));
-    }
-    // Opens the window named; false when there is none.
+    // The window that says it has this role (WindowTraits::role): the main window ("Home")
+    // and the diary, which every page reaches.
+    Form* find(WindowRole role) const;
+    template <class T, class Key> T* get(const Key& key) const { return dynamic_cast<T*>(find(key)); }
+    // Opens the window; false when there is none.
     bool open(const QString& form_name) const;
+    bool open(WindowRole role) const;
     // Hides it when it exists.
     void hide(const QString& form_name) const;
+    void hide(WindowRole role) const;
     // In creation order.
     const QList<Form*>& all() const { return order_; }
     // The window that records itself under this page name (actual_page_name).
@@ -46,6 +48,7 @@ public:
 
 private:
     QHash<QString, Form*> by_name_;
+    QHash<WindowRole, Form*> by_role_;
     QList<Form*> order_;
     QPointer<Form> active_;
 };

@@ -40,7 +40,7 @@ void show_current_type(TablePage& page, FillPass&) {
     if (!code) return;
     if (const DeviceType* type = device_type(*code))
         page.label("Label18")->setText(type->code == 0 ? type->caption : type->title_list);
-    page.windows.hide(Windows::main_window);
+    page.windows.hide(WindowRole::Home);
 }
 
 PageDef devicetype_page() {

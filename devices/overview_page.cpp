@@ -45,7 +45,7 @@ void TGraphic_point::mouseMoveEvent(QMouseEvent* e) {
 
 TOverviewform::TOverviewform(App& app) : Form(app, "Overviewform", {.menu_entry = "Overview"}) {
     setWindowTitle("Overviewform");
-    Form* main = windows.find(Windows::main_window);
+    Form* main = windows.find(WindowRole::Home);
     resize(main ? main->size() : QSize(1280, 995));
     set_ground(canvas(), Tbb_frame::kButtonFace);
     canvas()->setMouseTracking(true);
@@ -125,7 +125,7 @@ void TOverviewform::clear_diagram() {
 }
 
 void TOverviewform::place(Tbb_frame* f) {
-    const Form* main = windows.find(Windows::main_window);
+    const Form* main = windows.find(WindowRole::Home);
     const int page_width = main ? main->width() : width();
     const int w = f->width();
     if (w < page_width - w * column_) {
@@ -165,7 +165,7 @@ void TOverviewform::build_page() {
     column_ = row_ = 0;
     ++build_;
     for (int d = 1; d <= project_device_count(state); ++d) make_frame(d, true);
-    if (const Form* main = windows.find(Windows::main_window)) resize(main->size());
+    if (const Form* main = windows.find(WindowRole::Home)) resize(main->size());
     state.overview_built = true;
 }
 
@@ -216,12 +216,12 @@ void TOverviewform::hideEvent(QHideEvent* e) {
 
 void TOverviewform::closeEvent(QCloseEvent* e) {
     e->accept();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 void TOverviewform::Home() {
     state.start_tracker();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
     hide();
 }
 

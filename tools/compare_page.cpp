@@ -46,7 +46,7 @@ ClickLabel* caption(QWidget* parent, const QString& name, const QString& text, Q
 
 Tcompareform::Tcompareform(App& app) : Form(app, "compareform") {
     setWindowTitle("Tarvelo v1.0");
-    if (Form* main = windows.find(Windows::main_window))
+    if (Form* main = windows.find(WindowRole::Home))
         resize(main->size());
     else
         resize(1280, kLayoutHeight);
@@ -385,12 +385,12 @@ void Tcompareform::cancel_sel_device() {
 void Tcompareform::home() {
     windows.hide("Form2");
     hide();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 void Tcompareform::closeEvent(QCloseEvent* e) {
     e->accept();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 bool Tcompareform::eventFilter(QObject* watched, QEvent* e) {

@@ -34,7 +34,7 @@ Tparalist::Tparalist(App& app)
     : Form(app, "paralist", {.refreshed_by_chooser = true, .hidden_by = {DiaryIcon::Search, DiaryIcon::DevicePage}}) {
     setWindowTitle("Tarvelo v1.0");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    if (Form* main = windows.find(Windows::main_window)) resize(main->size());
+    if (Form* main = windows.find(WindowRole::Home)) resize(main->size());
     else resize(1280, 995);
     page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)});
 
@@ -210,12 +210,12 @@ void Tparalist::comment_clicked(int k) {
 void Tparalist::home() {
     windows.hide("Form2");
     hide();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 void Tparalist::closeEvent(QCloseEvent* e) {
     e->accept();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 bool Tparalist::eventFilter(QObject* watched, QEvent* e) {

@@ -137,7 +137,7 @@ QString TSearchADV::row_name(int r) { return kRowDefs[r].name; }
 TSearchADV::TSearchADV(App& app)
     : Form(app, "SearchADV", {.refreshed_by_chooser = true, .hidden_by = {DiaryIcon::List, DiaryIcon::DevicePage}}) {
     setWindowTitle("Tarvelo v1.0");
-    if (Form* main = windows.find(Windows::main_window))
+    if (Form* main = windows.find(WindowRole::Home))
         resize(main->size());
     else
         resize(1280, 995);
@@ -257,13 +257,13 @@ void TSearchADV::Label13Click() {
 void TSearchADV::home() {
     windows.hide("Bitmasksearchform");
     hide();
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 void TSearchADV::closeEvent(QCloseEvent* e) {
     e->accept();
     windows.hide("Bitmasksearchform");
-    windows.open(Windows::main_window);
+    windows.open(WindowRole::Home);
 }
 
 bool TSearchADV::eventFilter(QObject* watched, QEvent* e) {

@@ -24,7 +24,7 @@ WindowTraits not_hidden(WindowTraits t, bool refreshed) {
 // own rule; they declare nothing.
 const QVector<KnownWindow>& known_windows() {
     static const QVector<KnownWindow> table = {
-        {"TMainForm", "MainForm", {.hidden_by = kEveryDiaryIcon}, "Tarvelo"},
+        {"TMainForm", "MainForm", {.hidden_by = kEveryDiaryIcon, .role = WindowRole::Home}, "Tarvelo"},
         {"TForm1", "Form1", {.hidden_by = kEveryDiaryIcon}, {}},
         {"TGraphicForm", "GraphicForm", device_page(), kV10},
         {"Tparalist", "paralist", {.refreshed_by_chooser = true, .hidden_by = kSearchAndDevice}, kV10},
@@ -49,7 +49,7 @@ const QVector<KnownWindow>& known_windows() {
         {"TTripForm", "TripForm", function_page("Pref.Trip"), kV10},
         {"TSpareform", "Spareform", function_page("Spare"), kV10},
         {"TVoltageForm", "VoltageForm", with_frames(function_page("Voltage"), {"Frame81"}), kV10},
-        {"TDiaryform", "Diaryform", {}, "OFFLINE"},
+        {"TDiaryform", "Diaryform", {.role = WindowRole::Diary}, "OFFLINE"},
         {"TForm2", "Form2", {.hidden_by = kSearchAndDevice}, {}},
         {"TBitmasksearchform", "Bitmasksearchform", {.hidden_by = kListAndDevice}, {}},
         {"THTML_Page", "HTML_Page", {}, {}},
@@ -79,9 +79,10 @@ QString describe(const WindowTraits& t) {
     if (t.hidden_by & DiaryIcon::List) icons << "list";
     if (t.hidden_by & DiaryIcon::Search) icons << "search";
     if (t.hidden_by & DiaryIcon::DevicePage) icons << "device page";
-    return QString("page name '%1', entry '%2'%3%4, hidden by [%5], frames [%6]")
+    const char* role = t.role == WindowRole::Home ? ", home" : t.role == WindowRole::Diary ? ", diary" : "";
+    return QString("page name '%1', entry '%2'%3%4%5, hidden by [%6], frames [%7]")
         .arg(t.page_name, t.menu_entry, t.device_page ? ", device page" : "",
-             t.refreshed_by_chooser ? ", refreshed" : "", icons.join(", "), t.hidden_frames.join(", "));
+             t.refreshed_by_chooser ? ", refreshed" : "", role, icons.join(", "), t.hidden_frames.join(", "));
 }
 
 StandInPage::StandInPage(App& app, const QString& form_name, WindowTraits traits)
