@@ -16,6 +16,12 @@ constexpr int kHeadingPixels = 43;
 QFont caption_font() { return pixel_font("Tahoma", kCaptionPixels, true); }
 }  // namespace
 
+QStringList others_of(const QStringList& group, const QString& name) {
+    QStringList o = group;
+    o.removeAll(name);
+    return o;
+}
+
 FieldDef byte_box(const QString& name, int row, ParameterByte byte, QPoint at, int grey, QStringList mirrors) {
     FieldDef f = byte_field(name, row, byte);
     f.at = at;

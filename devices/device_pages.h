@@ -11,6 +11,9 @@ namespace device_pages {
 page_def::FieldDef byte_box(const QString& name, int row, ParameterByte byte, QPoint at, int grey,
                             QStringList mirrors = {});
 
+// Fields that show one byte mirror each other: the group but `name`.
+QStringList others_of(const QStringList& group, const QString& name);
+
 // Where a caption stands beside its field.
 enum class Side { Left, Right, Above, Below };
 struct Caption {

@@ -23,11 +23,7 @@ void built(TablePage& page) {
 
 PageDef graphic_page() {
     const QStringList group_a = {"Edit1", "Edit2", "Edit4", "Edit6"};
-    auto others = [&](const QString& name) {
-        QStringList o = group_a;
-        o.removeAll(name);
-        return o;
-    };
+    auto others = [&](const QString& name) { return others_of(group_a, name); };
     PageDef d{
         .name = "GraphicForm",
         .options = {.background_name = "Image2"},

@@ -32,11 +32,7 @@ void built(TablePage& page) {
 
 PageDef trass_page() {
     const QStringList group_c = {"Edit3", "Edit1", "Edit6"};
-    auto others = [&](const QString& name) {
-        QStringList o = group_c;
-        o.removeAll(name);
-        return o;
-    };
+    auto others = [&](const QString& name) { return others_of(group_c, name); };
     PageDef d{
         .name = "TrasSform",
         .options = {.gradient = true, .background_name = "Image2"},
