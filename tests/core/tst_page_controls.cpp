@@ -1,6 +1,7 @@
 // The function-page controls and the page builder, on a page made only for this test.
 #include "core/model/integer_text.h"
 #include "core/page_def.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QLocale>
@@ -8,12 +9,12 @@
 #include <QRadioButton>
 #include <QtTest>
 
+using namespace expected;
+
 using namespace page_def;
 
 namespace {
 const QColor kGrey(178, 178, 178);
-const QColor kSilver(192, 192, 192);
-const QColor kLime(0, 255, 0);
 const QColor kRed(255, 0, 0);
 const QStringList kReactions = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"};
 

@@ -4,20 +4,18 @@
 #include "core/layout_pictures.h"
 #include "core/model/integer_text.h"
 #include "core/page_def.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QtTest>
 
+using namespace expected;
+
 using namespace page_def;
 
 namespace {
-const QColor kSilver(192, 192, 192);
-const QColor kLime(0, 255, 0);
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-    "refresh the page \ror look in the memo!";
 const QStringList kCans = {"can0", "can1", "can2", "can4"};
 const QStringList kReactions = {"Label34", "Label7", "Label9", "Label35", "Label8", "Label29", "Label30", "Label31"};
 const QStringList kMode = {"Label61", "Label62", "Label27"};

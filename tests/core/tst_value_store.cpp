@@ -1,14 +1,14 @@
 // store_parameter_value and the limit check: what reaches column 2 and which boxes show.
 #include "core/model/app_state.h"
 #include "core/model/integer_text.h"
+#include "tests/support/expected.h"
 #include "tests/support/recording_dialogs.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to refresh "
-    "the page \ror look in the memo!";
 }
 
 class ValueStoreTest : public QObject {

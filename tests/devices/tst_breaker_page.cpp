@@ -4,9 +4,11 @@
 #include "core/model/tracker.h"
 #include "devices/breaker_page.h"
 #include "tests/devices/device_page_test.h"
+#include "tests/support/expected.h"
+
+using namespace expected;
 
 namespace {
-const QColor kSilver(192, 192, 192);
 }
 
 class BreakerPageTest : public DevicePageTest<TCurrentform> {

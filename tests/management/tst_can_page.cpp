@@ -8,6 +8,7 @@
 #include "core/model/project.h"
 #include "core/model/tracker.h"
 #include "management/internal_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
@@ -16,12 +17,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-    "refresh the page \ror look in the memo!";
 const QStringList kCans = {"can0", "can1", "can2", "can4"};
 const QStringList kPanelOptions = {"Label15", "Label16", "Label14", "Label23", "Label1", "Label4", "Label6"};
 

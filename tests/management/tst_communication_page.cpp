@@ -2,14 +2,16 @@
 // the two registers copied into telegram 6.
 #include "core/diary_form.h"
 #include "management/communication_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QComboBox>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kSilver(192, 192, 192);
 const QStringList kLabels = {"Label9", "Label14", "Label19", "Label22", "Label24", "Label28", "Label31"};
 }  // namespace
 

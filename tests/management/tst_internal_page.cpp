@@ -3,16 +3,14 @@
 // bytes of Par. 188 and the reactions to memory and checksum faults.
 #include "core/model/integer_text.h"
 #include "management/internal_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-    "refresh the page \ror look in the memo!";
 const QStringList kFirst = {"Label28", "Label32", "Label27", "Label43"};
 const QStringList kSecond = {"Label13", "Label14", "Label12", "Label45"};
 

@@ -4,17 +4,15 @@
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
 #include "management/load_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-    "refresh the page \ror look in the memo!";
 const QStringList kUnderload = {"Label26", "Label27", "Label32", "Label33", "Label28", "Label29", "Label30", "Label31"};
 const QStringList kReverse = {"Label37", "Label38", "Label53", "Label54", "Label39", "Label40", "Label51", "Label52"};
 // The decimal parameters of the page, each with the value ten times its number.

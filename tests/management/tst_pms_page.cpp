@@ -5,6 +5,7 @@
 #include "core/main_form.h"
 #include "core/memo_guard.h"
 #include "management/pms_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
@@ -13,12 +14,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-    "refresh the page \ror look in the memo!";
 QString outside(int row, int max) {
     return QString("Parameter %1  Par %1 outside from the limits (0...%2).").arg(row).arg(max);
 }

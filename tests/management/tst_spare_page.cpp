@@ -1,12 +1,14 @@
 // The spare parameters page: the S-coil adjustment and the two spare alarms, each with its
 // reactions, its " BIT 8" and two covers while it is not operating.
 #include "management/spare_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kSilver(192, 192, 192);
 // Per spare: Operating, the seven other reactions, " BIT 8"; the two covers.
 struct Block {
     int row;

@@ -5,17 +5,15 @@
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
 #include "management/startstop_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QLocale>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-    "refresh the page \ror look in the memo!";
 const QStringList kStartFailure = {"Label52", "Label62", "Label47", "Label45",
                                    "Label46", "Label33", "Label43", "Label44"};
 const QStringList kStopFailure = {"Label15", "Label34", "Label40", "Label38",

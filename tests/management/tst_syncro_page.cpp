@@ -7,18 +7,16 @@
 #include "core/model/integer_text.h"
 #include "management/syncro_page.h"
 #include "protection/voltage_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QLocale>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
 const QColor kGrey(178, 178, 178);
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to "
-    "refresh the page \ror look in the memo!";
 const QStringList kMode = {"Label61", "Label62", "Label27"};
 const QStringList kReactions = {"Label26", "Label14", "Label19", "Label33", "Label17", "Label29", "Label30", "Label31"};
 

@@ -3,6 +3,7 @@
 #include "core/diary_form.h"
 #include "core/model/integer_text.h"
 #include "protection/arc_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
@@ -11,9 +12,9 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
 // Each group's labels from bit 0x01 to 0x80, its cover and its word.
 struct Group {
     QStringList labels;

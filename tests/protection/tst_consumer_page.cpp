@@ -3,13 +3,14 @@
 // power, and the generator counts that only the larger variant has.
 #include "core/model/integer_text.h"
 #include "protection/consumer_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
 const QColor kGrey(178, 178, 178);
 }  // namespace
 

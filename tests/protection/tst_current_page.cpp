@@ -4,12 +4,14 @@
 #include "core/menu_left_form.h"
 #include "core/model/integer_text.h"
 #include "protection/current_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
 const QColor kGrey(178, 178, 178);
 }  // namespace
 

@@ -5,13 +5,14 @@
 #include "core/diary_form.h"
 #include "core/model/integer_text.h"
 #include "protection/earthfault_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
 
 struct Bit {
     const char* label;

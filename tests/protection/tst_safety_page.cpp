@@ -4,15 +4,16 @@
 #include "core/diary_form.h"
 #include "core/model/integer_text.h"
 #include "protection/safety_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QComboBox>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
 // The "Active" labels of rows 1 to 4 and 6, then the reactions from bit 0x01 to 0x80.
 const QStringList kActive = {"Label32", "Label4", "Label8", "Label12", "Label64"};
 const QStringList kReactions = {"Label39", "Label29", "Label35", "Label40", "Label30", "Label31", "Label33", "Label34"};

@@ -5,16 +5,15 @@
 #include "core/model/integer_text.h"
 #include "core/model/project.h"
 #include "protection/transformer_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QString kInvalid = "This value is invalid and will not be accepted!";
-const QString kRefused = kInvalid + "\rFor the last correct value you have to refresh the page \ror look in the memo!";
 const QString kMaximal = "Maximal value is 127, because of parameter using!";
 const QString kNegative = "The trip delay holds 0 to 127.";
 const QStringList kReactions = {"Label7", "Label8", "Label21", "Label22", "Label9", "Label10", "Label19", "Label20"};
@@ -386,7 +385,7 @@ private slots:
                               "Parameter 160  outside from the limits (100...15000)."}));
         t->dialogs.clear();
         type("Edit10", "69a");
-        QCOMPARE(t->dialogs.texts(), (QStringList{kRefused, "Parameter 179  outside from the limits (100...15000).",
+        QCOMPARE(t->dialogs.texts(), (QStringList{kInvalid, "Parameter 179  outside from the limits (100...15000).",
                                                   "Parameter 160  outside from the limits (100...15000)."}));
         QCOMPARE(cell(179), QString("69"));
         QCOMPARE(cell(160), QString("69"));

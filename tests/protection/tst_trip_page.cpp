@@ -4,14 +4,15 @@
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
 #include "protection/trip_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QScrollBar>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
-const QColor kSilver(192, 192, 192);
 const QColor kGrey(178, 178, 178);
 
 QStringList extended_fields() {

@@ -4,14 +4,16 @@
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
 #include "protection/voltage_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/page_test.h"
 
 #include <QFontDatabase>
 #include <QLocale>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QColor kLime(0, 255, 0);
 const QColor kGrey(178, 178, 178);
 const QString kMainsLine = "- Mains voltage Umains12 <               V(10% of the                        ). ";
 const QString kBusbarLine = "- Busbar voltage Umains12<             V(                        ) or maximum of busbar voltages";

@@ -1,15 +1,15 @@
 // The parameter list: rows, typing, paging and its links.
 #include "core/html_page.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 #include "tools/paralist.h"
 
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to refresh "
-    "the page \ror look in the memo!";
 }
 
 class ParalistTest : public PageTest<Tparalist> {

@@ -3,6 +3,7 @@
 #include "app/create_windows.h"
 #include "core/diary_form.h"
 #include "core/page_form.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 #include "tools/search_page.h"
@@ -10,11 +11,10 @@
 #include <QComboBox>
 #include <QtTest>
 
+using namespace expected;
+
 namespace {
 const QString kUnknown = "This ANSI Code does not exist in the Tarvelo!";
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to refresh "
-    "the page \ror look in the memo!";
 
 // The whole program as start-up builds it, with a device of the sample plant loaded, so
 // "Code info" meets every page the program has and finds nothing for those it lacks.
