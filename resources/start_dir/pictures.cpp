@@ -235,7 +235,7 @@ void search_background(QPainter& p, QSize s) {
 // the page's help text begins over the picture's lower edge.
 void generator_page(QPainter& p, QSize) {
     text(p, {14, 20}, "Generator breakers and busbars", 16, Qt::white, Qt::AlignLeft, true);
-    const qreal bx[3] = {200, 370, 640};
+    const qreal bx[3] = {200, 385, 640};
     const char* bars[3] = {"Busbar  (Down)", "Busbar  (Down2)", "Busbar  (Down3)"};
     const qreal seg[3][2] = {{50, 290}, {320, 530}, {560, 712}};
     pen(p, kInk, 3);
