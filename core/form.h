@@ -66,6 +66,12 @@ public:
     // a control of a window not shown yet.
     void build_now();
     bool built() const { return built_; }
+    // A control of this window by its object name, for another window that sets it: built
+    // first, so what is set there is what its first showing shows.
+    template <class T> T* control(const QString& name) {
+        build_now();
+        return findChild<T*>(name);
+    }
     void setVisible(bool visible) override;
 
     // The vertical scroll range: the canvas is at least this high and the vertical

@@ -155,8 +155,7 @@ void TMenu_left_form::entry_click(int index) {
         return;
     }
     if (!target) return;
-    target->build_now();  // its frame takes this frame's scroll position
-    if (auto* frame = target->findChild<TMenu_left_form*>("Menu_left_form1"))
+    if (auto* frame = target->control<TMenu_left_form>("Menu_left_form1"))
         frame->ScrollBar1->setValue(state_.menu_scroll_position);
     target->open();
 }

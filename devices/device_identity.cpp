@@ -26,10 +26,8 @@ bool warns_of_unknown_types(DevicePageEntry entry) {
 }  // namespace
 
 void set_device_page_title(const Windows& windows, const QString& page, const QString& title) {
-    if (Form* w = windows.find(page)) {
-        w->build_now();
-        if (auto* label = w->findChild<QLabel*>("Label9")) label->setText(title);
-    }
+    if (Form* w = windows.find(page))
+        if (auto* label = w->control<QLabel>("Label9")) label->setText(title);
 }
 
 bool show_device_page(AppState& state, const Windows& windows, DevicePageEntry entry) {

@@ -75,9 +75,7 @@ void TDevicetypeform::choose_type(int index) {
     label("Label18")->setText(c.selected);
     if (c.title) set_device_page_title(windows, device_type(c.code)->page, c.title);
     if (!c.picture) return;
-    if (Form* group = windows.find("EditGroup")) {
-        group->build_now();  // a page not shown yet keeps the choice for its first showing
+    if (Form* group = windows.find("EditGroup"))
         for (const char* name : {"Image2", "Image3", "Image4"})
-            if (auto* w = group->findChild<QWidget*>(name)) w->setVisible(QLatin1String(name) == c.picture);
-    }
+            if (auto* w = group->control<QWidget>(name)) w->setVisible(QLatin1String(name) == c.picture);
 }
