@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 void store_value(AppState& state, int row, const QString& text, Store how) {
     switch (how) {
@@ -27,20 +28,98 @@ bool store_word(AppState& state, int row, int value, Store how) {
     return state.grid1.cell(kValue, row) == text;
 }
 
-void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how) {
-    // Only the decimal path of the store checks the limits.
-    const bool checked = how == Store::HexClear && !text.contains('$') && !state.skip_limit_check;
-    if (!field.typing() || !checked) {
-        field.at_entry_end({});
-        store_value(state, row, text, how);
+TypedEntry::TypedEntry(AppState& state, FieldEdit& field, std::function<QString()> shown)
+    : state_(state), field_(field), shown_(std::move(shown)) {}
+
+TypedEntry& TypedEntry::of(AppState& state, FieldEdit& field, std::function<QString()> shown) {
+    if (TypedEntry* e = open(field)) return *e;
+    auto* e = new TypedEntry(state, field, std::move(shown));
+    field.open_entry(std::unique_ptr<FieldEdit::Entry>(e));
+    return *e;
+}
+
+TypedEntry* TypedEntry::open(FieldEdit& field) { return dynamic_cast<TypedEntry*>(field.entry()); }
+
+TypedEntry::~TypedEntry() { release(); }
+
+void TypedEntry::release() {
+    if (std::exchange(released_, true)) return;
+    for (const Row& r : rows_) state_.rows_in_entry.removeOne(r.n);
+}
+
+TypedEntry::Row& TypedEntry::row(int n) {
+    auto it = std::find_if(rows_.begin(), rows_.end(), [n](const Row& r) { return r.n == n; });
+    if (it != rows_.end()) return *it;
+    rows_.push_back({.n = n, .before = state_.grid1.cell(kValue, n)});
+    state_.rows_in_entry.append(n);
+    return rows_.back();
+}
+
+TypedEntry::Row& TypedEntry::fresh(int n) {
+    Row& r = row(n);
+    r = {.n = n, .before = r.before};
+    return r;
+}
+
+namespace {
+// The store's hex path checks no limits, but a decimal field checks a "$" value like the
+// number it stands for.
+bool checks_dollar_value(const AppState& state, int row, const QString& text, Store how) {
+    return how == Store::HexClear && text.contains('$') && !state.grid1.is_hex(row);
+}
+}  // namespace
+
+void TypedEntry::store(int n, const QString& text, Store how) {
+    Row& r = fresh(n);
+    if (how == Store::Direct) {
+        store_value(state_, n, text, how);
         return;
     }
-    field.at_entry_end([&state, row] { state.check_parameter_limits(row); });
-    field.hold_entry(true);
-    state.skip_limit_check = true;
+    const AppState::StoreVerdict v = state_.store_quietly(text, n, how == Store::HexSet);
+    r.checked = v.checks_limits || checks_dollar_value(state_, n, text, how);
+    if (!v.message.isEmpty()) {
+        r.box = Box{Dialogs::Kind::Plain, v.message};
+        r.refused = true;
+    }
+}
+
+void TypedEntry::write(int n) { fresh(n); }
+
+void TypedEntry::refuse(int n, Box box) {
+    Row& r = fresh(n);
+    r.box = std::move(box);
+    r.refused = true;
+}
+
+void TypedEntry::adjust(int n, Box box) { row(n).box = std::move(box); }
+
+void TypedEntry::end() {
+    const auto refused = std::find_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.refused; });
+    if (refused != rows_.end()) {
+        state_.dialogs.show_message(refused->box->kind, refused->box->text);
+        for (const Row& r : rows_) state_.grid1.set_cell(kValue, r.n, r.before);
+        field_.fill(shown_());
+        return;
+    }
+    // The tracker may book the rows while a warning is open.
+    release();
+    bool adjusted = false;
+    for (const Row& r : rows_) {
+        if (r.box) state_.dialogs.show_message(r.box->kind, r.box->text);
+        adjusted = adjusted || r.box.has_value();
+        if (r.checked) state_.check_parameter_limits(r.n);
+    }
+    if (adjusted) field_.fill(shown_());
+}
+
+void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how,
+                      const std::function<QString()>& shown) {
+    if (field.typing()) {
+        TypedEntry::of(state, field, shown).store(row, text, how);
+        return;
+    }
     store_value(state, row, text, how);
-    state.skip_limit_check = false;
-    field.hold_entry(false);
+    if (checks_dollar_value(state, row, text, how) && !state.skip_limit_check) state.check_parameter_limits(row);
 }
 
 std::optional<int> FillPass::integer(const QString& text) {
@@ -120,7 +199,7 @@ void ValueField::fill_hint() {
 
 void ValueField::changed_text(const QString& text) {
     if (gate == ExtendedParameterGate::Gated && !ExtendedParameterGate::open(state_)) return;
-    store_field_text(state_, *this, row(), text, store);
+    store_field_text(state_, *this, row(), text, store, [this] { return state_.grid1.cell(kValue, row()); });
 }
 
 ReferenceField::ReferenceField(AppState& state, QWidget* parent) : FieldEdit(parent), state_(state) {
@@ -179,13 +258,19 @@ void ByteField::changed_text(const QString& text) {
     refused_ = true;
     // An emptied field counts as 0.
     const auto number = text.isEmpty() ? std::optional<int>(0) : integer_text::parse(text);
-    if (!number) {
-        state_.dialogs.error(integer_text::conversion_error(text));
-        return;
-    }
-    if (*number < 0 || *number > 255) {
-        state_.dialogs.message(kRange);
-        fill_quietly(stored_text());
+    std::optional<Box> refusal;
+    if (!number) refusal = Box{Dialogs::Kind::Error, integer_text::conversion_error(text)};
+    else if (*number < 0 || *number > 255) refusal = Box{Dialogs::Kind::Plain, kRange};
+    if (typing()) {
+        TypedEntry& entry = TypedEntry::of(state_, *this, [this] { return stored_text(); });
+        if (refusal) {
+            entry.refuse(row, *refusal);
+            return;
+        }
+        entry.write(row);
+    } else if (refusal) {
+        state_.dialogs.show_message(refusal->kind, refusal->text);
+        if (number) fill_quietly(stored_text());
         return;
     }
     refused_ = !write_parameter_byte(state_, row, byte, *number);
@@ -230,6 +315,10 @@ BitToggleLabel::BitToggleLabel(AppState& state, const QString& name, const QStri
     shadow->setTextFormat(Qt::PlainText);
     set_text_colour(shadow, shadow_colour);
     shadow->stackUnder(this);
+    // A click takes the focus, so an entry typed into a field ends before the click reads
+    // the word: an entry that ends refused puts its word back first.
+    setFocusPolicy(Qt::ClickFocus);
+    shadow->setFocusPolicy(Qt::ClickFocus);
     connect(this, &ClickLabel::clicked, this, &BitToggleLabel::click);
     set_shadow_clicks(true);
 }

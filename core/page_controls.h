@@ -1,5 +1,6 @@
 #pragma once
 #include "core/model/byte_rule.h"
+#include "core/model/dialogs.h"
 #include "core/widgets.h"
 
 #include <QFrame>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class AppState;
-class Dialogs;
 class ParameterTable;
 class QRadioButton;
 class Windows;
@@ -32,10 +32,64 @@ void store_value(AppState& state, int row, const QString& text, Store how);
 // A bit word as "$" and four hexadecimal digits; whether the cell then holds it.
 bool store_word(AppState& state, int row, int value, Store how);
 
-// A field's changed text into row n. Each keystroke is stored at once, but the limit
-// warning of typed text waits for the end of the entry and then speaks of the value stored
-// last, so a warning box never swallows the keys that follow; a fill warns at once.
-void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how);
+// A box a control shows.
+struct Box {
+    Dialogs::Kind kind = Dialogs::Kind::Plain;
+    QString text;
+};
+
+// A field's typed entry. Every keystroke stores at once, so mirrors and the rows that
+// follow the field follow it, but what would be said of a keystroke's text waits for the
+// end of the entry, so no box swallows the keys that follow; the end says it once, of the
+// text the entry ends with: a refusal, the store's report, the limit warning. An entry that
+// ends refused puts every row it wrote back to what the row held when the entry began,
+// and the field shows the table again (its change runs, so its followers follow). The
+// tracker leaves the rows alone until the end, so such an entry books nothing.
+class TypedEntry final : public FieldEdit::Entry {
+public:
+    // The field's open entry, opened by this keystroke when there is none. shown: what the
+    // field shows of the table as it stands now.
+    static TypedEntry& of(AppState& state, FieldEdit& field, std::function<QString()> shown);
+    // The open entry of a field, or none.
+    static TypedEntry* open(FieldEdit& field);
+    ~TypedEntry() override;
+
+    // The keystroke's text into row n, through store_parameter_value without its boxes.
+    void store(int n, const QString& text, Store how);
+    // Row n, before the keystroke writes it by other means, with nothing to say.
+    void write(int n);
+    // Row n refuses the keystroke's text with this box.
+    void refuse(int n, Box box);
+    // Row n took the keystroke otherwise than typed: the box says so at the end, and the
+    // field then shows what it took.
+    void adjust(int n, Box box);
+    void end() override;
+
+private:
+    TypedEntry(AppState& state, FieldEdit& field, std::function<QString()> shown);
+    struct Row {
+        int n = 0;
+        QString before;
+        std::optional<Box> box;
+        bool refused = false;
+        bool checked = false;
+    };
+    // The row, noted with its value at the entry's first write into it.
+    Row& row(int n);
+    // The same, with what was to be said of an earlier keystroke dropped.
+    Row& fresh(int n);
+    void release();
+    AppState& state_;
+    FieldEdit& field_;
+    std::function<QString()> shown_;
+    std::vector<Row> rows_;
+    bool released_ = false;
+};
+
+// A field's changed text into row n: a fill's at once, with its boxes; a keystroke's
+// through the field's typed entry. shown: what the field shows of the table now.
+void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how,
+                      const std::function<QString()>& shown);
 
 // The row a control reads and writes now: fixed, or that of the set its radio pair shows.
 using RowSource = std::function<int()>;

@@ -145,9 +145,12 @@ FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
     // A typed change is reported by textEdited just before its textChanged.
     connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const bool was = std::exchange(typing_, std::exchange(edited_, false));
+        const bool typed = std::exchange(edited_, false);
+        const bool was_typing = std::exchange(typing_, typed);
+        const bool was_held = std::exchange(held_, held_ || typed);
         emit changed(text);
-        typing_ = was;
+        typing_ = was_typing;
+        held_ = was_held;
     });
 }
 
@@ -163,8 +166,9 @@ void FieldEdit::fill_quietly(const QString& text) {
 }
 
 void FieldEdit::finish_entry() {
-    if (held_ || !entry_end_) return;
-    std::exchange(entry_end_, {})();
+    if (held_ || !entry_) return;
+    const std::unique_ptr<Entry> ending = std::move(entry_);
+    ending->end();
 }
 
 void FieldEdit::keyPressEvent(QKeyEvent* e) {

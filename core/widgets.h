@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QPainter;
 
@@ -83,13 +84,18 @@ public:
 
     // While changed() is being handled: whether the user typed the change.
     bool typing() const { return typing_; }
-    // What to do once the entry being typed is finished: Enter, the field losing focus or
-    // being hidden (its page changing), or a fill over it. It runs once; a later call
-    // replaces it, an empty one drops it.
-    void at_entry_end(std::function<void()> action) { entry_end_ = std::move(action); }
+
+    // The entry being typed: a control opens it at its first keystroke; Enter, the field
+    // losing focus or being hidden (its page changing), or a fill over it ends it, once.
+    // Nothing ends it while one of its keystrokes is being handled (a box that one opens
+    // takes the focus).
+    struct Entry {
+        virtual ~Entry() = default;
+        virtual void end() = 0;
+    };
+    Entry* entry() const { return entry_.get(); }
+    void open_entry(std::unique_ptr<Entry> entry) { entry_ = std::move(entry); }
     void finish_entry();
-    // While held, nothing finishes the entry (a box opened by a keystroke takes the focus).
-    void hold_entry(bool on) { held_ = on; }
 
 signals:
     // Every change of the text: each keystroke and each fill that changes it.
@@ -109,5 +115,5 @@ private:
     bool edited_ = false;
     bool typing_ = false;
     bool held_ = false;
-    std::function<void()> entry_end_;
+    std::unique_ptr<Entry> entry_;
 };

@@ -48,25 +48,19 @@ void show_device(TablePage& page, FillPass& pass) {
 }
 
 // After Edit10's own store into 179: in generator mode the same text into 160, and shown
-// in the rated-voltage display. A text the store refused goes nowhere.
+// in the rated-voltage display. A text the store refused goes nowhere. A keystroke's store
+// goes with the field's entry, so its warning waits for the end of the entry, and an entry
+// that ends refused puts 160 back as well.
 void couple_rated_voltage(TablePage& page, FieldEdit* coil1, const QString& text) {
     AppState& s = page.state;
     if (!of(page).generator_mode) return;
-    // The warnings of typed text wait for the end of the entry, as the field's own does,
-    // and then speak of both values.
-    const bool deferred = coil1->typing() && !text.contains('$') && !s.skip_limit_check;
     const bool taken = s.grid1.cell(kValue, 179) == text;
     if (taken && s.grid1.cell(kValue, 160) != text) {
-        const bool skip = s.skip_limit_check;
-        s.skip_limit_check = skip || deferred;
-        s.store_parameter_value(text, 160, false);
-        s.skip_limit_check = skip;
+        if (TypedEntry* entry = coil1->typing() ? TypedEntry::open(*coil1) : nullptr)
+            entry->store(160, text, Store::HexClear);
+        else
+            s.store_parameter_value(text, 160, false);
     }
-    if (deferred)
-        coil1->at_entry_end([&s] {
-            s.check_parameter_limits(179);
-            s.check_parameter_limits(160);
-        });
     if (taken) page.field("Edit11")->fill_quietly(text);
 }
 
@@ -104,25 +98,35 @@ void show_delay(TablePage& page, FillPass& pass) {
 void store_delay(TablePage& page, FieldEdit* f, const QString& text) {
     if (f->isReadOnly()) return;
     AppState& s = page.state;
+    const auto shown = [&s] { return delay_text(s.grid1.cell(kValue, 132)); };
+    // A keystroke's boxes wait for the end of its entry, which then shows the delay taken.
+    TypedEntry* entry = f->typing() ? &TypedEntry::of(s, *f, shown) : nullptr;
     // An emptied field counts as 0.
     auto delay = text.isEmpty() ? std::optional<int>(0) : integer_text::parse(text);
-    if (!delay) {
-        s.dialogs.error(integer_text::conversion_error(text));
+    if (!delay || *delay < 0) {
+        const Box box = delay ? Box{Dialogs::Kind::Plain, kNegativeDelay}
+                              : Box{Dialogs::Kind::Error, integer_text::conversion_error(text)};
+        if (entry) {
+            entry->refuse(132, box);
+            return;
+        }
+        s.dialogs.show_message(box.kind, box.text);
+        if (delay) f->fill_quietly(shown());
         return;
     }
-    if (*delay < 0) {
-        s.dialogs.message(kNegativeDelay);
-        f->fill_quietly(delay_text(s.grid1.cell(kValue, 132)));
-        return;
-    }
-    if (*delay > kMaxDelay) {
-        f->fill_quietly(QString::number(kMaxDelay));
-        s.dialogs.message(kMaxDelayText);
+    const bool cut = *delay > kMaxDelay;
+    if (cut) {
         delay = kMaxDelay;
+        if (!entry) {
+            f->fill_quietly(QString::number(kMaxDelay));
+            s.dialogs.message(kMaxDelayText);
+        }
     }
     const auto word = s.to_integer(s.grid1.cell(kValue, 132));
     if (!word) return;
+    if (entry) entry->write(132);
     store_word(s, 132, (*word & ~kDelayMask) | (*delay << 8), Store::HexSet);
+    if (entry && cut) entry->adjust(132, {Dialogs::Kind::Plain, kMaxDelayText});
 }
 
 // The second-harmonics alarm exists on the larger variant only: on a small set its labels

@@ -115,14 +115,15 @@ void Tparalist::refill_rows() {
     if (number_text(1) == "1") BT_Up->setEnabled(false);
 }
 
+QString Tparalist::shown_text(int k, int column) const {
+    const int row = list_row_index[k];
+    return row >= state.grid1.rows() ? QString() : state.grid1.cell(column, row);
+}
+
 void Tparalist::refill() {
-    const ParameterTable& t = state.grid1;
-    for (int k = 1; k <= kRows; ++k) {
-        const int row = list_row_index[k];
-        const bool past_end = row >= t.rows();
-        // "Par.No" first, so a changed "Par.New" stores under the row's new number.
-        for (int c = 0; c < 6; ++c) field(k, c)->fill(past_end ? QString() : t.cell(c, row));
-    }
+    // "Par.No" first, so a changed "Par.New" stores under the row's new number.
+    for (int k = 1; k <= kRows; ++k)
+        for (int c = 0; c < 6; ++c) field(k, c)->fill(shown_text(k, c));
 }
 
 void Tparalist::place_rows(int first) {
@@ -186,7 +187,7 @@ void Tparalist::value_changed(int k, const QString& text) {
     if (number.isEmpty()) return;
     const auto n = state.to_integer(number);
     if (!n) return;
-    store_field_text(state, *field(k, 2), *n, text, Store::HexClear);
+    store_field_text(state, *field(k, 2), *n, text, Store::HexClear, [this, k] { return shown_text(k, kValue); });
 }
 
 void Tparalist::value_double_clicked(int k) {

@@ -53,6 +53,8 @@ private:
     void set_first_row(int first);
     void refill();
     void value_changed(int k, const QString& text);
+    // What row k's field of that column shows of the table now.
+    QString shown_text(int k, int column) const;
     void value_double_clicked(int k);
     void number_clicked(int k);
     void comment_clicked(int k);

@@ -218,20 +218,22 @@ void TSearchADV::search() {
     refill_rows();
 }
 
+QString TSearchADV::shown_text(int r, int column) const {
+    // A row without a parameter, or with one the table does not reach, is empty.
+    const int p = search_row_parameters[r];
+    return shows(p) ? state.grid1.cell(column, p) : QString();
+}
+
 void TSearchADV::refill_rows() {
-    const ParameterTable& t = state.grid1;
-    for (int r : kRefillOrder) {
-        // A row without a parameter, or with one the table does not reach, is empty.
-        const int p = search_row_parameters[r];
-        for (int c : kColumnOrder) field(r, c)->fill(shows(p) ? t.cell(c, p) : QString());
-    }
+    for (int r : kRefillOrder)
+        for (int c : kColumnOrder) field(r, c)->fill(shown_text(r, c));
 }
 
 void TSearchADV::value_changed(int r, const QString& text) {
     if (field(r, kNumber)->text().isEmpty()) return;
     const int p = search_row_parameters[r];
     if (!shows(p)) return;
-    store_field_text(state, *field(r, kValue), p, text, Store::HexClear);
+    store_field_text(state, *field(r, kValue), p, text, Store::HexClear, [this, r] { return shown_text(r, kValue); });
 }
 
 void TSearchADV::value_double_clicked(int r) {

@@ -58,6 +58,8 @@ protected:
 private:
     bool shows(int parameter) const;
     void value_changed(int r, const QString& text);
+    // What row r's field of that column shows of the table now.
+    QString shown_text(int r, int column) const;
     void value_double_clicked(int r);
     void home();
 

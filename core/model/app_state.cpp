@@ -10,13 +10,15 @@ const QString kInvalidValue =
     "For the last correct value you have to refresh the page \r"
     "or look in the memo!";
 
-// What the hex path takes into a decimal parameter: a decimal integer or "$" and hex
-// digits, and the empty text, a lone "-" or "$" that typing one passes through, as the
-// decimal path lets them pass.
-bool decimal_or_hex_number(const QString& text) {
-    if (text.isEmpty() || text == "-" || text == "$") return true;
-    static const QRegularExpression number("^(-?[0-9]+|\\$[0-9A-F]+)$");
-    return number.match(text).hasMatch() && integer_text::parse(text).has_value();
+// What a decimal parameter takes from the hex path: "$" and one to four hexadecimal
+// digits; with the hex flag also digits without a sign, or nothing, as the decimal path
+// lets an emptied field pass. A sign is what the hex path reports as invalid.
+bool hex_path_number(const QString& text, bool hex) {
+    static const QRegularExpression dollar("^\\$[0-9A-F]{1,4}$");
+    static const QRegularExpression digits("^[0-9]+$");
+    if (dollar.match(text).hasMatch()) return true;
+    if (!hex) return false;
+    return text.isEmpty() || (digits.match(text).hasMatch() && integer_text::parse(text).has_value());
 }
 }  // namespace
 
@@ -48,41 +50,38 @@ std::optional<int> AppState::to_integer(const QString& text) {
 }
 
 int AppState::store_parameter_value(const QString& text, int n, bool hex) {
-    if (!hex && !text.contains('$')) {
-        if (is_valid_decimal(text)) {
-            grid1.set_cell(kValue, n, text);
-            emit value_stored(n, text);
-        }
-        if (!skip_limit_check)
-            check_parameter_limits(n);
-        return 0;
-    }
-    const QString stored = upper_case_hex(text);
-    // A decimal field stored through the hex path keeps no limit check, but text that is
-    // no number never reaches the table.
-    if (hex && !grid1.is_hex(n)) {
-        if (decimal_or_hex_number(stored)) {
-            grid1.set_cell(kValue, n, stored);
-            emit value_stored(n, stored);
-        } else if (text != "n.a.")
-            dialogs.message(kInvalidValue);
-        return 0;
-    }
-    grid1.set_cell(kValue, n, stored);
-    emit value_stored(n, stored);
-    if (!is_valid_hex(stored))
-        dialogs.message("Parameter " + stored + ": This value is invalid");
+    const StoreVerdict v = store_quietly(text, n, hex);
+    if (!v.message.isEmpty()) dialogs.message(v.message);
+    if (v.checks_limits && !skip_limit_check) check_parameter_limits(n);
     return 0;
 }
 
-bool AppState::is_valid_decimal(const QString& text) {
-    for (QChar c : text) {
-        if (c != '-' && !(c >= '0' && c <= '9')) {
-            if (text != "n.a.")
-                dialogs.message(kInvalidValue);
-            return false;
+AppState::StoreVerdict AppState::store_quietly(const QString& text, int n, bool hex) {
+    StoreVerdict v;
+    if (!hex && !text.contains('$')) {
+        v = {is_valid_decimal(text), text, {}, true};
+        if (!v.stores && text != "n.a.") v.message = kInvalidValue;
+    } else {
+        v.text = upper_case_hex(text);
+        const QString report = is_valid_hex(v.text) ? QString() : "Parameter " + v.text + ": This value is invalid";
+        if (grid1.is_hex(n)) {
+            v = {true, v.text, report, false};
+        } else {
+            // A decimal parameter: text that is no number never reaches the table.
+            v.stores = hex_path_number(v.text, hex);
+            if (!v.stores && text != "n.a.") v.message = report.isEmpty() ? kInvalidValue : report;
         }
     }
+    if (v.stores) {
+        grid1.set_cell(kValue, n, v.text);
+        emit value_stored(n, v.text);
+    }
+    return v;
+}
+
+bool AppState::is_valid_decimal(const QString& text) {
+    for (QChar c : text)
+        if (c != '-' && !(c >= '0' && c <= '9')) return false;
     return true;
 }
 

@@ -110,11 +110,27 @@ public:
 
     // The one routine through which pages write a typed or toggled value. Returns 0.
     int store_parameter_value(const QString& text, int n, bool hex);
-    bool is_valid_decimal(const QString& text);
+    // What the store makes of a text: whether column 2 takes it and as what, the box that
+    // refuses or reports it (empty: none), and whether the limit check of the row follows.
+    struct StoreVerdict {
+        bool stores = false;
+        QString text;
+        QString message;
+        bool checks_limits = false;
+    };
+    // store_parameter_value without its boxes and its limit check, which are the caller's.
+    StoreVerdict store_quietly(const QString& text, int n, bool hex);
+    // The characters of a decimal text; the store shows the message that refuses it.
+    static bool is_valid_decimal(const QString& text);
     static bool is_valid_hex(const QString& text);
     static QString upper_case_hex(const QString& text);
     void check_parameter_limits(int n);
     void copy_device_to_grid(int d);
+
+    // Rows that a field's typed entry has written while it is still being typed, once per
+    // entry: the tracker books them only after it has ended, so an entry that ends refused
+    // and is put back books nothing.
+    QList<int> rows_in_entry;
 
     // Name of the device edits are booked to.
     QString current_device_name() const;

@@ -26,7 +26,7 @@ void track_parameter_changes(AppState& state) {
     bool changed = false;
     for (int r = 1; r <= state.row_count && r <= kLastRow; ++r) {
         const QString& value = state.grid1.cell(kValue, r);
-        if (value == state.grid2.at(r)) continue;
+        if (value == state.grid2.at(r) || state.rows_in_entry.contains(r)) continue;
         changed = true;
         const int p = state.grid1.cell(kNumber, r).toInt();
         const int l = state.Edit1.toInt();

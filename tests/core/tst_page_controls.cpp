@@ -1,5 +1,6 @@
 // The function-page controls and the page builder, on a page made only for this test.
 #include "core/model/integer_text.h"
+#include "core/model/tracker.h"
 #include "core/page_def.h"
 #include "tests/support/expected.h"
 #include "tests/support/page_test.h"
@@ -602,12 +603,90 @@ private slots:
         open();
         QCOMPARE(page->field("Edit14")->text(), QString("10"));
         QCOMPARE(page->field("Edit15")->text(), QString("11"));
-        type(page->field("Edit14"), "300");  // "3", "30", then a number no byte holds
+        type(page->field("Edit14"), "30");
         QCOMPARE(cell(161), QString("$1E0B"));
-        QCOMPARE(page->field("Edit14")->text(), QString("30"));
-        QCOMPARE(t->dialogs.texts(), QStringList{ByteField::kRange});
         type(page->field("Edit15"), "5");
         QCOMPARE(cell(161), QString("$1E05"));
+        QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
+    // Typed at a person's speed, every key reaches the field and nothing is said while the
+    // entry lasts; Enter ends it with one box about the text it ends with. An entry that
+    // ends refused leaves its row as it was before the entry, and the field shows that.
+    void a_typed_entry_speaks_once_at_its_end_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("texts");  // the field after each key
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString over = "Parameter 19  outside from the limits (100...150).";
+        QTest::newRow("a letter") << "Edit3" << 20 << "12x4" << QStringList{"1", "12", "12x", "12x4"}
+                                  << QStringList{kInvalid} << "200" << "200";
+        QTest::newRow("a letter taken back") << "Edit3" << 20 << "12x\b5" << QStringList{"1", "12", "12x", "12", "125"}
+                                             << QStringList{} << "125" << "125";
+        QTest::newRow("a dollar after digits") << "Edit3" << 20 << "3$" << QStringList{"3", "3$"}
+                                               << QStringList{kInvalid} << "200" << "200";
+        QTest::newRow("a dollar value beyond the limits") << "Edit1" << 19 << "$FF" << QStringList{"$", "$F", "$FF"}
+                                                          << QStringList{over} << "$FF" << "$FF";
+        QTest::newRow("a dollar value within them") << "Edit1" << 19 << "$6e" << QStringList{"$", "$6", "$6e"}
+                                                    << QStringList{} << "$6E" << "$6e";
+        QTest::newRow("a byte beyond 255") << "Edit14" << 161 << "300" << QStringList{"3", "30", "300"}
+                                           << QStringList{ByteField::kRange} << "$0A0B" << "10";
+        QTest::newRow("a byte that is no number") << "Edit14" << 161 << "3x" << QStringList{"3", "3x"}
+                                                  << QStringList{integer_text::conversion_error("3x")} << "$0A0B"
+                                                  << "10";
+    }
+    void a_typed_entry_speaks_once_at_its_end() {
+        QFETCH(QString, field);
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        open();
+        FieldEdit* f = page->field(field);
+        QStringList seen;
+        QObject::connect(f, &FieldEdit::changed, f, [&] { seen << f->text(); });
+        keys(f, typed, kKeyDelay);
+        QCOMPARE(seen, texts);
+        QVERIFY(t->dialogs.texts().isEmpty());
+        QTest::keyClick(f, Qt::Key_Return);
+        QCOMPARE(t->dialogs.texts(), messages);
+        QCOMPARE(cell(row), stored);
+        QCOMPARE(f->text(), shown);
+        QTest::keyClick(f, Qt::Key_Return);  // that entry is over
+        QCOMPARE(t->dialogs.texts(), messages);
+    }
+
+    // Ticks of the tracker between the keys book nothing while the entry lasts; once it
+    // has ended, a refused entry has nothing to book and a taken one its value.
+    void the_tracker_waits_for_the_end_of_the_entry_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("booked");
+        QTest::newRow("refused") << "300" << QStringList{};
+        QTest::newRow("taken") << "30" << QStringList{"G1: Par. 161 changed. From $0A0B to $1E0B"};
+    }
+    void the_tracker_waits_for_the_end_of_the_entry() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, booked);
+        // As a load leaves it: the loaded value and the baseline.
+        t->state.project_devices[1].name = "G1";
+        t->state.grid1.set_cell(kLoaded, 161, cell(161));
+        for (int r = 1; r <= kLastRow; ++r) t->state.grid2.set(r, cell(r));
+        t->state.diary = {"Parameters changed on date: today"};
+        open();
+        FieldEdit* f = page->field("Edit14");
+        QObject::connect(f, &FieldEdit::changed, f, [this] { track_parameter_changes(t->state); }, Qt::QueuedConnection);
+        keys(f, typed, kKeyDelay);
+        QCoreApplication::processEvents();
+        QCOMPARE(t->state.diary.size(), 1);
+        QTest::keyClick(f, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.mid(1), booked);
     }
 
     void links_data() {

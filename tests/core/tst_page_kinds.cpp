@@ -206,9 +206,10 @@ private slots:
                                         << "15" << QStringList{"Edit1=15", "Edit2=15"} << 203 << "15" << QStringList{};
         QTest::newRow("upper deadband") << "Edit2"
                                         << "15" << QStringList{"Edit1=15", "Edit2=15"} << 203 << "15" << QStringList{};
+        // Refused at the end of the entry: the row and the field go back, the mirror with them.
         QTest::newRow("refused text, one message")
             << "Edit1"
-            << "12a" << QStringList{"Edit1=12a", "Edit2=12a"} << 203 << "12" << QStringList{kInvalid};
+            << "12a" << QStringList{"Edit1=10", "Edit2=10"} << 203 << "10" << QStringList{kInvalid};
         QTest::newRow("out of limits, one warning") << "Edit2"
                                                     << "150" << QStringList{"Edit1=150", "Edit2=150"} << 203 << "150"
                                                     << QStringList{"Parameter 203  outside from the limits (0...100)."};
@@ -219,11 +220,11 @@ private slots:
             << "Edit6"
             << "40" << QStringList{"Edit5=40", "Edit6=40", "Edit7=40"} << 162 << "$280B" << QStringList{};
         QTest::newRow("a byte group, a refused text") << "Edit6"
-                                                      << "4x" << QStringList{"Edit5=4", "Edit6=4x", "Edit7=4"} << 162
-                                                      << "$040B" << QStringList{integer_text::conversion_error("4x")};
+                                                      << "4x" << QStringList{"Edit5=10", "Edit6=10", "Edit7=10"} << 162
+                                                      << "$0A0B" << QStringList{integer_text::conversion_error("4x")};
         QTest::newRow("a byte group, no byte") << "Edit7"
-                                               << "256" << QStringList{"Edit5=25", "Edit6=25", "Edit7=25"} << 162
-                                               << "$190B" << QStringList{ByteField::kRange};
+                                               << "256" << QStringList{"Edit5=10", "Edit6=10", "Edit7=10"} << 162
+                                               << "$0A0B" << QStringList{ByteField::kRange};
     }
     void mirrors_follow_their_field() {
         QFETCH(QString, edited);
@@ -584,8 +585,8 @@ private slots:
         QTest::newRow("a text that is no number") << 513 << "Edit5"
                                                   << "$0A0B"
                                                   << "10" << none << "1x"
-                                                  << "$010B"
-                                                  << "1x" << QStringList{integer_text::conversion_error("1x")};
+                                                  << "$0A0B"
+                                                  << "10" << QStringList{integer_text::conversion_error("1x")};
         QTest::newRow("a decimal cell") << 513 << "Edit5"
                                         << "300"
                                         << "1" << none << "2"
@@ -599,13 +600,13 @@ private slots:
         QTest::newRow("above 255") << 513 << "Edit5"
                                    << "$0A0B"
                                    << "10" << none << "256"
-                                   << "$190B"
-                                   << "25" << QStringList{ByteField::kRange};
+                                   << "$0A0B"
+                                   << "10" << QStringList{ByteField::kRange};
         QTest::newRow("negative") << 513 << "Edit5"
                                   << "$0A0B"
                                   << "10" << none << "-1"
                                   << "$0A0B"
-                                  << "10" << QStringList{integer_text::conversion_error("-"), ByteField::kRange};
+                                  << "10" << QStringList{ByteField::kRange};
         QTest::newRow("an empty cell") << 513 << "Edit5"
                                        << ""
                                        << "" << none << "5"

@@ -56,10 +56,15 @@ private slots:
         QTest::newRow("-- stored, conversion error") << "--" << false << "--"
                                                       << QStringList{integer_text::conversion_error("--")};
         QTest::newRow("hex lower case capitalised") << "$12ab" << false << "$12AB" << QStringList{};
-        QTest::newRow("hex invalid stored and reported")
-            << "$12G4" << false << "$12G4" << QStringList{"Parameter $12G4: This value is invalid"};
+        // A decimal parameter takes "$" and one to four hexadecimal digits; other text is no
+        // number, refused with the hex path's report where it has other characters.
+        QTest::newRow("hex invalid refused and reported")
+            << "$12G4" << false << "50" << QStringList{"Parameter $12G4: This value is invalid"};
+        QTest::newRow("dollar after digits refused") << "3$" << false << "50" << QStringList{kInvalid};
+        QTest::newRow("dollar alone refused") << "$" << false << "50" << QStringList{kInvalid};
+        QTest::newRow("five hex digits refused") << "$12345" << false << "50" << QStringList{kInvalid};
         QTest::newRow("hex path never checks limits") << "$FFFF" << false << "$FFFF" << QStringList{};
-        QTest::newRow("dollar anywhere takes hex path") << "1$2" << false << "1$2" << QStringList{};
+        QTest::newRow("dollar inside refused") << "1$2" << false << "50" << QStringList{kInvalid};
     }
     void store() {
         QFETCH(QString, text);
@@ -72,7 +77,8 @@ private slots:
     }
 
     // Bit words and byte pairs store through the hex path as typed; a decimal parameter
-    // stored through it (the rated values, the start and stop conditions) takes numbers only.
+    // stored through it (the rated values, the start and stop conditions) takes numbers
+    // without a sign only.
     void hex_flag_data() {
         QTest::addColumn<QString>("maximum");
         QTest::addColumn<QString>("text");
@@ -85,17 +91,24 @@ private slots:
             << word << "1x" << "1x" << QStringList{"Parameter 1x: This value is invalid"};
         QTest::newRow("decimal: a number") << decimal << "60" << "60" << QStringList{};
         QTest::newRow("decimal: above the maximum, no limit check") << decimal << "4000" << "4000" << QStringList{};
-        QTest::newRow("decimal: negative") << decimal << "-5" << "-5" << QStringList{};
+        QTest::newRow("decimal: negative refused and reported")
+            << decimal << "-5" << "50" << QStringList{"Parameter -5: This value is invalid"};
         QTest::newRow("decimal: hexadecimal") << decimal << "$1f4" << "$1F4" << QStringList{};
         QTest::newRow("decimal: empty while typing") << decimal << "" << "" << QStringList{};
-        QTest::newRow("decimal: minus while typing") << decimal << "-" << "-" << QStringList{};
+        QTest::newRow("decimal: a lone minus reported") << decimal << "-" << "50"
+                                                        << QStringList{"Parameter -: This value is invalid"};
         QTest::newRow("decimal: 50a refused") << decimal << "50a" << "50" << QStringList{kInvalid};
         QTest::newRow("decimal: 12AB refused") << decimal << "12AB" << "50" << QStringList{kInvalid};
-        QTest::newRow("decimal: other letters refused") << decimal << "1x" << "50" << QStringList{kInvalid};
-        QTest::newRow("decimal: bad hex refused") << decimal << "$12G4" << "50" << QStringList{kInvalid};
-        QTest::newRow("decimal: dollar while typing") << decimal << "$" << "$" << QStringList{};
-        QTest::newRow("decimal: minus and dollar refused") << decimal << "-$1" << "50" << QStringList{kInvalid};
-        QTest::newRow("decimal: minus inside refused") << decimal << "1-2" << "50" << QStringList{kInvalid};
+        // Other characters than "$", digits and A to F: the hex path's report.
+        QTest::newRow("decimal: other letters reported") << decimal << "1x" << "50"
+                                                         << QStringList{"Parameter 1x: This value is invalid"};
+        QTest::newRow("decimal: bad hex reported") << decimal << "$12G4" << "50"
+                                                   << QStringList{"Parameter $12G4: This value is invalid"};
+        QTest::newRow("decimal: a lone dollar refused") << decimal << "$" << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: minus and dollar reported") << decimal << "-$1" << "50"
+                                                            << QStringList{"Parameter -$1: This value is invalid"};
+        QTest::newRow("decimal: minus inside reported") << decimal << "1-2" << "50"
+                                                        << QStringList{"Parameter 1-2: This value is invalid"};
         QTest::newRow("decimal: too long for a number") << decimal << "99999999999" << "50" << QStringList{kInvalid};
         QTest::newRow("decimal: n.a. refused silently") << decimal << "n.a." << "50" << QStringList{};
     }

@@ -52,7 +52,8 @@ private slots:
         mirror_columns();
         for (const QString& f : kGroupB)
             QTest::addRow("21 into %s", qPrintable(f)) << f << "21" << "$1E15" << "21" << QStringList{};
-        QTest::newRow("256 into Edit3") << "Edit3" << "256" << "$1E19" << "25" << QStringList{ByteField::kRange};
+        // Refused at the end of the entry: the word as before, every member shows its byte.
+        QTest::newRow("256 into Edit3") << "Edit3" << "256" << "$1E14" << "20" << QStringList{ByteField::kRange};
     }
     void the_down_busbar_shows_in_its_mirrors() { check_mirror_group(162, kGroupB); }
 

@@ -36,8 +36,9 @@ private slots:
         mirror_columns();
         for (const QString& f : kGroupA)
             QTest::addRow("7 into %s", qPrintable(f)) << f << "7" << "$0701" << "7" << QStringList{};
-        // Key by key: "30" was stored, "300" is refused and every member shows 30 again.
-        QTest::newRow("300 into Edit4") << "Edit4" << "300" << "$1E01" << "30" << QStringList{ByteField::kRange};
+        // Key by key: "30" was stored, but the entry ends on "300", which is refused: the word
+        // is as before the entry and every member shows 12 again.
+        QTest::newRow("300 into Edit4") << "Edit4" << "300" << "$0C01" << "12" << QStringList{ByteField::kRange};
         QTest::newRow("emptied Edit6") << "Edit6" << "" << "$0001" << "" << QStringList{};
     }
     void the_device_number_shows_in_its_mirrors() { check_mirror_group(161, kGroupA); }

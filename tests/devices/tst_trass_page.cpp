@@ -35,7 +35,7 @@ private slots:
         mirror_columns();
         for (const QString& f : kGroupC)
             QTest::addRow("40 into %s", qPrintable(f)) << f << "40" << "$2814" << "40" << QStringList{};
-        QTest::newRow("999 into Edit1") << "Edit1" << "999" << "$6314" << "99" << QStringList{ByteField::kRange};
+        QTest::newRow("999 into Edit1") << "Edit1" << "999" << "$1E14" << "30" << QStringList{ByteField::kRange};
         QTest::newRow("emptied Edit6") << "Edit6" << "" << "$0014" << "" << QStringList{};
     }
     void the_up_busbar_shows_in_its_mirrors() { check_mirror_group(162, kGroupC); }

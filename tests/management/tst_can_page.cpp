@@ -290,7 +290,8 @@ private slots:
         QVERIFY(t->dialogs.texts().isEmpty());
     }
 
-    // Stored with the hex flag: no limit check; a text that is no number is refused.
+    // Stored with the hex flag: no limit check; a text that is no number, or a sign, is
+    // refused when the entry ends, and the droop is as before.
     void the_droop_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
@@ -300,11 +301,11 @@ private slots:
         QTest::newRow("above its maximum, no warning") << "150"
                                                        << "150" << QStringList{};
         QTest::newRow("negative") << "-5"
-                                  << "-5" << QStringList{};
+                                  << "30" << QStringList{"Parameter -5: This value is invalid"};
         QTest::newRow("hexadecimal") << "$1f"
                                      << "$1F" << QStringList{};
         QTest::newRow("no number") << "1x"
-                                   << "1" << QStringList{kInvalid};
+                                   << "30" << QStringList{"Parameter 1x: This value is invalid"};
     }
     void the_droop() {
         QFETCH(QString, typed);

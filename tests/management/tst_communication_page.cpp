@@ -144,7 +144,7 @@ private slots:
         QTest::newRow("beyond its limits, one warning") << "Edit3" << 231 << "-5"
                                                         << "-5" << 1;
         QTest::newRow("no number") << "Edit3" << 231 << "1x"
-                                   << "1" << 1;
+                                   << "12" << 1;
     }
     void registers_are_stored_as_typed() {
         QFETCH(QString, field);

@@ -81,9 +81,9 @@ private slots:
         QTest::newRow("current above its limit") << "Edit3" << 187 << "2500"
                                                  << "2500"
                                                  << "Label38" << QStringList{limits(187, "0", "2000")};
-        QTest::newRow("a letter is refused, the formula shows it") << "Edit4" << 134 << "12a"
-                                                                   << "12"
-                                                                   << "Label39" << QStringList{kInvalid};
+        QTest::newRow("a letter is refused, the formula shows the value kept") << "Edit4" << 134 << "12a"
+                                                                               << "400"
+                                                                               << "Label39" << QStringList{kInvalid};
         QTest::newRow("five characters at most") << "Edit2" << 133 << "123456"
                                                  << "12345"
                                                  << "Label36" << QStringList{limits(133, "-1000", "1000")};

@@ -136,9 +136,11 @@ private slots:
         QCOMPARE(t->dialogs.texts(),
                  QStringList{QString("Parameter %1  Par %1 outside from the limits (0...100).").arg(row)});
         t->dialogs.clear();
+        // Refused when the entry ends: the value as before it, shown again with its warning.
         type(field, "7x", part);
-        QCOMPARE(cell(row), QString("7"));
-        QCOMPARE(t->dialogs.texts(), QStringList{kInvalid});
+        QCOMPARE(cell(row), QString("105"));
+        QCOMPARE(t->dialogs.texts(),
+                 (QStringList{kInvalid, QString("Parameter %1  Par %1 outside from the limits (0...100).").arg(row)}));
     }
 
     // A radio click shows the chosen set: its values, their hints, and the rated power again.

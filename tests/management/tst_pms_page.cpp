@@ -68,7 +68,8 @@ private slots:
     }
 
     // The conditions are decimal numbers stored through the hex path: no limit check, and
-    // text that is neither a decimal nor a "$" number is refused.
+    // text that is neither a decimal without a sign nor a "$" number is refused when the
+    // entry ends, which leaves the condition as it was.
     void conditions_store_through_the_hex_path_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("row");
@@ -77,11 +78,12 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("start power 1") << "Edit1" << 63 << "250" << "250" << QStringList{};
         QTest::newRow("above the maximum, no warning") << "Edit1" << 63 << "99999" << "99999" << QStringList{};
-        QTest::newRow("a letter is refused") << "Edit1" << 63 << "12a" << "12" << QStringList{kInvalid};
-        QTest::newRow("negative") << "Edit2" << 64 << "-5" << "-5" << QStringList{};
+        QTest::newRow("a letter is refused") << "Edit1" << 63 << "12a" << "126" << QStringList{kInvalid};
+        QTest::newRow("negative") << "Edit2" << 64 << "-5" << "128" << QStringList{"Parameter -5: This value is invalid"};
         QTest::newRow("hexadecimal") << "Edit3" << 65 << "$1f" << "$1F" << QStringList{};
         QTest::newRow("start delay 2") << "Edit4" << 66 << "45" << "45" << QStringList{};
-        QTest::newRow("stop power") << "Edit8" << 67 << "1x" << "1" << QStringList{kInvalid};
+        QTest::newRow("stop power") << "Edit8" << 67 << "1x" << "134"
+                                    << QStringList{"Parameter 1x: This value is invalid"};
         QTest::newRow("stop delay") << "Edit10" << 68 << "5000" << "5000" << QStringList{};
         QTest::newRow("five characters at most") << "Edit10" << 68 << "123456" << "12345" << QStringList{};
     }
@@ -248,7 +250,7 @@ private slots:
         open();
         click("Label74");
         type("Edit3", "1x", 2);
-        QCOMPARE(cell(70), QString("1"));
+        QCOMPARE(cell(70), QString("700"));
         QCOMPARE(t->dialogs.texts(), QStringList{kInvalid});
         t->dialogs.clear();
         type("Edit1", "6000", 2);

@@ -129,7 +129,7 @@ private slots:
         QTest::newRow("five characters at most") << "123456"
                                                  << "12345" << 1;
         QTest::newRow("no number") << "5a"
-                                   << "5" << 1;
+                                   << "12" << 1;
     }
     void the_adjustment_is_stored_as_typed() {
         QFETCH(QString, typed);

@@ -4,11 +4,14 @@
 #include "core/fonts.h"
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
+#include "core/model/parameter_file.h"
 #include "management/startstop_page.h"
 #include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace expected;
@@ -107,15 +110,17 @@ private slots:
         QCOMPARE(f->toolTip(), hint);
         type(f, typed);
         QCOMPARE(cell(row), stored);
-        QCOMPARE(t->dialogs.texts(),
-                 QStringList{QString("Parameter %1  outside from the limits (%2...%3).").arg(row).arg(min, max)});
+        const QString warning = QString("Parameter %1  outside from the limits (%2...%3).").arg(row).arg(min, max);
+        QCOMPARE(t->dialogs.texts(), QStringList{warning});
         t->dialogs.clear();
+        // Refused when the entry ends: the value as before it, shown again with its warning.
         type(f, "5x");
-        QCOMPARE(cell(row), QString("5"));
-        QCOMPARE(t->dialogs.texts(), QStringList{kInvalid});
+        QCOMPARE(cell(row), stored);
+        QCOMPARE(f->text(), stored);
+        QCOMPARE(t->dialogs.texts(), (QStringList{kInvalid, warning}));
         // The stop failure time shows in the voltage sentence too, without a store of its own.
-        QCOMPARE(page->field("Edit4")->text(), field == "Edit8" ? QString("5x") : QString("10"));
-        QCOMPARE(cell(84), field == "Edit8" ? QString("5") : QString("10"));
+        QCOMPARE(page->field("Edit4")->text(), field == "Edit8" ? stored : QString("10"));
+        QCOMPARE(cell(84), field == "Edit8" ? stored : QString("10"));
     }
 
     void typing_the_stop_failure_time_shows_it_in_the_voltage_sentence() {
@@ -190,16 +195,17 @@ private slots:
                                       << "1"
                                       << "$0A01"
                                       << "1" << none;
+        // Refused when the entry ends: the word and the field as before it.
         QTest::newRow("300 is no byte") << "Edit5" << 141 << "$0A05"
                                         << "10"
                                         << "300"
-                                        << "$1E05"
-                                        << "30" << QStringList{ByteField::kRange};
+                                        << "$0A05"
+                                        << "10" << QStringList{ByteField::kRange};
         QTest::newRow("no number") << "Edit6" << 142 << "$0A00"
                                    << "10"
                                    << "1x"
-                                   << "$0100"
-                                   << "1x" << QStringList{integer_text::conversion_error("1x")};
+                                   << "$0A00"
+                                   << "10" << QStringList{integer_text::conversion_error("1x")};
         QTest::newRow("an empty cell") << "Edit7" << 143 << ""
                                        << ""
                                        << "5"
@@ -231,6 +237,47 @@ private slots:
             {141, "$0303"}, {142, "$0A00"}, {143, "$0321"}, {223, "$001E"}, {224, "$0014"}};
         for (const auto& [other, w] : words)
             if (other != row) QCOMPARE(cell(other), w);
+    }
+
+    // Device DG2 of the sample plant makes 3 start attempts ($0303). "300" typed at a
+    // person's speed reaches the field key by key and is refused once, when the entry
+    // ends; the field shows 3 again and the file saved then holds $0303.
+    void a_refused_attempt_count_is_not_saved() {
+        t->dialogs.files = {fixtures::sample_dir() + "/plant/DG2.kdx"};
+        main->load_file();
+        t->dialogs.clear();
+        open();
+        FieldEdit* attempts = page->field("Edit5");
+        QCOMPARE(attempts->text(), QString("3"));
+        keys(attempts, "300", kKeyDelay);
+        QCOMPARE(attempts->text(), QString("300"));
+        QVERIFY(t->dialogs.texts().isEmpty());
+        QTest::keyClick(attempts, Qt::Key_Return);
+        QCOMPARE(t->dialogs.texts(), QStringList{ByteField::kRange});
+        QCOMPARE(attempts->text(), QString("3"));
+        QCOMPARE(cell(141), QString("$0303"));
+        const QString saved = t->start.path() + "/DG2.kdx";
+        QVERIFY(save_parameter_file(t->state, saved));
+        const QStringList lines = fixtures::read_lines(saved);
+        QCOMPARE(lines.filter(QRegularExpression("^141,")).value(0).section(',', 0, 1), QString("141,$0303"));
+    }
+
+    // A click on a reaction of the word whose pulse count is being typed ends the entry
+    // first: the refused count goes back, then the click switches its bit of that word.
+    void a_click_on_the_same_word_ends_the_entry_first() {
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        FieldEdit* pulses = page->field("Edit7");
+        pulses->setFocus();
+        keys(pulses, "300", kKeyDelay);
+        QCOMPARE(cell(143), QString("$1E21"));  // "30" on the way
+        click(page->bit("Label62"));            // the start failure's " Trip"
+        QCOMPARE(t->dialogs.texts(), QStringList{ByteField::kRange});
+        QCOMPARE(cell(143), QString("$0323"));
+        QCOMPARE(pulses->text(), QString("3"));
+        QTest::keyClick(pulses, Qt::Key_Return);
+        QCOMPARE(cell(143), QString("$0323"));
+        QCOMPARE(t->dialogs.texts().size(), 1);
     }
 
     // Below 202 rows the pulse lengths show "n.a." and typing changes nothing.

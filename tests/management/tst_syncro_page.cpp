@@ -136,9 +136,11 @@ private slots:
         QCOMPARE(cell(row), stored);
         QCOMPARE(t->dialogs.texts(), decimal ? QStringList{warning} : QStringList{});
         t->dialogs.clear();
+        // Refused when the entry ends: the value as before it, shown again with its warning.
         type(f, "7x");
-        QCOMPARE(cell(row), QString("7"));
-        QCOMPARE(t->dialogs.texts(), QStringList{kInvalid});
+        QCOMPARE(cell(row), stored);
+        QCOMPARE(t->dialogs.texts(),
+                 decimal ? (QStringList{kInvalid, warning}) : QStringList{"Parameter 7x: This value is invalid"});
         QCOMPARE(cell(147), QString("$1000"));
     }
 

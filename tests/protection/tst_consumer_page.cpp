@@ -228,9 +228,10 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("3") << "$0281" << "2" << "3" << "$0381" << "3" << QStringList{};
-        QTest::newRow("256") << "$0281" << "2" << "256" << "$1981" << "25" << QStringList{ByteField::kRange};
+        // Refused when the entry ends, of the text it ends with: the word as before it.
+        QTest::newRow("256") << "$0281" << "2" << "256" << "$0281" << "2" << QStringList{ByteField::kRange};
         QTest::newRow("a negative number") << "$0281" << "2" << "-1" << "$0281" << "2"
-                                           << QStringList{integer_text::conversion_error("-"), ByteField::kRange};
+                                           << QStringList{ByteField::kRange};
         QTest::newRow("a decimal cell") << "641" << "2" << "4" << "$0481" << "4" << QStringList{};
         QTest::newRow("a short cell") << "$281" << "2" << "4" << "$0481" << "4" << QStringList{};
     }

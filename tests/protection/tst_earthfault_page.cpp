@@ -112,7 +112,7 @@ private slots:
                  QStringList{QString("Parameter %1  outside from the limits (1...%2).").arg(row).arg(max)});
         t->dialogs.clear();
         type(f, "1a");
-        QCOMPARE(cell(row), QString("1"));
+        QCOMPARE(cell(row), QString(length, '9'));
         QVERIFY(t->dialogs.texts().value(0).startsWith("This value is invalid and will not be accepted!"));
         if (other) QCOMPARE(cell(other), before);
     }
@@ -236,16 +236,17 @@ private slots:
                              << "255"
                              << "$FF03"
                              << "255" << QStringList{};
+        // Refused when the entry ends: the word and the field as before it.
         QTest::newRow("above a byte") << "$0A03"
                                       << "10"
                                       << "300"
-                                      << "$1E03"
-                                      << "30" << QStringList{ByteField::kRange};
+                                      << "$0A03"
+                                      << "10" << QStringList{ByteField::kRange};
         QTest::newRow("no number") << "$0A03"
                                    << "10"
                                    << "1x"
-                                   << "$0103"
-                                   << "1x" << QStringList{integer_text::conversion_error("1x")};
+                                   << "$0A03"
+                                   << "10" << QStringList{integer_text::conversion_error("1x")};
         QTest::newRow("a decimal cell") << "2563"
                                         << "10"
                                         << "12"

@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(cell(row), QString("5"));
         QVERIFY(t->dialogs.texts().isEmpty());
         type_past_the_limit(f, row, length);
-        type_refused(f, row, "1a", "1");
+        type_refused(f, row, "1a", QString(length, '9'));
         QCOMPARE(cell(160), QString("6600"));
     }
 
@@ -166,9 +166,9 @@ private slots:
         QTest::newRow("emptied") << "$8A0B" << "10" << "<empty>" << "$800B" << "" << QStringList{};
         QTest::newRow("0") << "$8A0B" << "10" << "0" << "$800B" << "0" << QStringList{};
         QTest::newRow("Deactivate clear") << "$0A0B" << "10" << "5" << "$050B" << "5" << QStringList{};
-        QTest::newRow("negative") << "$8A0B" << "10" << "-1" << "$8A0B" << "10"
-                                  << QStringList{integer_text::conversion_error("-"), kNegative};
-        QTest::newRow("no number") << "$8A0B" << "10" << "1x" << "$810B" << "1x"
+        // Refused when the entry ends, of the text it ends with: the word as before it.
+        QTest::newRow("negative") << "$8A0B" << "10" << "-1" << "$8A0B" << "10" << QStringList{kNegative};
+        QTest::newRow("no number") << "$8A0B" << "10" << "1x" << "$8A0B" << "10"
                                    << QStringList{integer_text::conversion_error("1x")};
         QTest::newRow("a decimal cell") << "35339" << "10" << "26" << "$9A0B" << "26" << QStringList{};
     }
@@ -384,12 +384,14 @@ private slots:
                  (QStringList{"Parameter 179  outside from the limits (100...15000).",
                               "Parameter 160  outside from the limits (100...15000)."}));
         t->dialogs.clear();
+        // Refused when the entry ends: both values as before it, and the field shows 179
+        // again, with its warning.
         type("Edit10", "69a");
-        QCOMPARE(t->dialogs.texts(), (QStringList{kInvalid, "Parameter 179  outside from the limits (100...15000).",
-                                                  "Parameter 160  outside from the limits (100...15000)."}));
-        QCOMPARE(cell(179), QString("69"));
-        QCOMPARE(cell(160), QString("69"));
-        QCOMPARE(page->field("Edit11")->text(), QString("69"));
+        QCOMPARE(t->dialogs.texts(), (QStringList{kInvalid, "Parameter 179  outside from the limits (100...15000)."}));
+        QCOMPARE(cell(179), QString("20000"));
+        QCOMPARE(cell(160), QString("20000"));
+        QCOMPARE(page->field("Edit10")->text(), QString("20000"));
+        QCOMPARE(page->field("Edit11")->text(), QString("20000"));
     }
 
     void links_data() {

@@ -79,10 +79,12 @@ void WindowTest::type(FieldEdit* field, const QString& text) {
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-void WindowTest::keys(FieldEdit* field, const QString& text) {
+void WindowTest::keys(FieldEdit* field, const QString& text, int delay_ms) {
     QVERIFY(field);
+    // What the window has still to do (its activation) is done before the text is chosen.
+    if (delay_ms > 0) QTest::qWait(delay_ms);
     field->selectAll();
-    QTest::keyClicks(field, text);
+    QTest::keyClicks(field, text, Qt::NoModifier, delay_ms);
 }
 
 void WindowTest::type_past_the_limit(FieldEdit* field, int row, int length) {
@@ -97,6 +99,7 @@ void WindowTest::type_past_the_limit(FieldEdit* field, int row, int length) {
 void WindowTest::type_refused(FieldEdit* field, int row, const QString& text, const QString& kept) {
     type(field, text);
     QCOMPARE(cell(row), kept);
+    QCOMPARE(field->text(), kept);
     QVERIFY(t->dialogs.texts().value(0).startsWith("This value is invalid and will not be accepted!"));
 }
 

@@ -51,14 +51,16 @@ protected:
     // Enter.
     void type(FieldEdit* field, const QString& text);
     void type(const QString& field, const QString& text, int part = 1);
-    // Replaces it key by key and leaves the entry open.
-    void keys(FieldEdit* field, const QString& text);
+    // Replaces it key by key and leaves the entry open; with a delay, at a person's speed.
+    void keys(FieldEdit* field, const QString& text, int delay_ms = -1);
+    // Between the keys of a person typing.
+    static constexpr int kKeyDelay = 120;
     // A decimal field over a row whose upper limit is all nines, one digit shorter than the
     // field: typing past the field stores the digits it holds, with the one limit warning
     // after the entry (the recorded boxes are cleared then).
     void type_past_the_limit(FieldEdit* field, int row, int length);
-    // Text the decimal check refuses: the invalid-value box comes first and the row keeps
-    // what it held.
+    // Text the decimal check refuses: the invalid-value box comes first, and the row and the
+    // field are as before the entry.
     void type_refused(FieldEdit* field, int row, const QString& text, const QString& kept);
     // The stand-in of that name, made when it is missing.
     Form* stand_in(const QString& form_name);

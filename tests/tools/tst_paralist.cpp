@@ -51,29 +51,38 @@ private slots:
         QVERIFY(list->field(1, 5)->geometry().right() < list->canvas()->width());  // whole on the page
     }
 
+    // Typed at a person's speed into "Par.New" of parameter 15 (15, limits 0 to 1000): each
+    // key reaches the field and nothing is said until Enter ends the entry; then one box
+    // speaks of the text it ends with. A refused entry leaves 15 as it was.
     void typing_stores_each_keystroke_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("shown");
         const QString over = "Parameter 15  Parameter 15 [s] outside from the limits (0...1000).";
-        QTest::newRow("12, checked at the end") << "12" << "12" << QStringList{};
-        QTest::newRow("out of limits warns once at the end") << "1234" << "1234" << QStringList{over};
-        QTest::newRow("letters refused") << "7a" << "7" << QStringList{kInvalid};
-        QTest::newRow("hex path, no limit check") << "$00ff" << "$00FF" << QStringList{};
-        QTest::newRow("only five characters typed") << "123456" << "12345" << QStringList{over};
+        QTest::newRow("12, checked at the end") << "12" << "12" << QStringList{} << "12";
+        QTest::newRow("out of limits warns once at the end") << "1234" << "1234" << QStringList{over} << "1234";
+        QTest::newRow("letters refused") << "7a" << "15" << QStringList{kInvalid} << "15";
+        QTest::newRow("a letter between digits refused") << "1x5" << "15" << QStringList{kInvalid} << "15";
+        QTest::newRow("a dollar after digits refused") << "3$" << "15" << QStringList{kInvalid} << "15";
+        QTest::newRow("a dollar value checked as its number") << "$7d0" << "$7D0" << QStringList{over} << "$7d0";
+        QTest::newRow("a dollar value within the limits") << "$00ff" << "$00FF" << QStringList{} << "$00ff";
+        QTest::newRow("only five characters typed") << "123456" << "12345" << QStringList{over} << "12345";
     }
     void typing_stores_each_keystroke() {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(QStringList, messages);
+        QFETCH(QString, shown);
         main->list_click();
-        value(15)->clear();
         t->dialogs.clear();
-        QTest::keyClicks(value(15), typed);
+        keys(value(15), typed, kKeyDelay);
+        QCOMPARE(value(15)->text(), typed.left(5));  // every key reached the field
+        QVERIFY(t->dialogs.texts().isEmpty());
         QTest::keyClick(value(15), Qt::Key_Return);
         QCOMPARE(cell(15), stored);
         QCOMPARE(t->dialogs.texts(), messages);
-        QCOMPARE(value(15)->text(), typed.left(5));  // the field shows what was typed
+        QCOMPARE(value(15)->text(), shown);
     }
 
     // Paging on ends the entry: the warning speaks of the parameter typed into; then "Down"
@@ -99,7 +108,8 @@ private slots:
         QStringList seen;
         QObject::connect(value(15), &FieldEdit::changed, [&] { seen << cell(15); });
         QTest::keyClicks(value(15), "$00ff");
-        QCOMPARE(seen, (QStringList{"$", "$0", "$00", "$00F", "$00FF"}));
+        // A lone "$" is no number yet: 15 keeps its value until the digits come.
+        QCOMPARE(seen, (QStringList{"", "$0", "$00", "$00F", "$00FF"}));
     }
 
     void a_fill_is_not_cut_by_the_maximum_length() {

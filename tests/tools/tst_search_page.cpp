@@ -196,9 +196,9 @@ private slots:
         QTest::newRow("outside, warned once at the end") << "51N"
                                                          << "S1" << 47 << "1500"
                                                          << "1500" << QStringList{over47};
-        QTest::newRow("letters refused") << "51N"
-                                         << "S1" << 47 << "7a"
-                                         << "7" << QStringList{kInvalid};
+        QTest::newRow("letters refused at the end") << "51N"
+                                                    << "S1" << 47 << "7a"
+                                                    << "47" << QStringList{kInvalid};
         QTest::newRow("a delay") << "51"
                                  << "T3" << 81 << "25"
                                  << "25" << QStringList{};
