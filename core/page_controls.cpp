@@ -315,10 +315,6 @@ BitToggleLabel::BitToggleLabel(AppState& state, const QString& name, const QStri
     shadow->setTextFormat(Qt::PlainText);
     set_text_colour(shadow, shadow_colour);
     shadow->stackUnder(this);
-    // A click takes the focus, so an entry typed into a field ends before the click reads
-    // the word: an entry that ends refused puts its word back first.
-    setFocusPolicy(Qt::ClickFocus);
-    shadow->setFocusPolicy(Qt::ClickFocus);
     connect(this, &ClickLabel::clicked, this, &BitToggleLabel::click);
     set_shadow_clicks(true);
 }

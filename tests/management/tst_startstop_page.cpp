@@ -262,8 +262,9 @@ private slots:
         QCOMPARE(lines.filter(QRegularExpression("^141,")).value(0).section(',', 0, 1), QString("141,$0303"));
     }
 
-    // A click on a reaction of the word whose pulse count is being typed ends the entry
-    // first: the refused count goes back, then the click switches its bit of that word.
+    // A click on a reaction of the word whose pulse count is being typed takes the focus
+    // and so ends the entry first: the refused count goes back, then the click switches
+    // its bit of that word.
     void a_click_on_the_same_word_ends_the_entry_first() {
         open();
         QVERIFY(QTest::qWaitForWindowActive(page));
