@@ -160,8 +160,10 @@ void style_field(FieldEdit* f, QColor text, QColor ground) {
 }
 
 namespace {
-bool closed(ExtendedParameterGate::Variant gate, const AppState& state) {
-    return gate != ExtendedParameterGate::None && !ExtendedParameterGate::open(state);
+// "n.a.": behind a closed gate, or over a row the loaded file does not have, which a save
+// would not write.
+bool not_available(ExtendedParameterGate::Variant gate, int row, const AppState& state) {
+    return (gate != ExtendedParameterGate::None && !ExtendedParameterGate::open(state)) || row > state.row_count;
 }
 // A field emptied because its cell could not be read stores nothing.
 void empty_quietly(FieldEdit* f) {
@@ -188,17 +190,18 @@ void ValueField::lock() {
 
 void ValueField::fill_text() {
     // "n.a." is no value: a number typed over it would go into a row the set does not have.
-    const bool shut = closed(gate, state_);
+    const bool shut = not_available(gate, row(), state_);
     setReadOnly(locked_ || shut);
     FieldEdit::fill(shut ? QString("n.a.") : state_.grid1.cell(kValue, row()));
 }
 
 void ValueField::fill_hint() {
-    setToolTip(hint && !closed(gate, state_) ? limits_hint(state_.grid1, row()) : QString());
+    setToolTip(hint && !not_available(gate, row(), state_) ? limits_hint(state_.grid1, row()) : QString());
 }
 
 void ValueField::changed_text(const QString& text) {
     if (gate == ExtendedParameterGate::Gated && !ExtendedParameterGate::open(state_)) return;
+    if (row() > state_.row_count) return;
     store_field_text(state_, *this, row(), text, store, [this] { return state_.grid1.cell(kValue, row()); });
 }
 
@@ -234,7 +237,7 @@ ByteField::ByteField(AppState& state, QWidget* parent) : FieldEdit(parent), stat
 
 void ByteField::fill(FillPass& pass) {
     refused_ = false;
-    if (closed(gate, state_)) {
+    if (not_available(gate, row, state_)) {
         setReadOnly(true);
         fill_quietly("n.a.");
         return;

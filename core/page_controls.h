@@ -140,7 +140,8 @@ struct ExtendedParameterGate {
 };
 
 // An edit field bound to one decimal parameter: yellow on dark grey. Behind a gate that
-// shows "n.a." it takes no typing.
+// shows "n.a.", and over a row the loaded file does not have, it shows "n.a." and takes no
+// typing.
 class ValueField : public FieldEdit {
     Q_OBJECT
 public:
@@ -185,10 +186,11 @@ private:
 
 // One byte of a two-byte parameter, shown and typed as a decimal number. A fill only
 // shows the byte, so opening a page never rewrites the word; an edit writes "$" and four
-// digits with the other byte kept. A typed number outside 0 to 255 is refused with a
-// message and the field shows the stored byte again; a text that is no number gets the
-// conversion error and stays as typed, while its mirrors keep the stored byte. While it
-// shows no byte (an empty or unreadable cell, "n.a.") it takes no typing.
+// digits with the other byte kept. A number outside 0 to 255 is refused with a message, a
+// text that is no number with the conversion error; a typed one when its entry ends, which
+// then shows the byte as it was. Meanwhile its mirrors keep the stored byte. While it
+// shows no byte (an empty or unreadable cell, "n.a." behind its gate or over a row the
+// loaded file does not have) it takes no typing.
 class ByteField : public FieldEdit {
     Q_OBJECT
 public:

@@ -430,9 +430,13 @@ private slots:
         // "n.a." takes no typing, in either variant: a number typed over it would go into a
         // row the small set does not have.
         QTest::newRow("gated, 201") << 201 << "Edit11" << 216 << "n.a." << "" << "7";
-        QTest::newRow("gated, 202") << 202 << "Edit11" << 216 << "7" << "Min.0 / Max. 100" << "12";
+        QTest::newRow("gated, 216") << 216 << "Edit11" << 216 << "7" << "Min.0 / Max. 100" << "12";
         QTest::newRow("plain, 201") << 201 << "Edit12" << 230 << "n.a." << "" << "8";
-        QTest::newRow("plain, 202") << 202 << "Edit12" << 230 << "8" << "Min.0 / Max. 100" << "12";
+        QTest::newRow("plain, 230") << 230 << "Edit12" << 230 << "8" << "Min.0 / Max. 100" << "12";
+        // A row the loaded file does not have: a save would not write what is typed there.
+        QTest::newRow("gated, beyond the file") << 215 << "Edit11" << 216 << "n.a." << "" << "7";
+        QTest::newRow("no gate, beyond the file") << 49 << "Edit13" << 50 << "n.a." << "" << "9";
+        QTest::newRow("a byte beyond the file") << 160 << "Edit14" << 161 << "n.a." << "" << "$0A0B";
     }
     void the_gate_on_small_sets() {
         QFETCH(int, rows);

@@ -572,12 +572,12 @@ private slots:
                                          << "n.a." << none << "20"
                                          << "$1203"
                                          << "n.a." << none;
-        QTest::newRow("gated, 202 rows") << 202 << "Edit8"
+        QTest::newRow("gated, 223 rows") << 223 << "Edit8"
                                          << "$1203"
                                          << "3" << none << "20"
                                          << "$1214"
                                          << "20" << none;
-        QTest::newRow("gated, emptied") << 202 << "Edit8"
+        QTest::newRow("gated, emptied") << 223 << "Edit8"
                                         << "$1203"
                                         << "3" << none << ""
                                         << "$1200"

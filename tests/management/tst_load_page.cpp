@@ -321,9 +321,9 @@ private slots:
         QVERIFY(!page->block("Shape18")->cover()->isHidden());
     }
 
-    // A set of 192 parameters: the reduction rate shows "n.a." and takes no typing; the
-    // apparent load limit has no gate and shows its row whatever the set; no label keeps
-    // the layout's red.
+    // A set of 192 parameters: the reduction rate shows "n.a." and takes no typing, and so
+    // do the apparent load limit, which has no gate, and the load limit, whose rows the set
+    // does not have; no label keeps the layout's red.
     void a_small_set() {
         t->state.row_count = 193;
         set_limited(198, "");
@@ -335,12 +335,19 @@ private slots:
         QTest::keyClicks(rate, "12");
         QCOMPARE(rate->text(), QString("n.a."));
         QCOMPARE(cell(230), QString("2300"));
-        QCOMPARE(page->field("Edit8")->text(), QString("2160"));
+        for (const char* name : {"Edit8", "Edit10"}) {
+            FieldEdit* f = page->field(name);
+            QCOMPARE(f->text(), QString("n.a."));
+            QCOMPARE(f->toolTip(), QString());
+            QVERIFY(f->isReadOnly());
+        }
         QCOMPARE(page->field("Edit2", 3)->text(), QString());
         QCOMPARE(colours(kUnderload), (QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "grey"}));
         QCOMPARE(colours(kReverse), (QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "grey"}));
+        t->dialogs.clear();
         type("Edit8", "1999");
-        QCOMPARE(cell(216), QString("1999"));
+        QCOMPARE(cell(216), QString("2160"));
+        QVERIFY(t->dialogs.texts().isEmpty());
         // The extended set opens the gate again.
         t->state.row_count = 513;
         click("Home");
@@ -348,6 +355,8 @@ private slots:
         QCOMPARE(rate->text(), QString("2300"));
         QVERIFY(!rate->isReadOnly());
         QCOMPARE(rate->toolTip(), QString());
+        QCOMPARE(page->field("Edit8")->text(), QString("2160"));
+        QVERIFY(!page->field("Edit8")->isReadOnly());
     }
 
     // A file of 192 parameters, loaded as the user loads it: the load limit and the rows
@@ -366,6 +375,13 @@ private slots:
         QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error("")});
         QCOMPARE(page->field("Edit8", 3)->text(), QString("n.a."));
         QVERIFY(page->field("Edit8", 3)->isReadOnly());
+        // The apparent load limit the file lacks: what is typed there would be lost on saving.
+        FieldEdit* apparent = page->field("Edit8");
+        QCOMPARE(apparent->text(), QString("n.a."));
+        QVERIFY(apparent->isReadOnly());
+        type(apparent, "77");
+        QCOMPARE(apparent->text(), QString("n.a."));
+        QCOMPARE(cell(216), QString());
         QCOMPARE(page->field("Edit1", 2)->text(), QString("171"));
         QCOMPARE(page->field("Edit12", 2)->text(), QString("173"));
         QCOMPARE(page->field("Edit11", 3)->text(), QString("93"));

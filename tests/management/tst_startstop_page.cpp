@@ -288,8 +288,8 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::newRow("start pulse, 201") << 201 << "Edit9" << 223;
         QTest::newRow("stop pulse, 201") << 201 << "Edit10" << 224;
-        QTest::newRow("start pulse, 202") << 202 << "Edit9" << 223;
-        QTest::newRow("stop pulse, 202") << 202 << "Edit10" << 224;
+        QTest::newRow("start pulse, 224") << 224 << "Edit9" << 223;
+        QTest::newRow("stop pulse, 224") << 224 << "Edit10" << 224;
     }
     void gated_pulse_lengths() {
         QFETCH(int, rows);

@@ -405,8 +405,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("delay, 201 rows") << 201 << 1 << "Edit13" << 214 << "0";
         QTest::newRow("pre-magnetisation, 201 rows") << 201 << 2 << "Edit1" << 225 << "3";
-        QTest::newRow("delay, 202 rows") << 202 << 1 << "Edit13" << 214 << "0";
-        QTest::newRow("pre-magnetisation, 202 rows") << 202 << 2 << "Edit1" << 225 << "3";
+        QTest::newRow("delay, 225 rows") << 225 << 1 << "Edit13" << 214 << "0";
+        QTest::newRow("pre-magnetisation, 225 rows") << 225 << 2 << "Edit1" << 225 << "3";
     }
     void gated_fields() {
         QFETCH(int, rows);

@@ -199,15 +199,14 @@ private slots:
         }
     }
 
-    // A set of 201 rows lacks the page's parameters: the fields stay empty, the options keep
-    // their colours and a click says why, once, and stores nothing.
+    // A set of 201 rows lacks the page's parameters: the fields show "n.a." and take no
+    // typing, the options keep their colours and a click says why, once, and stores nothing.
     void a_small_set_leaves_the_page_empty() {
         for (int r = 202; r <= 209; ++r) set(r, "", "", "");
         t->state.row_count = 201;
         open();
-        QCOMPARE(text("Edit1"), QString(""));
-        QCOMPARE(text("Edit12"), QString(""));
-        QCOMPARE(text("Edit10"), QString(""));
+        for (const char* name : {"Edit1", "Edit12", "Edit10"}) QCOMPARE(text(name), QString("n.a."));
+        QVERIFY(page->field("Edit1")->isReadOnly());
         QCOMPARE(page->bit("Label32", 2)->colour(), page_colour::layout_red);
         click("Label32", 2);
         QCOMPARE(cell(208), QString(""));

@@ -262,7 +262,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("192 parameters") << 192 << "n.a." << "n.a." << "" << "3";
         QTest::newRow("201 parameters") << 201 << "n.a." << "n.a." << "" << "3";
-        QTest::newRow("202 parameters") << 202 << "2" << "3" << "Min.0 / Max. 23" << "4";
+        QTest::newRow("222 parameters") << 222 << "2" << "3" << "Min.0 / Max. 23" << "4";
         QTest::newRow("512 parameters") << 512 << "2" << "3" << "Min.0 / Max. 23" << "4";
     }
     void generator_counts_of_the_larger_variant() {

@@ -282,7 +282,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::newRow("192 parameters") << 192;
         QTest::newRow("201 parameters") << 201;
-        QTest::newRow("202 parameters") << 202;
+        QTest::newRow("323 parameters") << 323;
         QTest::newRow("512 parameters") << 512;
     }
     void the_alarm_of_the_larger_variant() {
