@@ -9,6 +9,7 @@
 #include "core/pictures.h"
 #include "core/windows.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -183,6 +184,12 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform", {.role = WindowRole::D
 }
 
 void TDiaryform::restart_diary() { ::restart_diary(state); }
+
+void TDiaryform::closeEvent(QCloseEvent* e) {
+    // Its commands are the only way to save, check or upload the session's edits, so it
+    // stays until the program ends.
+    e->setAccepted(program_ending_);
+}
 
 void TDiaryform::follow_link(KelLink& link) {
     on_upload = [&link] { link.upload(); };

@@ -210,6 +210,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    // quit() closes every shown window first, and the diary refuses any other close.
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) diary->program_ends();
     QApplication::quit();
 }
 
