@@ -37,10 +37,7 @@ ClickLabel* text_command(QWidget* parent, const char* name, const QString& text,
 }  // namespace
 
 TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform", {.role = WindowRole::Diary}) {
-    // A caption and no border icons: no close, minimise or maximise.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    make_tool_window(this);
     setWindowTitle("OFFLINE");
     // Translucent where the window system offers it.
     setWindowOpacity(180.0 / 255.0);
