@@ -189,16 +189,17 @@ private slots:
         for (int i = 0; i < folder.size(); ++i) {
             const QString name = QString(QChar('A' + i));
             const bool bad = folder[i] == "bad";
-            fixtures::write_file(dir, name + ".kdx", bad ? dg1_bad : fixtures::read_lines(plant + "/" + folder[i] + ".kdx"));
+            fixtures::write_file(dir, name + ".kdx",
+                                 bad ? dg1_bad : fixtures::read_lines(plant + "/" + folder[i] + ".kdx"));
             if (bad) refused << name;
         }
         t->dialogs.clear();
         t->dialogs.files = {dir};
         main->load_project_click();
 
-        QCOMPARE(t->dialogs.texts(), (QStringList{"The parameter source file is bad",
-                                                  "These devices could not be read and will not be saved: " +
-                                                      refused.join(", ")}));
+        QCOMPARE(t->dialogs.texts(),
+                 (QStringList{"The parameter source file is bad",
+                              "These devices could not be read and will not be saved: " + refused.join(", ")}));
         QCOMPARE(diary->actual_device->count(), int(folder.size()));
         QCOMPARE(diary->actual_device->currentIndex(), 0);
         // The first row holding anything, 0 when none does.
@@ -225,10 +226,12 @@ private slots:
 
         const bool any_read = !folder.filter("EG1").isEmpty();
         QVERIFY(main->list_area->isEnabled());
-        for (QWidget* w : std::initializer_list<QWidget*>{main->search_area, main->groups_area, main->compare_area,
-                                                         diary->Image1, diary->Image2, diary->Image3, list->field(1, 5)})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{main->search_area, main->groups_area, main->compare_area, diary->Image1,
+                                             diary->Image2, diary->Image3, list->field(1, 5)})
             QVERIFY2(w->isEnabled() == any_read, qPrintable(w->objectName()));
-        for (ClickLabel* l : {diary->save_dia, diary->check_limits, diary->upload, diary->update}) QVERIFY(l->isEnabled());
+        for (ClickLabel* l : {diary->save_dia, diary->check_limits, diary->upload, diary->update})
+            QVERIFY(l->isEnabled());
     }
 
     void single_load_ends_a_project() {
