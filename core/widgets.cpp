@@ -98,6 +98,11 @@ void set_ground(QWidget* w, QColor c) {
     w->setPalette(p);
 }
 
+void make_tool_window(QWidget* w) {
+    // Only the hints given: the window system adds no icons of its own.
+    w->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
 void set_text_colour(QWidget* w, QColor c) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);

@@ -31,14 +31,14 @@ QStringList clashing_names(const AppState& state) {
     return clashes;
 }
 
+}  // namespace
+
 QStringList failed_devices(const AppState& state) {
     QStringList out;
     for (int i = 1; i <= project_device_count(state); ++i)
         if (state.project_devices[i].load_failed) out << state.project_devices[i].name;
     return out;
 }
-
-}  // namespace
 
 int project_device_count(const AppState& state) {
     int n = 0;
@@ -112,6 +112,14 @@ bool load_project(AppState& state, const QString& folder) {
         set_table_rows(state, device.row_count);
         state.copy_device_to_grid(i);
         state.grid_device = i;
+    }
+    if (failed_devices(state).size() == files.size()) {
+        // Not one file could be read, so the table still holds what was loaded before: the
+        // switch below would copy it into a device, and what needs a valid source would act
+        // on it.
+        state.grid1.clear_parameters(state.link.device_connected);
+        state.source_valid = false;
+        emit state.source_checked(false);
     }
     state.device_count = int(files.size());
     for (int i = state.device_count + 1; i < int(state.device_tables.size()); ++i) state.device_tables[i].clear();

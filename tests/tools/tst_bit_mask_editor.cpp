@@ -241,6 +241,22 @@ private slots:
 
     // Whatever a load or a device switch brings, an editor left open never writes the word
     // of the file or device before into it.
+    // Tool windows that stay on top, with a caption and no minimise, maximise or close
+    // icon: the diary's border.
+    void both_have_the_diarys_border() {
+        auto* diary = t->make<TDiaryform>();
+        for (BitMaskEditor* e : std::initializer_list<BitMaskEditor*>{editor, search_editor}) {
+            e->show();
+            QVERIFY(QTest::qWaitForWindowExposed(e));
+            QCOMPARE(e->windowType(), Qt::Tool);
+            QCOMPARE(e->windowFlags(), diary->windowFlags());
+            for (Qt::WindowType icon : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                        Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint})
+                QVERIFY(!(e->windowFlags() & icon));
+            QCOMPARE(e->windowTitle(), QString("Bit mask"));
+        }
+    }
+
     void both_hide_when_the_table_changes_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("another file") << "file";
