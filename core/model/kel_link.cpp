@@ -550,6 +550,10 @@ void KelLink::download_tick() {
         download_timer.stop();
         return;
     }
+    // A project-wide command shows a box while the table holds another device than the
+    // one shown: what is read goes into the shown device's rows, so the download waits,
+    // its request and what came back kept, until that device is back.
+    if (state_.project_mode && state_.grid_device != state_.chosen_device) return;
     ++ticks_since_send_;
     const ReceivedReplies rx = scan_read_replies(L.rx_hex_buffer);
     const bool waited = ticks_since_send_ >= resend_ticks();

@@ -250,7 +250,9 @@ bool save_project_as(AppState& state, const QString& folder) {
 }
 
 void check_all_limits(AppState& state) {
-    bool violation = false;
+    // The warnings wait until the shown device is back in the table: a box lets timers and
+    // the link run, and they must not find another device's values there.
+    QStringList warnings;
     auto check_shown = [&](const QString& name) {
         const ParameterTable& t = state.grid1;
         for (int r = 1; r < state.row_count && r <= kLastRow; ++r) {
@@ -263,11 +265,9 @@ void check_all_limits(AppState& state) {
             const auto value = integer_text::parse(v), max = integer_text::parse(hi), min = integer_text::parse(lo);
             if (!value || !max || !min) {
                 // A value that is no number cannot be inside its limits.
-                violation = true;
-                state.dialogs.warning(where + ": " + integer_text::conversion_error(!value ? v : !max ? hi : lo) + ".");
+                warnings << where + ": " + integer_text::conversion_error(!value ? v : !max ? hi : lo) + ".";
             } else if (*max < *value || *value < *min) {
-                violation = true;
-                state.dialogs.warning(where + " outside from the limits.");
+                warnings << where + " outside from the limits.";
             }
         }
     };
@@ -281,6 +281,8 @@ void check_all_limits(AppState& state) {
     } else {
         check_shown(state.project_devices[1].name);
     }
+    for (const QString& w : warnings) state.dialogs.warning(w);
+    const bool violation = !warnings.isEmpty();
     state.dialogs.message("Limit check is done");
     if (!violation) state.dialogs.information("All the parameters are inside the limits given.");
 }
