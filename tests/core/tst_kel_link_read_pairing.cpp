@@ -60,6 +60,16 @@ private slots:
         // At the line's pace: a spoilt answer costs a read, not a crawl.
         QVERIFY2(reads <= most_reads, qPrintable(QString("%1 reads").arg(reads)));
     }
+    // A block whose every answer comes spoilt stops the download with the box of three read
+    // errors, soon, and nothing is taken over.
+    void a_block_that_keeps_failing_stops_the_download() {
+        QElapsedTimer clock;
+        clock.start();
+        download_case(Line{}.shortened(1, 4), Outcome::Stopped,
+                      "Error#2 while reading from KEL\nThe KEL gave no usable answer to parameters 49 to 64. The "
+                      "download has stopped after 48 parameters; nothing was taken over.");
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
 };
 
 QTEST_GUILESS_MAIN(KelLinkReadPairingTest)
