@@ -176,7 +176,7 @@ void Tbb_frame::write_frame_values(int d, bool report) {
     auto read = [&](int row, std::initializer_list<std::pair<ParameterByte, QLabel*>> shown) -> std::optional<int> {
         const QString value = device_value(state_, d, row);
         if (!value.isEmpty() && !integer_text::parse(value) && report)
-            state_.dialogs.error(integer_text::conversion_error(value));
+            state_.dialogs.error(integer_text::conversion_error(row, value));
         for (const auto& [which, label] : shown) show_number(label, byte_of(value, which));
         return byte_of(value, ParameterByte::Low);
     };

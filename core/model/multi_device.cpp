@@ -36,7 +36,7 @@ QString refusal_text(const AppState& state, int d, int row, const QString& curre
     else if (current.isEmpty())
         why = "Parameter " + QString::number(row) + " holds no value.";
     else
-        why = "Parameter " + QString::number(row) + ": " + integer_text::conversion_error(current);
+        why = integer_text::conversion_error(row, current);
     return device + "\r" + why + "\r" + "No device was changed.";
 }
 

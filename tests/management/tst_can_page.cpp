@@ -455,7 +455,7 @@ private slots:
         const QStringList before = colours(devices(1, 16));
         t->state.grid1.set_cell(kValue, 220, word);
         click(page->bit("field1", 3));
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(word)});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(220, word)});
         QCOMPARE(cell(220), word);
         QCOMPARE(colours(devices(1, 16)), before);
     }
