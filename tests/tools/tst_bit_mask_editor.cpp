@@ -257,6 +257,31 @@ private slots:
         }
     }
 
+    // A window manager may draw minimise and maximise all the same (openbox does): the
+    // editors and the diary keep their laid-out state, so none goes out of sight.
+    void minimise_and_maximise_change_nothing_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("state");
+        for (const char* w : {"Form2", "Bitmasksearchform", "Diaryform"}) {
+            QTest::addRow("%s minimised", w) << QString(w) << int(Qt::WindowMinimized);
+            QTest::addRow("%s maximised", w) << QString(w) << int(Qt::WindowMaximized);
+        }
+    }
+    void minimise_and_maximise_change_nothing() {
+        QFETCH(QString, window);
+        QFETCH(int, state);
+        t->make<TDiaryform>();
+        QWidget* w = t->windows.find(window);
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect laid_out = w->geometry();
+        w->setWindowState(Qt::WindowStates(state));
+        QTRY_COMPARE(w->windowState(), Qt::WindowNoState);
+        QVERIFY(w->isVisible());
+        QTRY_COMPARE(w->geometry(), laid_out);
+    }
+
     void both_hide_when_the_table_changes_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("another file") << "file";
