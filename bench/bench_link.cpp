@@ -1,11 +1,14 @@
-// The link's speed against the controller simulator: a full download and a full upload of
-// the VEM701 (512 parameters), as timer ticks used against the fewest the timers allow
-// (32 read blocks, 33 write frames: the first block goes twice) and against the time the
-// bytes need on the wire at 38400 baud, 8E1 (11 bits a byte); then the same against a
+// The link's speed and exactness against the controller simulator: a full download and a
+// full upload of the VEM701 (512 parameters) on a clean line, as timer ticks used against
+// the fewest the timers allow (32 read blocks, 33 write frames: the first block goes
+// twice) and against the time the bytes need on the wire at 38400 baud, 8E1 (11 bits a
+// byte); then the same on lines that double, lose and spoil answers, and against a
 // controller that answers every frame 120 ms late, whose floor is the ticks that pass
-// before each answer can be seen (3 a block).
+// before each answer can be seen (3 a block). Each line reports the parameters that came
+// out wrong: column 1 against the controller after a download, the controller against
+// the table after an upload.
 //
-//   bench_link [runs]
+//   bench_link [runs [scenario]]   (scenario: a part of its name; only those run)
 #include "core/model/app_state.h"
 #include "core/model/kel_link.h"
 #include "tests/support/controller_simulator.h"
@@ -17,8 +20,12 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
+
+using Kind = ControllerSimulator::Kind;
+using Fault = ControllerSimulator::Fault;
 
 class QuietDialogs : public Dialogs {
 public:
@@ -40,21 +47,37 @@ struct Figures {
     qint64 bytes = 0;
     int longest_gap_ms = 0;  // the longest time between two ticks
     qint64 start_work_us = 0; // the command's own work before its timer runs
+    int frames = 0;
+    int wrong = 0;
 };
 
 double wire_ms(qint64 bytes) { return bytes * 11 * 1000.0 / 38400.0; }
 
 void report(const char* what, int minimum, int interval, const Figures& f) {
-    std::printf("%-9s ticks %3d (minimum %d, %+d)  %5lld ms (ticks floor %d ms)  wire floor %4.0f ms"
-                " (%lld bytes)  longest tick-to-tick %d ms",
-                what, f.ticks, minimum, f.ticks - minimum, static_cast<long long>(f.elapsed_ms),
-                minimum * interval, wire_ms(f.bytes), static_cast<long long>(f.bytes), f.longest_gap_ms);
+    std::printf("  %-8s ticks %3d (minimum %d, %+d)  %5lld ms (ticks floor %d ms, %+lld)  wire floor %4.0f ms"
+                "  %3d frames  %3d wrong  longest tick-to-tick %d ms",
+                what, f.ticks, minimum, f.ticks - minimum, static_cast<long long>(f.elapsed_ms), minimum * interval,
+                static_cast<long long>(f.elapsed_ms - minimum * interval), wire_ms(f.bytes), f.frames, f.wrong,
+                f.longest_gap_ms);
     if (f.start_work_us) std::printf("  start %.1f ms", f.start_work_us / 1000.0);
     std::printf("\n");
 }
 
-// One download and one upload; false when a figure is wrong.
-bool run_once(int run, int latency_ms) {
+// How the line behaves in one scenario; the controller's values are distinct per
+// parameter but in the blocks of `reserve` (from 0), which hold zeros.
+struct Scenario {
+    const char* name;
+    int latency_ms = 0;
+    std::function<void(ControllerSimulator&)> line;  // for the download
+    std::function<void(ControllerSimulator&)> write_line;  // for the upload
+    QVector<int> reserve;
+    bool download_exact = true;  // values wrong must be 0
+};
+
+int controller_value(const Scenario& s, int k) { return s.reserve.contains((k - 1) / 16) ? 0 : (k * 13) & 0xFFFF; }
+
+// One download and one upload; false when a download value is wrong, or a clean figure is.
+bool run_once(const Scenario& sc, bool clean) {
     QTemporaryDir dir;
     QuietDialogs dialogs;
     AppState state(dialogs);
@@ -76,8 +99,9 @@ bool run_once(int run, int latency_ms) {
         std::printf("no pseudo-terminal\n");
         return false;
     }
-    sim.fill(0x0C00, 512, [](int k) { return (k * 13) & 0xFFFF; });
-    sim.set_latency(latency_ms);
+    sim.fill(0x0C00, 512, [&](int k) { return controller_value(sc, k); });
+    sim.set_latency(sc.latency_ms);
+    if (sc.line) sc.line(sim);
     QSettings(dir.path() + "/tarvelo.ini", QSettings::IniFormat).setValue("ports/COM1", sim.port_path());
 
     KelLink link(state);
@@ -101,7 +125,7 @@ bool run_once(int run, int latency_ms) {
     // Download: from the first read request to the last block read.
     qint64 download_start = -1, download_bytes_at_start = 0;
     QObject::connect(&sim, &ControllerSimulator::frame_received, [&](int i) {
-        if (download_start < 0 && sim.frames[i].kind == ControllerSimulator::Kind::Read) {
+        if (download_start < 0 && sim.frames[i].kind == Kind::Read) {
             download_start = clock.elapsed();
             last_tick = -1;
             download_bytes_at_start = sim.bytes_received + sim.bytes_sent - sim.frames[i].bytes.size() - 1;
@@ -109,54 +133,101 @@ bool run_once(int run, int latency_ms) {
     });
     clock.start();
     link.open_or_close();
-    if (!QTest::qWaitFor([&] { return state.link.device_connected && !link.downloading(); }, 60000)) {
+    if (!QTest::qWaitFor([&] { return state.link.device_connected && !link.downloading(); }, 120000)) {
         std::printf("download did not finish\n");
         return false;
     }
     down.elapsed_ms = clock.elapsed() - download_start;
     down.bytes = sim.bytes_received + sim.bytes_sent - download_bytes_at_start;
+    down.frames = sim.count(Kind::Read);
+    const qsizetype download_boxes = dialogs.shown.size() - 1;  // the take-over question
+    for (int k = 1; k <= 512; ++k) {
+        const int w = controller_value(sc, k);
+        down.wrong += state.grid1.cell(kLoaded, k) != QString::number(w >= 0x8000 ? w - 0x10000 : w);
+    }
+    // Whatever was still on its way arrives before the upload begins.
+    QTest::qWait(300 + sc.latency_ms);
+    sim.clear_faults();
+    sim.clear_line();
+    sim.set_latency(sc.latency_ms);
+    if (sc.write_line) sc.write_line(sim);
 
     // Upload: from the command to "CS".
     const qint64 bytes_before = sim.bytes_received + sim.bytes_sent;
+    const int writes_before = sim.count(Kind::Write);
     const qint64 upload_start = clock.elapsed();
     last_tick = -1;
     QElapsedTimer work;
     work.start();
     link.upload();
     up.start_work_us = work.nsecsElapsed() / 1000;
-    if (!QTest::qWaitFor([&] { return !link.uploading(); }, 60000)) {
+    if (!QTest::qWaitFor([&] { return !link.uploading(); }, 120000)) {
         std::printf("upload did not finish\n");
         return false;
     }
     up.elapsed_ms = clock.elapsed() - upload_start;
-    QTest::qWait(20 + latency_ms);  // "CS" reaches the simulator
+    QTest::qWait(20 + sc.latency_ms);  // "CS" reaches the simulator
     up.bytes = sim.bytes_received + sim.bytes_sent - bytes_before;
+    up.frames = sim.count(Kind::Write) - writes_before;
+    for (int k = 1; k <= 512; ++k) up.wrong += sim.parameter(0x0C00, k) != (k * 7) % 1000;
 
-    int wrong = 0;
-    for (int k = 1; k <= 512; ++k)
-        wrong += sim.parameter(0x0C00, k) != (k * 7) % 1000 || state.grid1.cell(kLoaded, k) != QString::number(k * 13);
-    const int writes = sim.count(ControllerSimulator::Kind::Write);
-    const int reads = sim.count(ControllerSimulator::Kind::Read);
     // Each block waits for its answer, seen at the first tick after it.
-    const int ticks_per_block = latency_ms / 50 + 1;
-    std::printf("run %d, answers %d ms late: %d read requests, %d write frames, %d parameters wrong, %lld boxes%s\n",
-                run, latency_ms, reads, writes, wrong, static_cast<long long>(dialogs.shown.size()) - 1,
-                link.careful() ? ", careful" : "");
+    const int ticks_per_block = sc.latency_ms / 50 + 1;
+    std::printf("%s: %lld boxes at the download, %lld at the upload%s\n", sc.name,
+                static_cast<long long>(download_boxes),
+                static_cast<long long>(dialogs.shown.size() - 1 - download_boxes), link.careful() ? ", careful" : "");
     report("download", 32 * ticks_per_block, 50, down);
     report("upload", 33 * ticks_per_block, 50, up);
-    if (wrong != 0) return false;
+    if (sc.download_exact && down.wrong != 0) return false;
     // The normal path runs at the floor.
-    return latency_ms > 0 || (reads == 32 && writes == 33 && down.ticks == 32 && up.ticks == 33);
+    return !clean || (down.frames == 32 && up.frames == 33 && down.ticks == 32 && up.ticks == 33 && up.wrong == 0);
 }
+
+void fault(ControllerSimulator& sim, Kind kind, int nth, Fault f, int delay = 2) { sim.fault(kind, nth, f, delay); }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    std::printf("bench_link: VEM701, 512 parameters, simulator on a pseudo-terminal, %d runs\n", runs);
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    using H = ControllerSimulator::HeaderBytes;
+    std::printf("bench_link: VEM701, 512 parameters, simulator on a pseudo-terminal, %d clean runs\n", runs);
     int failures = 0;
-    for (int run = 1; run <= runs; ++run) failures += !run_once(run, 0);
-    failures += !run_once(1, 120);
+    const Scenario clean{"clean line"};
+    for (int run = 1; only.isEmpty() && run <= runs; ++run) failures += !run_once(clean, true);
+
+    // A reply or an acknowledgement that comes again after a gap, and the next lost.
+    auto doubled_then_lost = [](int gap) {
+        return [gap](Kind kind) {
+            return [kind, gap](ControllerSimulator& sim) {
+                fault(sim, kind, 10, Fault::Again, gap);
+                fault(sim, kind, 11, kind == Kind::Read ? Fault::Silent : Fault::Drop);
+                sim.set_header_bytes(H::Random);
+            };
+        };
+    };
+    const auto d10 = doubled_then_lost(10), d60 = doubled_then_lost(60), d200 = doubled_then_lost(200);
+    const Scenario faulty[] = {
+        {"a reply again 10 ms later, the next lost", 0, d10(Kind::Read), d10(Kind::Write)},
+        {"a reply again 60 ms later, the next lost", 0, d60(Kind::Read), d60(Kind::Write)},
+        {"a reply again 200 ms later, the next lost", 0, d200(Kind::Read), d200(Kind::Write)},
+        {"a reply again 60 ms later", 0, [](ControllerSimulator& sim) { fault(sim, Kind::Read, 10, Fault::Again, 60); },
+         [](ControllerSimulator& sim) { fault(sim, Kind::Write, 10, Fault::Again, 60); }},
+        {"every third reply a byte short", 0, [](ControllerSimulator& sim) { sim.set_short_every(Kind::Read, 3); },
+         [](ControllerSimulator& sim) { sim.set_short_every(Kind::Write, 3); }},
+        {"every fifth reply a spoilt sum, header zero", 0,
+         [](ControllerSimulator& sim) {
+             sim.set_bad_sum_every(5);
+             sim.set_header_bytes(H::Zero);
+         }},
+        {"reserve blocks 10 to 13 and 20 of zeros", 0, nullptr, nullptr, {9, 10, 11, 12, 19}},
+        {"an acknowledgement lost", 0, nullptr, [](ControllerSimulator& sim) { fault(sim, Kind::Write, 10, Fault::Silent); }},
+        {"every block stored, none acknowledged", 0, nullptr,
+         [](ControllerSimulator& sim) { sim.fault_from_now(Kind::Write, Fault::Silent); }},
+        {"controller 120 ms late", 120},
+    };
+    for (const Scenario& s : faulty)
+        if (QByteArray(s.name).contains(only)) failures += !run_once(s, false);
     return failures ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "core/pictures.h"
 #include "core/windows.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -36,10 +37,7 @@ ClickLabel* text_command(QWidget* parent, const char* name, const QString& text,
 }  // namespace
 
 TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform", {.role = WindowRole::Diary}) {
-    // A caption and no border icons: no close, minimise or maximise.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    make_tool_window(this);
     setWindowTitle("OFFLINE");
     // Translucent where the window system offers it.
     setWindowOpacity(180.0 / 255.0);
@@ -183,6 +181,12 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform", {.role = WindowRole::D
 }
 
 void TDiaryform::restart_diary() { ::restart_diary(state); }
+
+void TDiaryform::closeEvent(QCloseEvent* e) {
+    // Its commands are the only way to save, check or upload the session's edits, so it
+    // stays until the program ends.
+    e->setAccepted(program_ending_);
+}
 
 void TDiaryform::follow_link(KelLink& link) {
     on_upload = [&link] { link.upload(); };

@@ -78,6 +78,12 @@ public:
     // A tick of Timer1: "Par.Changed!" and "Acknowledge" in turn, red and grey.
     void blink();
 
+    // The program ends: the diary no longer refuses to close.
+    void program_ends() { program_ending_ = true; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void show_lines();
     void line_added();
@@ -86,4 +92,5 @@ private:
     void set_new_device_entry(bool shown);
     void refresh_chooser();
     void save_as_click();
+    bool program_ending_ = false;
 };

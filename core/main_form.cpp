@@ -182,7 +182,8 @@ void TMainForm::load_project_click() {
         diary->enable_after_load();
     }
     for (ShadowCaption* c : {&list, &search, &groups, &compare}) c->set_visible(true);
-    compare_area->setEnabled(true);
+    // Devices whose files were refused hold nothing to compare.
+    compare_area->setEnabled(failed_devices(state).size() < project_device_count(state));
     if (on_project_loaded) on_project_loaded();
 }
 
@@ -209,6 +210,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    // quit() closes every shown window first, and the diary refuses any other close.
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) diary->program_ends();
     QApplication::quit();
 }
 

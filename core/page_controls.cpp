@@ -122,15 +122,15 @@ void store_field_text(AppState& state, FieldEdit& field, int row, const QString&
     if (checks_dollar_value(state, row, text, how) && !state.skip_limit_check) state.check_parameter_limits(row);
 }
 
-std::optional<int> FillPass::integer(const QString& text) {
+std::optional<int> FillPass::integer(int row, const QString& text) {
     const auto v = integer_text::parse(text);
-    if (!v) fail(integer_text::conversion_error(text));
+    if (!v) fail(integer_text::conversion_error(row, text));
     return v;
 }
 
-std::optional<long double> FillPass::number(const QString& text) {
+std::optional<long double> FillPass::number(int row, const QString& text) {
     const auto v = float_text::parse(text, QLocale::system().decimalPoint().at(0));
-    if (!v) fail(float_text::conversion_error(text));
+    if (!v) fail(integer_text::about_parameter(row, float_text::conversion_error(text)));
     return v;
 }
 
@@ -139,13 +139,20 @@ void FillPass::fail(const QString& message) {
     failed_ = true;
 }
 
+std::optional<int> value_integer(AppState& state, int row) {
+    const QString& text = state.grid1.cell(kValue, row);
+    const auto v = integer_text::parse(text);
+    if (!v) state.dialogs.error(integer_text::conversion_error(row, text));
+    return v;
+}
+
 QString limits_hint(const ParameterTable& table, int row) {
     return "Min." + table.cell(kMinimum, row) + " / Max. " + table.cell(kMaximum, row);
 }
 
 std::optional<int> device_type_code(const AppState& state, FillPass& pass) {
     const QString& text = state.grid1.cell(kValue, 161);
-    if (!pass.integer(text)) return std::nullopt;
+    if (!pass.integer(161, text)) return std::nullopt;
     return byte_of(text, ParameterByte::Low);
 }
 
@@ -217,7 +224,7 @@ void ReferenceField::fill(FillPass& pass) {
     }
     long double result = 1;
     for (int r : formula->rows) {
-        const auto v = pass.number(state_.grid1.cell(kValue, r));
+        const auto v = pass.number(r, state_.grid1.cell(kValue, r));
         if (!v) {
             // This device's text as it stands may stay; anything older may not.
             if (!pass.shows_as_it_stands(this)) empty_quietly(this);
@@ -244,7 +251,7 @@ void ByteField::fill(FillPass& pass) {
     }
     const QString& text = state_.grid1.cell(kValue, row);
     const auto b = text.isEmpty() ? std::nullopt : byte_of(text, byte);
-    if (!text.isEmpty() && !b) pass.integer(text);  // its conversion error
+    if (!text.isEmpty() && !b) pass.integer(row, text);  // its conversion error
     setReadOnly(!b);
     fill_quietly(b ? QString::number(*b) : QString());
 }
@@ -356,16 +363,17 @@ void BitToggleLabel::show_state(bool set) {
 }
 
 void BitToggleLabel::paint(FillPass& pass) {
-    const QString& text = state_.grid1.cell(kValue, row());
+    const int r = row();
+    const QString& text = state_.grid1.cell(kValue, r);
     if (text.isEmpty()) return;
     // A word that cannot be read shows the bit clear, not what another device had.
-    const auto word = pass.integer(text);
+    const auto word = pass.integer(r, text);
     show_state(word && (*word & bit));
 }
 
 void BitToggleLabel::toggle() {
     const int r = row();
-    const auto word = state_.to_integer(state_.grid1.cell(kValue, r));
+    const auto word = value_integer(state_, r);
     if (!word) return;
     const bool set = colour() == grey;
     const int value = set ? (*word | bit) : (*word & (0xFFFF ^ bit));
@@ -423,11 +431,12 @@ void ReactionBlock::bind(RowSource row, Store store, QColor grey) {
 }
 
 void ReactionBlock::paint(FillPass& pass) {
-    const QString& text = state_.grid1.cell(kValue, row_());
+    const int r = row_();
+    const QString& text = state_.grid1.cell(kValue, r);
     if (text.isEmpty()) return;
     // A word that cannot be read shows every bit clear and the cover, not what another
     // device had.
-    const int word = pass.integer(text).value_or(0);
+    const int word = pass.integer(r, text).value_or(0);
     for (BitToggleLabel* l : labels_) l->show_state(word & l->bit);
     for (BitToggleLabel* l : extra_bits) l->show_state(word & l->bit);
 }
@@ -522,10 +531,11 @@ void BitChoice::show_chosen(int index) {
 }
 
 void BitChoice::paint(FillPass& pass) {
-    const QString& text = state_.grid1.cell(kValue, row());
+    const int r = row();
+    const QString& text = state_.grid1.cell(kValue, r);
     if (!text.isEmpty()) {
         // A word that cannot be read shows no bit set, not what another device had.
-        const int word = pass.integer(text).value_or(0);
+        const int word = pass.integer(r, text).value_or(0);
         for (int i = 0; i < int(options.size()); ++i) {
             if (!options[i].bit) continue;
             if (word & options[i].bit)
@@ -544,7 +554,7 @@ void BitChoice::paint(FillPass& pass) {
 
 void BitChoice::choose(int index) {
     const int r = row();
-    const auto word = state_.to_integer(state_.grid1.cell(kValue, r));
+    const auto word = value_integer(state_, r);
     if (!word) return;
     const Option& own = options.at(index);
     const bool chosen = own.label->colour() == page_colour::lime;

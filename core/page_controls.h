@@ -95,13 +95,14 @@ void store_field_text(AppState& state, FieldEdit& field, int row, const QString&
 using RowSource = std::function<int()>;
 
 // One fill of a page (its activation) or of a set (a radio click). A cell it cannot
-// read shows the conversion error once per fill; the control concerned stays empty or
-// unpainted and the fill goes on with the next one.
+// read shows the conversion error, naming its parameter, once per fill; the control
+// concerned stays empty or unpainted and the fill goes on with the next one.
 class FillPass {
 public:
     explicit FillPass(Dialogs& dialogs) : dialogs_(dialogs) {}
-    std::optional<int> integer(const QString& text);
-    std::optional<long double> number(const QString& text);
+    // text: the value of parameter row.
+    std::optional<int> integer(int row, const QString& text);
+    std::optional<long double> number(int row, const QString& text);
     bool failed() const { return failed_; }
     // A field this fill has given a row's text as it stands; its computed value, when an
     // operand cannot be read, leaves that text standing.
@@ -116,6 +117,10 @@ private:
     bool failed_ = false;
     std::vector<const QWidget*> as_it_stands_;
 };
+
+// The current value of parameter row as an integer; one that cannot be read gets the
+// conversion error naming the parameter.
+std::optional<int> value_integer(AppState& state, int row);
 
 // "Min." + minimum + " / Max. " + maximum of a row.
 QString limits_hint(const ParameterTable& table, int row);

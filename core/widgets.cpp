@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <utility>
 
 // A child widget paints no background of its own unless it asks to, so captions lie on
@@ -96,6 +97,29 @@ void set_ground(QWidget* w, QColor c) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
+}
+
+namespace {
+// Some window managers (openbox) draw minimise and maximise on every window with a title,
+// whatever it asks for. Those icons are left without effect: the window keeps its
+// laid-out state, so it is never lost out of sight nor spread over the screen.
+class KeepsItsState : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        static constexpr Qt::WindowStates kOther = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && e->type() == QEvent::WindowStateChange && (w->windowState() & kOther))
+            QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~kOther); });
+        return false;
+    }
+};
+}  // namespace
+
+void make_tool_window(QWidget* w) {
+    // Only the hints given: the window system adds no icons of its own.
+    w->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    w->installEventFilter(new KeepsItsState(w));
 }
 
 void set_text_colour(QWidget* w, QColor c) {

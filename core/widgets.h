@@ -61,6 +61,10 @@ ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QS
 void set_text_colour(QWidget* w, QColor c);
 // The widget fills its background with c.
 void set_ground(QWidget* w, QColor c);
+// A small window on top of the others: a tool window with a caption and no border icons,
+// so neither a minimise, a maximise nor a close; where the window manager draws them all
+// the same, minimise and maximise change nothing.
+void make_tool_window(QWidget* w);
 
 #include <QLineEdit>
 

@@ -129,8 +129,10 @@ Tbb_frame::Tbb_frame(AppState& state, QWidget* page) : QFrame(page), state_(stat
     shape_up->setObjectName("shape_up");
     shape_up->setGeometry(0, 75, 17, 10);
     shape_up->setCursor(Qt::DragMoveCursor);
-    // The point overlaps "Up:"; the caption stays readable above it.
+    // The point overlaps "Up:"; the caption stays readable above it but lets presses
+    // through, so the point takes them on its whole area and the frame the rest.
     shape_up->stackUnder(Label1);
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label3 = text_label(this, "Label3", "Down2:", {6, 112});
     ldown2 = text_label(this, "ldown2", {}, {48, 112});
     Label4 = text_label(this, "Label4", "Down3:", {6, 128});
@@ -174,7 +176,7 @@ void Tbb_frame::write_frame_values(int d, bool report) {
     auto read = [&](int row, std::initializer_list<std::pair<ParameterByte, QLabel*>> shown) -> std::optional<int> {
         const QString value = device_value(state_, d, row);
         if (!value.isEmpty() && !integer_text::parse(value) && report)
-            state_.dialogs.error(integer_text::conversion_error(value));
+            state_.dialogs.error(integer_text::conversion_error(row, value));
         for (const auto& [which, label] : shown) show_number(label, byte_of(value, which));
         return byte_of(value, ParameterByte::Low);
     };
@@ -211,7 +213,12 @@ void Tbb_frame::change(Change item) {
 
 std::optional<int> Tbb_frame::input_number(const QString& caption, const QString& prompt, const QString& value) {
     const std::optional<QString> answer = state_.dialogs.input_text(caption, prompt, value);
-    if (!answer || answer->isEmpty()) return std::nullopt;
+    if (!answer) return std::nullopt;
+    // An empty answer is no number at all, not a refused one.
+    if (answer->isEmpty()) {
+        state_.dialogs.error(integer_text::conversion_error(*answer));
+        return std::nullopt;
+    }
     const QString digits = answer->startsWith('-') ? answer->mid(1) : *answer;
     const bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
         return c >= '0' && c <= '9';
@@ -295,7 +302,7 @@ void Tbb_frame::mousePressEvent(QMouseEvent* e) {
         if (e->button() == Qt::LeftButton) set_frame_move(at);
         return;
     }
-    const QList<QWidget*> draggable = {device_name, Label1, Label2, Label3, Label4, ldevice_number, ldown, ldown2, ldown3};
+    const QList<QWidget*> draggable = {device_name, Label2, Label3, Label4, ldevice_number, ldown, ldown2, ldown3};
     if (!under || draggable.contains(under)) set_frame_move(at);
 }
 

@@ -83,12 +83,14 @@ QStringList input_notes(int input) {
                       : QStringList{"Only with MIR700#3:15", " active (DI 7)"};
 }
 
+QPoint second_note_at(int input, QPoint at) {
+    return at + QPoint(QFontMetrics(pixel_font("Tahoma", kNotePixels)).horizontalAdvance(input_notes(input)[0]), 0);
+}
+
 void add_input_notes(PageDef& d, int input, QPoint at) {
     const QStringList notes = input_notes(input);
-    const QFontMetrics fm(pixel_font("Tahoma", kNotePixels));
     d.captions.push_back({.text = notes[0], .at = at, .pixels = kNotePixels});
-    d.captions.push_back(
-        {.text = notes[1], .at = at + QPoint(fm.horizontalAdvance(notes[0]), 0), .pixels = kNotePixels});
+    d.captions.push_back({.text = notes[1], .at = second_note_at(input, at), .pixels = kNotePixels});
 }
 
 Lines generator_busbar_lines() {

@@ -32,6 +32,9 @@ page_def::CaptionDef title(const QString& design_text, QPoint at);
 void add_input_notes(page_def::PageDef& d, int input, QPoint at);
 // The two texts of an input.
 QStringList input_notes(int input);
+// Where the second text stands when the first one stands at `at`: right after its text, so
+// that the blank the second begins with shows.
+QPoint second_note_at(int input, QPoint at);
 
 // A line of help text and the pixel size of its font.
 struct TextLine {

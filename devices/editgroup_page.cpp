@@ -3,6 +3,8 @@
 #include "core/layout_pictures.h"
 #include "devices/device_pages.h"
 
+#include <algorithm>
+
 using namespace page_def;
 using namespace device_pages;
 
@@ -52,6 +54,7 @@ void built(TablePage& page) {
 
 PageDef editgroup_page() {
     const QPoint number{912, 392};
+    const QPoint notes{1094, 328};
     FieldDef device_number = byte_box("Edit2", 161, ParameterByte::High, number, 88);
     PageDef d{
         .name = "EditGroup",
@@ -59,8 +62,13 @@ PageDef editgroup_page() {
         .traits = device_page(),
         .home_name = "Label10",
         .fields = {device_number},
-        .links = {{.name = "Label11", .caption = "Only with MIR700#3:15", .target = "TripForm", .at = {1094, 328}},
-                  {.name = "Label12", .caption = " active (DI 7)", .target = "TripForm", .at = {1206, 328}}},
+        // The second note stands where it is laid out unless the first one's text reaches
+        // there, which would cover its blank.
+        .links = {{.name = "Label11", .caption = input_notes(7)[0], .target = "TripForm", .at = notes},
+                  {.name = "Label12",
+                   .caption = input_notes(7)[1],
+                   .target = "TripForm",
+                   .at = {std::max(1206, second_note_at(7, notes).x()), notes.y()}}},
         .captions = {title("Transformer", {296, 6}),
                      {.name = "Label2",
                       .text = "Device No.",

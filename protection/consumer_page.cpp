@@ -47,8 +47,8 @@ FieldDef gated(FieldDef f) {
 // Papp = sqrt(3) x U x I / 1000, to the nearest kVA (a tie to the even one).
 void show_apparent_power(TablePage& page, FillPass& pass) {
     FieldEdit* shown = page.field("Edit1", 2);
-    const auto u = pass.integer(page.state.grid1.cell(kValue, 160));
-    const auto i = u ? pass.integer(page.state.grid1.cell(kValue, 163)) : std::nullopt;
+    const auto u = pass.integer(160, page.state.grid1.cell(kValue, 160));
+    const auto i = u ? pass.integer(163, page.state.grid1.cell(kValue, 163)) : std::nullopt;
     if (!u || !i) {
         // No other device's power stays on screen.
         shown->fill_quietly({});

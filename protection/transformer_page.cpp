@@ -90,7 +90,7 @@ QString delay_text(const QString& word_text) {
 void show_delay(TablePage& page, FillPass& pass) {
     FieldEdit* f = page.field("Edit8", 2);
     const QString& text = page.state.grid1.cell(kValue, 132);
-    if (!text.isEmpty() && !delay_of(text)) pass.integer(text);  // its conversion error
+    if (!text.isEmpty() && !delay_of(text)) pass.integer(132, text);  // its conversion error
     f->setReadOnly(!delay_of(text));
     f->fill_quietly(delay_text(text));
 }
@@ -122,7 +122,7 @@ void store_delay(TablePage& page, FieldEdit* f, const QString& text) {
             s.dialogs.message(kMaxDelayText);
         }
     }
-    const auto word = s.to_integer(s.grid1.cell(kValue, 132));
+    const auto word = value_integer(s, 132);
     if (!word) return;
     if (entry) entry->write(132);
     store_word(s, 132, (*word & ~kDelayMask) | (*delay << 8), Store::HexSet);

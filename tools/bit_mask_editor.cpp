@@ -33,7 +33,7 @@ int BitMaskEditor::bit_of_box(int number) { return number <= 8 ? 1 << (number + 
 BitMaskEditor::BitMaskEditor(App& app, const QString& form_name, WindowTraits traits, const Layout& layout)
     : Form(app, form_name, std::move(traits)) {
     setWindowTitle("Bit mask");
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    make_tool_window(this);
     setFixedSize(layout.client);
 
     // Four columns of four boxes, bits 15..12, 11..8, 7..4 and 3..0, the highest on top;

@@ -25,7 +25,7 @@ std::optional<int> hex_to_int(AppState& state, const QString& digits) { return s
 std::optional<int> read_parameter_byte(AppState& state, int n, ParameterByte which) {
     const QString& text = state.grid1.cell(kValue, n);
     const auto b = byte_of(text, which);
-    if (!b) state.dialogs.error(integer_text::conversion_error(text));
+    if (!b) state.dialogs.error(integer_text::conversion_error(n, text));
     return b;
 }
 
@@ -33,7 +33,7 @@ bool write_parameter_byte(AppState& state, int n, ParameterByte which, int byte)
     const QString text = state.grid1.cell(kValue, n);
     const auto word = with_byte(text, which, byte);
     if (!word) {
-        state.dialogs.error(integer_text::conversion_error(text));
+        state.dialogs.error(integer_text::conversion_error(n, text));
         return false;
     }
     state.store_parameter_value(*word, n, true);

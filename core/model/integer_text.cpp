@@ -76,4 +76,8 @@ QString conversion_error(const QString& text) {
     return "'" + text + "' is not a valid integer value";
 }
 
+QString about_parameter(int n, const QString& message) { return "Parameter " + QString::number(n) + ": " + message; }
+
+QString conversion_error(int n, const QString& text) { return about_parameter(n, conversion_error(text)); }
+
 }  // namespace integer_text

@@ -20,5 +20,11 @@ QString word_text(int value);
 
 // The message shown when a text that must be an integer is not one.
 QString conversion_error(const QString& text);
+// A message about the value of parameter n that names it, so that the user knows where
+// to look: "Parameter 161: " + message.
+QString about_parameter(int n, const QString& message);
+// The conversion error of parameter n's value: "Parameter 161: '$05Z' is not a valid
+// integer value". Text typed into a box that names no parameter gets the plain one.
+QString conversion_error(int n, const QString& text);
 
 }  // namespace integer_text

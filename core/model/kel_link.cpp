@@ -2,6 +2,7 @@
 
 #include "core/model/access_code.h"
 #include "core/model/app_state.h"
+#include "core/model/integer_text.h"
 #include "core/model/parameter_file.h"
 #include "core/model/serial_frames.h"
 #include "core/model/tracker.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int kTickMs = 50;           // the download's and the upload's timers
 constexpr int kReadRetries = 20;      // ticks without a usable reply before a read error
 constexpr int kReadErrorsToStop = 3;  // read errors in a row that end the download
-constexpr int kReadsPerBlock = 6;     // reads of one block that may disagree before it ends
 constexpr int kWriteRetryTicks = 3;   // ticks without an acknowledgement before a resend
 constexpr int kWriteResends = 40;     // resends before the upload gives up
 constexpr int kConnectTicks = 50;     // ticks of the connect timer that wait for "OC"
@@ -193,6 +193,7 @@ void KelLink::on_ready_read() {
     if (bytes.isEmpty()) return;
     last_rx_ms_ = now();
     if (link().rx_hex_buffer.isEmpty()) first_rx_ms_ = last_rx_ms_;
+    if (step_ != Step::Idle && exchange_rx_ms_ < 0 && sends_ == 1) exchange_rx_ms_ = last_rx_ms_;
     qCDebug(lcWire).noquote() << "received" << printable(bytes);
     append_received(link(), bytes);
 }
@@ -214,18 +215,9 @@ void KelLink::set_open_enabled(bool enabled) {
     emit open_enabled_changed(enabled);
 }
 
-void KelLink::set_transfer(Transfer t) {
-    transfer_ = t;
-    link().transfer_running = t != Transfer::None;
-    ++transfer_id_;
-}
-
-void KelLink::pause_for_box(QTimer& timer, const std::function<void()>& show) {
-    const bool active = timer.isActive();
-    timer.stop();
-    const quint64 id = transfer_id_;
-    show();
-    if (active && id == transfer_id_ && transfer_ != Transfer::None) timer.start();
+void KelLink::set_step(Step step) {
+    step_ = step;
+    link().transfer_running = step != Step::Idle;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,9 +278,8 @@ void KelLink::open_or_close() {
     }
     // A new line: nothing is known of it yet.
     lost_ = false;
-    answer_ms_ = 0;
-    fastest_ms_ = -1;
-    echo_ms_ = kEchoStartMs;
+    answer_count_ = 0;
+    echo_count_ = 0;
     careful_ = false;
     L.online_mode = true;
     set_panel(LinkPanel::Opening);
@@ -307,7 +298,7 @@ void KelLink::disconnect_link() { close_and_reset(); }
 // show OFFLINE again, so no later command acts on a port that is no longer open.
 void KelLink::close_and_reset() {
     LinkState& L = link();
-    const bool was_uploading = transfer_ == Transfer::Upload;
+    const bool was_uploading = uploading();
     // Whatever ends the link, a controller that an upload stopped is started again first.
     bool started = true;
     if (L.device_stopped && port_.isOpen()) started = send_run();
@@ -319,12 +310,11 @@ void KelLink::close_and_reset() {
     set_panel(LinkPanel::Closed);
     L.device_connected = false;
     L.online_mode = false;
-    set_transfer(Transfer::None);
+    set_step(Step::Idle);
     L.last_write_frame.clear();
     L.last_read_frame.clear();
     clear_received(L);
     L.transfer_offset = 0;
-    phase_ = Phase::Idle;
     sends_ = answers_ = 0;
     connect_download_ = connect_download_done_ = take_over_wanted_ = false;
     if (was_uploading) restore_upload_commands();
@@ -340,14 +330,14 @@ void KelLink::port_lost() {
     if (lost_) return;
     lost_ = true;
     LinkState& L = link();
-    const Transfer was = transfer_;
-    const QString upload_state = was == Transfer::Upload ? upload_progress_text() : QString();
+    const bool was_downloading = downloading(), was_uploading = uploading();
+    const QString upload_state = was_uploading ? upload_progress_text() : QString();
     const QString port = L.port_name + " (" + device_text() + ")";
     port_.close();  // nothing more can go out
     close_and_reset();
     QString text = "The port " + port + " is gone: the connection to the KEL has ended.";
-    if (was == Transfer::Download) text += "\nThe download stopped; nothing was taken over.";
-    if (was == Transfer::Upload)
+    if (was_downloading) text += "\nThe download stopped; nothing was taken over.";
+    if (was_uploading)
         text += "\nThe upload stopped. " + upload_state +
                 " The KEL may still be stopped: connect it again, and it is started.";
     dialogs().information(text);
@@ -398,7 +388,7 @@ void KelLink::answered() {
     if (lost_) return;
     if (!L.transfer_running && !start_download("Error#1 while writing to PLC")) return;
 
-    connect_download_ = transfer_ == Transfer::Download;
+    connect_download_ = downloading();
     connect_download_done_ = false;
     take_over_wanted_ = false;
     const quint64 session = session_;
@@ -412,50 +402,77 @@ void KelLink::answered() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Pairing answers with frames
+// The pace of the line
 
-// A resend waits for twice the slowest answer seen, at least one tick (a fast line
+int KelLink::answer_ms() const {
+    int slowest = 0;
+    for (int i = 0; i < std::min(answer_count_, kRecent); ++i) slowest = std::max(slowest, answer_times_[i]);
+    return slowest;
+}
+
+// A resend waits for twice the slowest recent answer, at least one tick (a fast line
 // resends at every tick, as the controller expects).
 int KelLink::resend_ticks() const {
-    return std::max(1, int(std::ceil((2.0 * answer_ms_ + 10) / kTickMs)));
+    return std::max(1, int(std::ceil((2.0 * answer_ms() + 10) / kTickMs)));
 }
 
 int KelLink::read_error_ticks() const { return std::max(kReadRetries, 2 * resend_ticks() + 1); }
 
 // How long an answer to a frame already sent can still come.
-int KelLink::late_ms() const { return 2 * answer_ms_ + 2 * kTickMs; }
+int KelLink::late_ms() const { return 2 * answer_ms() + 2 * kTickMs; }
 
-void KelLink::note_answer_time(qint64 ms) {
-    const int t = int(std::clamp<qint64>(ms, 0, kLongestAnswerMs));
-    answer_ms_ = std::max(answer_ms_, t);
-    fastest_ms_ = fastest_ms_ < 0 ? t : std::min(fastest_ms_, t);
+// The quiet time after an answer before the line counts as settled: longer than the
+// doubled answers of late have been seen to follow.
+int KelLink::echo_ms() const {
+    int longest = 0;
+    for (int i = 0; i < std::min(echo_count_, kRecent); ++i) longest = std::max(longest, echo_gaps_[i]);
+    return std::clamp(longest * 3 / 2 + kTickMs, kEchoStartMs, kLongestEchoMs);
 }
 
-// On a line that answers no sooner than some time, bytes that come well before it after
-// a frame are an answer to an earlier one. A fast line gets no such test: there a late
-// answer comes together with the one asked for.
+void KelLink::note_answer_time(qint64 ms) {
+    answer_times_[answer_count_++ % kRecent] = int(std::clamp<qint64>(ms, 0, kLongestAnswerMs));
+}
+
+void KelLink::note_echo_gap(qint64 ms) {
+    echo_gaps_[echo_count_++ % kRecent] = int(std::clamp<qint64>(ms, 0, kLongestEchoMs));
+}
+
+// An exchange tells how soon the line answers only when its first bytes came to a frame
+// that went once: after a resend nobody can say which send they answer. Bytes that came
+// sooner (an earlier answer's copy) only make the estimate smaller for a while, which
+// costs a resend, never a wrong block.
+void KelLink::note_exchange_time() {
+    if (exchange_rx_ms_ >= 0) note_answer_time(exchange_rx_ms_ - first_send_ms_);
+    exchange_rx_ms_ = -1;
+}
+
+// On a line that answers no sooner than some time, an acknowledgement that comes well
+// before it after a block is an answer to an earlier one. A fast line gets no such test.
 bool KelLink::early(qint64 ms) const {
-    return fastest_ms_ >= kTickMs && ms < fastest_ms_ - std::max(20, fastest_ms_ / 4);
+    const int n = std::min(answer_count_, kRecent);
+    if (n == 0) return false;
+    int fastest = kLongestAnswerMs;
+    for (int i = 0; i < n; ++i) fastest = std::min(fastest, answer_times_[i]);
+    return fastest >= kTickMs && ms < fastest - std::max(20, fastest / 4);
 }
 
 // Nothing has come for the echo time, and every frame sent is answered or can no longer
 // be (the callers wait for an answer that is half way).
 bool KelLink::settled() const {
     const qint64 t = now();
-    if (t - last_rx_ms_ < echo_ms_) return false;
+    if (t - last_rx_ms_ < echo_ms()) return false;
     return answers_ >= sends_ || t - last_send_ms_ >= late_ms();
 }
 
 void KelLink::begin_exchange() {
-    phase_ = Phase::Awaiting;
     sends_ = 1;
     answers_ = 0;
     ticks_since_send_ = 0;
     settle_ticks_ = 0;
     suspicious_ = false;
     sent_settled_ = careful_;
+    exchange_rx_ms_ = -1;
     first_send_ms_ = last_send_ms_ = now();
-    link().retry_count = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -468,26 +485,22 @@ bool KelLink::start_download(const QString& send_failure) {
         emit upload_enabled_changed(true);
         return false;
     }
-    set_transfer(Transfer::Download);
-    careful_ = false;  // each transfer starts on the normal path; what was measured stays
+    set_step(Step::Reading);
     L.transfer_address = L.start_address;
     L.transfer_offset = 0;
+    L.retry_count = 0;
     rows_read_.fill(false);
     for (int r = 0; r < kTableRows; ++r) loaded_before_[r] = state_.grid1.cell(kLoaded, r);
+    taken_ = QVector<QVector<quint16>>((L.transfer_count + kBlockWords - 1) / kBlockWords);
     candidate_.reset();
-    reads_ = 0;
-    discard_ = false;
     read_errors_ = 0;
-    committed_blocks_ = 0;
-    got_.clear();
     clear_received(L);
     L.last_read_frame = read_request(L.start_address);
     begin_exchange();
     if (!send(L.last_read_frame)) {
         if (lost_) return false;
         // Nothing runs that could resend it: the download ends here, the program stays usable.
-        set_transfer(Transfer::None);
-        phase_ = Phase::Idle;
+        set_step(Step::Idle);
         emit upload_enabled_changed(true);
         dialogs().information(send_failure);
         return false;
@@ -518,7 +531,6 @@ void KelLink::update() {
 // One request for the block at transfer_offset, into an empty buffer.
 void KelLink::start_read() {
     LinkState& L = link();
-    got_.clear();
     clear_received(L);
     L.last_read_frame = read_request(L.transfer_address);
     begin_exchange();
@@ -535,128 +547,88 @@ void KelLink::download_tick() {
         refresh();
         return;
     }
-    if (transfer_ != Transfer::Download || phase_ == Phase::Idle) {
+    if (step_ != Step::Reading) {
         download_timer.stop();
         return;
     }
+    // A project-wide command shows a box while the table holds another device than the
+    // one shown: what is read goes into the shown device's rows, so the download waits,
+    // its request and what came back kept, until that device is back.
+    if (state_.project_mode && state_.grid_device != state_.chosen_device) return;
     ++ticks_since_send_;
     const ReceivedReplies rx = scan_read_replies(L.rx_hex_buffer);
-    if (phase_ == Phase::Settling) {
-        read_settle_tick(rx);
-        return;
-    }
-    if (!rx.replies.isEmpty()) {
-        read_arrived(rx);
-        return;
-    }
-    if (L.rx_hex_length < kReplyHexLength)
-        read_retry("Error#4 while writing to PLC", "Error#2 while reading from KEL");
-    else
-        read_retry("Error#3 while writing to PLC", "Error#1 while reading from KEL");
-}
-
-void KelLink::read_arrived(const ReceivedReplies& rx) {
-    LinkState& L = link();
-    read_errors_ = 0;
-    L.retry_count = 0;
-    const bool in_time = !early(first_rx_ms_ - first_send_ms_);
-    const bool alone = rx.replies.size() == 1 && !rx.surplus && !rx.partial && in_time;
-    const bool clean = alone && sends_ == 1;
-    // The first answer after the first request: how long this controller takes (with
-    // resends, at most that long, which only makes the link wait longer).
-    if (answers_ == 0) read_answer_ms_ = first_rx_ms_ - first_send_ms_;
-    if (answers_ == 0 && in_time && !rx.lead) note_answer_time(read_answer_ms_);
-    last_answer_ms_ = last_rx_ms_;
-    got_ += rx.replies;
-    answers_ += int(rx.replies.size());
-    clear_received(L);
-    if (clean && !careful_) {
-        commit_read(got_.first());
-        return;
-    }
-    if (!clean) {
-        suspicious_ = true;
-        if (!careful_) {
-            careful_ = true;
-            // An answer of the block before may have come just as this one was asked for,
-            // and taken its place: that block is read again too.
-            if (!alone && committed_blocks_ > 0) {
-                --committed_blocks_;
-                L.transfer_offset -= kBlockWords;
-                L.transfer_address -= kBlockAddresses;
-                discard_ = true;
-                // Until it is read again it holds what it held before.
-                for (int i = 1; i <= kBlockWords; ++i) {
-                    const int row = L.transfer_offset + i;
-                    if (row > kLastRow) break;
-                    state_.grid1.set_cell(kLoaded, row, loaded_before_[row]);
-                    rows_read_[row] = false;
-                }
-            }
-        } else if (rx.lead && sent_settled_) {
-            // Something came after the line had settled: it settles longer from now on.
-            echo_ms_ = std::min(2 * echo_ms_, kLongestEchoMs);
+    const bool waited = ticks_since_send_ >= resend_ticks();
+    const QString read_error_text = L.rx_hex_length < kReplyHexLength ? "Error#2 while reading from KEL"
+                                                                      : "Error#1 while reading from KEL";
+    // A reply still on its way is waited for, up to the time of a resend.
+    if (!rx.replies.isEmpty() && (!rx.partial || waited)) {
+        note_exchange_time();
+        if (const auto words = pair_read(rx)) {
+            commit_read(*words);
+            return;
         }
-    }
-    phase_ = Phase::Settling;
-    settle_ticks_ = 0;
-    refresh();
-}
-
-void KelLink::read_settle_tick(const ReceivedReplies& rx) {
-    LinkState& L = link();
-    if (!rx.replies.isEmpty()) {
-        // More answers than the block was asked for: a doubled or a late one.
-        const int gap = int(last_rx_ms_ - last_answer_ms_);
-        echo_ms_ = std::clamp(gap * 3 / 2 + kTickMs, echo_ms_, kLongestEchoMs);
-        last_answer_ms_ = last_rx_ms_;
-        got_ += rx.replies;
-        answers_ += int(rx.replies.size());
-        suspicious_ = true;
-        clear_received(L);
-    } else if (!rx.partial && !L.rx_hex_buffer.isEmpty()) {
-        suspicious_ = true;  // noise
-        clear_received(L);
-    }
-    if (++settle_ticks_ >= read_error_ticks() + (late_ms() + echo_ms_) / kTickMs) {
-        // The line does not go quiet.
-        read_error(L.rx_hex_length < kReplyHexLength ? "Error#2 while reading from KEL"
-                                                     : "Error#1 while reading from KEL");
+        // In doubt: the block is asked for again at once.
+        if (!unusable_tick(read_error_text)) start_read();
         return;
     }
-    if (rx.partial || !settled()) return;
-    judge_read();
+    if (unusable_tick(read_error_text)) return;
+    if (waited)
+        resend_read(L.rx_hex_length < kReplyHexLength ? "Error#4 while writing to PLC" : "Error#3 while writing to PLC");
+    else
+        refresh();
 }
 
-void KelLink::judge_read() {
-    if (discard_) {
-        discard_ = false;
+// The pairing rule of the link (see its header): the words taken for the block asked for,
+// or none, and the block is asked for again. A late copy of an earlier answer always
+// equals the reply taken for its own block; answers to this block's own requests, however
+// many, hold its words.
+std::optional<QVector<quint16>> KelLink::pair_read(const ReceivedReplies& rx) {
+    QVector<QVector<quint16>> seen;
+    for (const QVector<quint16>& r : rx.replies)
+        if (!seen.contains(r)) seen.append(r);
+    // Taken at once: bytes besides whole replies would leave it open whether a reply that
+    // lost a byte read on into what followed it.
+    if (!rx.surplus) {
+        QVector<QVector<quint16>> fresh;
+        for (const QVector<quint16>& r : seen)
+            if (!taken_for_another_block(r)) fresh.append(r);
+        if (fresh.size() == 1) return fresh.first();
+    }
+    // Else only what two reads of the block in a row answered alone.
+    if (seen.size() == 1) {
+        if (candidate_ && *candidate_ == seen.first()) return seen.first();
+        candidate_ = seen.first();
+    } else {
         candidate_.reset();
-        reads_ = 0;
-        start_read();
+    }
+    return std::nullopt;
+}
+
+bool KelLink::taken_for_another_block(const QVector<quint16>& words) const {
+    const int block = state_.link.transfer_offset / kBlockWords;
+    for (int b = 0; b < int(taken_.size()); ++b)
+        if (b != block && taken_[b] == words) return true;
+    return false;
+}
+
+// A tick of the block without a usable reply; true when it ended in a read error.
+bool KelLink::unusable_tick(const QString& read_error_text) {
+    if (++link().retry_count < read_error_ticks()) return false;
+    read_error(read_error_text);
+    return true;
+}
+
+void KelLink::resend_read(const QString& resend_failure) {
+    LinkState& L = link();
+    ++sends_;
+    ticks_since_send_ = 0;
+    last_send_ms_ = now();
+    clear_received(L);
+    if (!send(L.last_read_frame)) {
+        if (!lost_) end_download(resend_failure);
         return;
     }
-    if (!suspicious_ && sends_ == 1 && got_.size() == 1) {
-        note_answer_time(read_answer_ms_);
-        commit_read(got_.first());
-        return;
-    }
-    std::optional<QVector<quint16>> result;
-    if (!got_.isEmpty() && std::all_of(got_.begin(), got_.end(), [&](const auto& g) { return g == got_.first(); }))
-        result = got_.first();
-    if (result && candidate_ && *candidate_ == *result) {
-        // Two reads agree: so soon does this line answer now.
-        if (sends_ == 1) note_answer_time(read_answer_ms_);
-        commit_read(*result);
-        return;
-    }
-    if (result) candidate_ = result;
-    if (++reads_ >= kReadsPerBlock) {
-        end_download("The answers of the KEL for " + block_text(link().transfer_offset) + " did not agree in " +
-                     QString::number(reads_) + " reads.\nThe download has stopped; nothing was taken over.");
-        return;
-    }
-    start_read();
+    refresh();
 }
 
 QString KelLink::block_text(int offset) const {
@@ -666,72 +638,47 @@ QString KelLink::block_text(int offset) const {
 void KelLink::commit_read(const QVector<quint16>& words) {
     LinkState& L = link();
     for (int row : store_read_words(state_, L.transfer_offset, words)) rows_read_[row] = true;
+    taken_[L.transfer_offset / kBlockWords] = words;
     candidate_.reset();
-    reads_ = 0;
-    ++committed_blocks_;
+    read_errors_ = 0;
+    L.retry_count = 0;
     L.transfer_address += kBlockAddresses;
     L.transfer_offset += kBlockWords;
     if (L.transfer_offset >= L.transfer_count) {
-        phase_ = Phase::Idle;
         finish_download();
         return;
     }
     start_read();
 }
 
-void KelLink::read_retry(const QString& resend_failure, const QString& read_error_text) {
-    LinkState& L = link();
-    if (++L.retry_count >= read_error_ticks()) {
-        read_error(read_error_text);
-        return;
-    }
-    if (ticks_since_send_ >= resend_ticks()) {
-        ++sends_;
-        ticks_since_send_ = 0;
-        last_send_ms_ = now();
-        clear_received(L);
-        if (!send(L.last_read_frame)) {
-            if (!lost_) end_download(resend_failure);
-            return;
-        }
-    }
-    refresh();
-}
-
-// A read error is counted, not shown: the next tick asks again. Only three in a row,
+// A read error is counted, not shown: the block is asked for again. Only three in a row,
 // with no usable reply between them, end the download, with one message.
 void KelLink::read_error(const QString& message) {
     LinkState& L = link();
     emit upload_enabled_changed(true);
-    clear_received(L);
     L.retry_count = 0;
-    last_read_error_ = message;
     if (++read_errors_ >= kReadErrorsToStop) {
         end_download(message + "\nThe KEL gave no usable answer to " + block_text(L.transfer_offset) +
                      ". The download has stopped after " + plural(L.transfer_offset, "parameter", "parameters") +
                      "; nothing was taken over.");
         return;
     }
-    // Whatever it still sends is of no read that is now asked for.
-    careful_ = true;
-    phase_ = Phase::Awaiting;
-    suspicious_ = true;
-    ticks_since_send_ = resend_ticks();
+    candidate_.reset();
+    start_read();
 }
 
 // The download ends without its last block: the take-over the user may have wanted is
 // dropped, and the program stays usable.
 void KelLink::end_download(const QString& message) {
     download_timer.stop();
-    phase_ = Phase::Idle;
     connect_download_ = take_over_wanted_ = false;
-    set_transfer(Transfer::None);
+    set_step(Step::Idle);
     emit upload_enabled_changed(true);
     dialogs().information(message);
 }
 
 void KelLink::finish_download() {
-    set_transfer(Transfer::None);
+    set_step(Step::Idle);
     download_timer.stop();
     if (connect_download_) {
         connect_download_ = false;
@@ -796,12 +743,14 @@ void KelLink::upload() {
         return;
     }
     L.device_stopped = true;
-    set_transfer(Transfer::Upload);
+    set_step(Step::Writing);
     careful_ = false;
     L.retry_count = 0;
     L.resend_count = 0;
     L.transfer_offset = 0;
     acked_through_ = 0;
+    written_through_ = 0;
+    clean_in_a_row_ = 0;
     if (!send_write(L.start_address, 0)) {
         if (!lost_) abort_upload("Error#8 while writing to PLC");
         return;
@@ -814,17 +763,23 @@ bool KelLink::upload_may_start() {
     const ParameterTable& t = state_.grid1;
     const int last = std::min(state_.row_count - 1, kLastRow);
 
+    // A text that is no number ends the upload with a box that names its parameter.
+    auto integer = [&](int r, const QString& text) {
+        const auto v = integer_text::parse(text);
+        if (!v) dialogs().error(integer_text::conversion_error(r, text));
+        return v;
+    };
     // Every violation, in one box.
     QStringList violations;
     for (int r = 1; r <= last; ++r) {
         const QString& value = t.cell(kValue, r);
         const QString& minimum = t.cell(kMinimum, r);
         if (value.isEmpty() || minimum.isEmpty()) continue;
-        const auto v = state_.to_integer(value);
+        const auto v = integer(r, value);
         if (!v) return false;
-        const auto hi = state_.to_integer(t.cell(kMaximum, r));
+        const auto hi = integer(r, t.cell(kMaximum, r));
         if (!hi) return false;
-        const auto lo = state_.to_integer(minimum);
+        const auto lo = integer(r, minimum);
         if (!lo) return false;
         if (*hi < *v || *v < *lo)
             violations << "Parameter " + QString::number(r) + " " + t.cell(kDescription, r) + " outside from the limits.";
@@ -854,7 +809,7 @@ bool KelLink::upload_may_start() {
     }
     L.upload_value_array.fill(0);
     for (int r = 1; r <= last; ++r) {
-        const auto v = state_.to_integer(t.cell(kValue, r));
+        const auto v = integer(r, t.cell(kValue, r));
         if (!v) return false;
         L.upload_value_array[r] = *v;
     }
@@ -896,19 +851,22 @@ bool KelLink::send_write(int address, int offset) {
     write_offset_ = offset;
     L.last_write_frame = write_frame(address, offset);
     begin_exchange();
+    L.retry_count = 0;
     rewrite_ = false;
-    return send(L.last_write_frame);
+    if (!send(L.last_write_frame)) return false;
+    written_through_ = std::max(written_through_, offset + kBlockWords);
+    return true;
 }
 
 void KelLink::upload_tick() {
     LinkState& L = link();
-    if (!L.device_connected || !L.port_chosen || transfer_ != Transfer::Upload || phase_ == Phase::Idle) {
+    if (!L.device_connected || !L.port_chosen || !uploading()) {
         upload_timer.stop();
         return;
     }
     ++ticks_since_send_;
     const int acks = int(L.rx_hex_buffer.count(kWriteAnswer));
-    if (phase_ == Phase::Settling) {
+    if (step_ == Step::Settling) {
         write_settle_tick(acks);
         return;
     }
@@ -923,52 +881,57 @@ void KelLink::upload_tick() {
     unanswered_write_tick("The PLC can not understand <PutParameter> #1");
 }
 
+// The upload's pairing: an acknowledgement is taken for the block written when it came
+// alone and in time to the block's only frame; anything else (a resend, bytes besides it,
+// more than one) makes the rest of the upload careful, and the block is taken once the
+// line has settled. One that comes sooner than this line answers belongs to an earlier
+// frame: the block may be lost, so it is written again.
 void KelLink::ack_arrived(int acks) {
     LinkState& L = link();
     const bool in_time = !early(first_rx_ms_ - first_send_ms_);
     const bool lead = !L.rx_hex_buffer.startsWith(kWriteAnswer);
-    const bool alone = acks == 1 && L.rx_hex_buffer == kWriteAnswer && in_time;
-    const bool clean = alone && sends_ == 1;
-    if (answers_ == 0 && in_time && !lead) note_answer_time(first_rx_ms_ - first_send_ms_);
+    const bool clean = acks == 1 && L.rx_hex_buffer == kWriteAnswer && in_time && sends_ == 1;
+    if (answers_ == 0 && in_time && !lead) note_exchange_time();
+    const qint64 answer_before_ms = last_answer_ms_;
     last_answer_ms_ = last_rx_ms_;
     answers_ += acks;
     clear_received(L);
+    if (!in_time) rewrite_ = true;
     if (clean && !careful_) {
         write_acked();
         return;
     }
     if (!clean) {
         suspicious_ = true;
-        if (!careful_) {
-            careful_ = true;
-            // More acknowledgements than frames, into a line that was not settled: one
-            // of them may belong to the block before, so this block goes once more.
-            rewrite_ = acks > sends_ || !in_time;
-        } else if (lead && sent_settled_) {
-            echo_ms_ = std::min(2 * echo_ms_, kLongestEchoMs);
-        }
+        clean_in_a_row_ = 0;
+        // Something came after the line had settled: so long after an answer can a
+        // doubled one still come.
+        if (careful_ && lead && sent_settled_) note_echo_gap(first_rx_ms_ - answer_before_ms);
+        careful_ = true;
     }
-    phase_ = Phase::Settling;
+    set_step(Step::Settling);
     settle_ticks_ = 0;
 }
 
 void KelLink::write_settle_tick(int acks) {
     LinkState& L = link();
     if (acks > 0) {
-        const int gap = int(last_rx_ms_ - last_answer_ms_);
-        echo_ms_ = std::clamp(gap * 3 / 2 + kTickMs, echo_ms_, kLongestEchoMs);
+        note_echo_gap(last_rx_ms_ - last_answer_ms_);
         last_answer_ms_ = last_rx_ms_;
         answers_ += acks;
-        if (!sent_settled_ && answers_ > sends_) rewrite_ = true;
+        // More answers than frames: a line that doubles them stays careful.
+        if (answers_ > sends_) suspicious_ = true;
         clear_received(L);
     } else if (L.rx_hex_length >= 2 * 2) {
         clear_received(L);  // noise after the acknowledgement
     }
     if (!settled()) {
-        if (++settle_ticks_ >= read_error_ticks() + (late_ms() + echo_ms_) / kTickMs) rewrite_ = true;
+        if (++settle_ticks_ >= read_error_ticks() + (late_ms() + echo_ms()) / kTickMs) rewrite_ = true;
         else return;
     }
     if (!rewrite_) {
+        // A line that has answered cleanly for a while is taken at its word again.
+        if (!suspicious_ && ++clean_in_a_row_ >= kRecent) careful_ = false;
         write_acked();
         return;
     }
@@ -982,6 +945,8 @@ void KelLink::write_settle_tick(int acks) {
     const QByteArray frame = L.last_write_frame;
     clear_received(L);
     begin_exchange();
+    L.retry_count = 0;
+    set_step(Step::Writing);
     write_offset_ = offset;
     rewrite_ = false;
     if (!send(frame)) {
@@ -1016,7 +981,7 @@ void KelLink::write_acked() {
 
 void KelLink::next_write_step() {
     LinkState& L = link();
-    phase_ = Phase::Idle;
+    set_step(Step::Writing);
     if (L.transfer_offset >= L.transfer_count) {
         finish_upload();
         return;
@@ -1042,7 +1007,7 @@ void KelLink::finish_upload() {
     const bool connected = L.device_connected;
     const bool started = connected && send_run();
     if (lost_) return;
-    set_transfer(Transfer::None);
+    set_step(Step::Idle);
     const bool ended = send(command(SerialCommand::EndOfUpload));
     if (lost_) return;
     if (!connected)
@@ -1052,26 +1017,34 @@ void KelLink::finish_upload() {
     if (!ended) dialogs().information("Error#6 while writing to PLC");
 }
 
-// How far the controller got, for the messages of an upload that did not end.
+// What the controller may hold now, for the messages of an upload that did not end. A
+// block can be stored although its acknowledgement never came, so every block written
+// and not acknowledged may hold new values too.
 QString KelLink::upload_progress_text() const {
-    const int total = (state_.link.transfer_count + kBlockWords - 1) / kBlockWords;
-    const int blocks = std::min(acked_through_, state_.link.transfer_count) / kBlockWords;
-    if (blocks == 0) return "The KEL acknowledged none of the " + QString::number(total) + " blocks.";
-    return "The KEL acknowledged " + QString::number(blocks) + " of " + QString::number(total) +
-           " blocks (parameters 1 to " + QString::number(blocks * kBlockWords) +
-           "): it now holds these new values and its old ones for the rest.";
+    const int count = state_.link.transfer_count;
+    const int total = (count + kBlockWords - 1) / kBlockWords;
+    const int acked = std::min(acked_through_, count);
+    const int written = std::min(written_through_, count);
+    const int blocks = acked / kBlockWords;
+    QString text = blocks == 0 ? "The KEL acknowledged none of the " + QString::number(total) + " blocks"
+                               : "The KEL acknowledged " + QString::number(blocks) + " of " + QString::number(total) +
+                                     " blocks (parameters 1 to " + QString::number(acked) + ") and holds their new values";
+    if (written > acked) {
+        text += QString(blocks == 0 ? ", but" : ";") + " it may have taken parameters " + QString::number(acked + 1) +
+                " to " + QString::number(written) + " without acknowledging them and now hold their new values";
+    }
+    return text + (written > 0 ? "; the other parameters keep their old values." : "; it keeps its old values.");
 }
 
 // Every abort after "sp" starts the controller again before it tells the user.
 void KelLink::abort_upload(const QString& message) {
     upload_timer.stop();
-    phase_ = Phase::Idle;
     const QString progress = upload_progress_text();
-    set_transfer(Transfer::None);
+    set_step(Step::Idle);
     const bool started = send_run();
     if (lost_) return;
     restore_upload_commands();
-    dialogs().information(message + "\n" + progress);
+    dialogs().information(message + "\n" + progress + "\nUpload again, or read what the KEL holds with \"Update\".");
     if (!started) dialogs().information("Error comport1-write");
 }
 

@@ -8,7 +8,6 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <array>
-#include <functional>
 #include <optional>
 
 // Every frame sent to and received from the controller, at debug level; off unless
@@ -32,9 +31,19 @@ enum class UploadLook { YellowOnBlack, BlackOnAqua, BlackOnLime };
 // parameter into column 1 (download, and the diary's "Update") and write every current
 // value to the controller (upload). It owns no window; the windows follow its signals.
 //
+// The controller's answers name no request, so everything rests on one rule for pairing a
+// read reply with the block asked for (pair_read): a reply is taken for the block at once
+// when the block's answer holds nothing but whole replies and it is the only one among
+// them that differs from every reply taken for another block of this download; otherwise
+// only when two reads of the block in a row answered with it alone. A late copy of an
+// earlier answer always equals the reply taken for its own block, so it is never taken at
+// once for another block, however late it comes; two blocks that really are equal cost
+// one read more. A write acknowledgement ("O1") carries nothing to go by: it is taken at
+// once when it comes alone and in time to the block's only frame, else once the line has
+// settled (ack_arrived; the README says what that cannot tell).
+//
 // All of it runs on the one user-interface thread. A timer handler that shows a box stops
-// its timer first and starts it again afterwards only when the link is still in the
-// transfer it paused, so boxes never pile up and no handler runs inside itself.
+// its timer first, so boxes never pile up and no handler runs inside itself.
 class KelLink : public QObject {
     Q_OBJECT
 public:
@@ -57,17 +66,17 @@ public:
     bool port_open() const { return port_.isOpen(); }
     LinkPanel panel() const { return panel_; }
     bool open_enabled() const { return open_enabled_; }
-    bool uploading() const { return transfer_ == Transfer::Upload; }
-    bool downloading() const { return transfer_ == Transfer::Download; }
+    bool uploading() const { return step_ == Step::Writing || step_ == Step::Settling; }
+    bool downloading() const { return step_ == Step::Reading; }
 
     // The device a port name of the chooser stands for: the key of that name in the
     // [ports] group of the installation's tarvelo.ini (an absolute path to a character
     // device under /dev), else the name itself. Empty when the mapping is refused.
     QString device_for(const QString& port_name) const;
 
-    // What the link has learnt of this line since the port was opened: the slowest
-    // answer measured, and whether a fault has made it careful.
-    int answer_ms() const { return answer_ms_; }
+    // What the link has learnt of this line: the slowest of its recent answers, and
+    // whether a fault has made the running (or the last) upload careful.
+    int answer_ms() const;
     bool careful() const { return careful_; }
 
     QTimer connect_timer;        // 40 ms: waits for the answer to "CN"
@@ -95,7 +104,9 @@ signals:
     void pages_refresh_requested();
 
 private:
-    enum class Transfer { None, Download, Upload };
+    // Where the link stands: no transfer, a read request out, a write block out, or a
+    // write block whose acknowledgement is in doubt until the line has settled.
+    enum class Step { Idle, Reading, Writing, Settling };
 
     Dialogs& dialogs();
     LinkState& link();
@@ -105,10 +116,9 @@ private:
     bool send_run();
     void set_panel(LinkPanel panel);
     void set_open_enabled(bool enabled);
-    void set_transfer(Transfer t);
+    void set_step(Step step);
     void close_and_reset();
     void port_lost();
-    void pause_for_box(QTimer& timer, const std::function<void()>& show);
     qint64 now() const { return clock_.elapsed(); }
 
     void on_ready_read();
@@ -117,11 +127,14 @@ private:
     void connect_tick();
     void answered();
 
-    // Pairing answers with the frames that asked for them (see Exchange below).
+    // The pace of the line, from its recent answers.
     int resend_ticks() const;
     int read_error_ticks() const;
     int late_ms() const;
+    int echo_ms() const;
     void note_answer_time(qint64 ms);
+    void note_echo_gap(qint64 ms);
+    void note_exchange_time();
     bool early(qint64 ms) const;
     bool settled() const;
     void begin_exchange();
@@ -129,11 +142,11 @@ private:
     bool start_download(const QString& send_failure);
     void download_tick();
     void start_read();
-    void read_arrived(const serial_frames::ReceivedReplies& rx);
-    void read_settle_tick(const serial_frames::ReceivedReplies& rx);
-    void judge_read();
+    std::optional<QVector<quint16>> pair_read(const serial_frames::ReceivedReplies& rx);
+    bool taken_for_another_block(const QVector<quint16>& words) const;
+    bool unusable_tick(const QString& read_error);
     void commit_read(const QVector<quint16>& words);
-    void read_retry(const QString& resend_failure, const QString& read_error);
+    void resend_read(const QString& resend_failure);
     void read_error(const QString& message);
     void end_download(const QString& message);
     void finish_download();
@@ -160,11 +173,8 @@ private:
     QElapsedTimer clock_;
     LinkPanel panel_ = LinkPanel::Closed;
     bool open_enabled_ = true;
-    Transfer transfer_ = Transfer::None;
+    Step step_ = Step::Idle;
 
-    // Changes at every start and end of a transfer and at every close: a handler that
-    // comes back from a box carries on only when it is still the same.
-    quint64 transfer_id_ = 0;
     quint64 session_ = 0;  // changes at every close of the port
     bool lost_ = false;    // the port went away in this session
     QString device_path_;  // the device the port was opened on
@@ -172,24 +182,18 @@ private:
     qint64 last_rx_ms_ = 0;
     qint64 first_rx_ms_ = 0;  // the first bytes since the buffer was last emptied
 
-    // What this line has shown since the port was opened. Answers carry nothing that
-    // names their request, so the link pairs them by count and time: it never asks for a
-    // block before every answer to the one before has come or can no longer come, and it
-    // measures how long the controller takes to answer and how long after an answer a
-    // doubled one may still come.
-    int answer_ms_ = 0;   // the slowest answer measured (the connect's and clean ones)
-    int fastest_ms_ = 0;  // the fastest; an answer much sooner cannot be to this frame
-    int echo_ms_ = 0;    // the quiet time after an answer before the line counts as settled
-    bool careful_ = false;  // a fault was seen in this transfer: every block waits for a settled line
+    // The pace of this line: how long its recent answers took (the connect's and those
+    // that came to a frame sent once), and how long after an answer a doubled one came.
+    // Both follow the line as it is now; a fault long past no longer slows it.
+    static constexpr int kRecent = 8;
+    std::array<int, kRecent> answer_times_{};
+    int answer_count_ = 0;
+    std::array<int, kRecent> echo_gaps_{};
+    int echo_count_ = 0;
+    bool careful_ = false;  // the upload saw a fault: every block waits for a settled line
+    int clean_in_a_row_ = 0;  // blocks acknowledged cleanly since, in a settled line
 
-    // The exchange of one frame (a read request or a write block, with its resends):
-    // answers that come alone, to a frame sent once into a clean line, are taken at once
-    // (the normal path costs no tick). Anything else (a resend, bytes besides the
-    // answer, an answer twice) makes the line careful: the link waits until it is
-    // settled, and reads the block again, taking it only from a clean read or from two
-    // reads that agree; a write block is written again into the settled line.
-    enum class Phase { Idle, Awaiting, Settling };
-    Phase phase_ = Phase::Idle;
+    // The exchange of one frame (a read request or a write block, with its resends).
     int sends_ = 0;
     int answers_ = 0;
     int ticks_since_send_ = 0;
@@ -197,19 +201,18 @@ private:
     qint64 first_send_ms_ = 0;
     qint64 last_send_ms_ = 0;
     qint64 last_answer_ms_ = 0;
-    qint64 read_answer_ms_ = 0;  // from the request to the first answer of this read
+    qint64 exchange_rx_ms_ = -1;  // the first bytes after the frame, while it went once
     bool suspicious_ = false;
     bool sent_settled_ = false;  // the frame went into a settled line
-    QVector<QVector<quint16>> got_;               // the replies of this read
-    std::optional<QVector<quint16>> candidate_;  // an earlier read of this block
-    int reads_ = 0;          // reads of this block
-    bool discard_ = false;   // stepped back: the replies in hand belong to no read
-    int read_errors_ = 0;    // in a row, without a usable reply between
-    QString last_read_error_;
-    int committed_blocks_ = 0;
-    // The upload: the block in flight, and how far the controller has acknowledged.
+    // The download: the reply taken for each block so far, and the block's read before.
+    QVector<QVector<quint16>> taken_;
+    std::optional<QVector<quint16>> candidate_;
+    int read_errors_ = 0;  // in a row, without a usable reply between
+    // The upload: the block in flight, how far the controller has acknowledged, and how
+    // far it was written.
     int write_offset_ = 0;
     int acked_through_ = 0;
+    int written_through_ = 0;
     bool rewrite_ = false;
 
     // The take-over question asked at connect: it copies the rows the connect's download

@@ -28,12 +28,15 @@ QString refusal_text(const AppState& state, int d, int row, const QString& curre
     QString why;
     if (!in_run(state, d))
         why = "This device is not part of the project.";
+    else if (state.project_mode && state.project_devices[d].load_failed)
+        // Its table is empty because its file was refused, not because the row is missing.
+        why = "Parameter " + QString::number(row) + " cannot be read: the device's file could not be read.";
     else if (!device_holds(state, d, row))
         why = "Parameter " + QString::number(row) + " is not in the device's file.";
     else if (current.isEmpty())
         why = "Parameter " + QString::number(row) + " holds no value.";
     else
-        why = "Parameter " + QString::number(row) + ": " + integer_text::conversion_error(current);
+        why = integer_text::conversion_error(row, current);
     return device + "\r" + why + "\r" + "No device was changed.";
 }
 

@@ -173,8 +173,8 @@ Written write_table(AppState& state, QIODevice& out, const QString& name, bool v
     QString text;
     const int row = unreadable_row(state, value_or_loaded, &text);
     if (row != 0) {
-        state.dialogs.information("Parameter " + QString::number(row) + ": " + integer_text::conversion_error(text) +
-                                  ". The file " + name + " was not written.");
+        state.dialogs.information(integer_text::conversion_error(row, text) + ". The file " + name +
+                                  " was not written.");
         return Written::Refused;
     }
     if (!out.isOpen() && !out.open(QIODevice::WriteOnly)) return Written::Failed;

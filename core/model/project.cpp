@@ -31,14 +31,14 @@ QStringList clashing_names(const AppState& state) {
     return clashes;
 }
 
+}  // namespace
+
 QStringList failed_devices(const AppState& state) {
     QStringList out;
     for (int i = 1; i <= project_device_count(state); ++i)
         if (state.project_devices[i].load_failed) out << state.project_devices[i].name;
     return out;
 }
-
-}  // namespace
 
 int project_device_count(const AppState& state) {
     int n = 0;
@@ -112,6 +112,14 @@ bool load_project(AppState& state, const QString& folder) {
         set_table_rows(state, device.row_count);
         state.copy_device_to_grid(i);
         state.grid_device = i;
+    }
+    if (failed_devices(state).size() == files.size()) {
+        // Not one file could be read, so the table still holds what was loaded before: the
+        // switch below would copy it into a device, and what needs a valid source would act
+        // on it.
+        state.grid1.clear_parameters(state.link.device_connected);
+        state.source_valid = false;
+        emit state.source_checked(false);
     }
     state.device_count = int(files.size());
     for (int i = state.device_count + 1; i < int(state.device_tables.size()); ++i) state.device_tables[i].clear();
@@ -242,7 +250,9 @@ bool save_project_as(AppState& state, const QString& folder) {
 }
 
 void check_all_limits(AppState& state) {
-    bool violation = false;
+    // The warnings wait until the shown device is back in the table: a box lets timers and
+    // the link run, and they must not find another device's values there.
+    QStringList warnings;
     auto check_shown = [&](const QString& name) {
         const ParameterTable& t = state.grid1;
         for (int r = 1; r < state.row_count && r <= kLastRow; ++r) {
@@ -255,11 +265,9 @@ void check_all_limits(AppState& state) {
             const auto value = integer_text::parse(v), max = integer_text::parse(hi), min = integer_text::parse(lo);
             if (!value || !max || !min) {
                 // A value that is no number cannot be inside its limits.
-                violation = true;
-                state.dialogs.warning(where + ": " + integer_text::conversion_error(!value ? v : !max ? hi : lo) + ".");
+                warnings << where + ": " + integer_text::conversion_error(!value ? v : !max ? hi : lo) + ".";
             } else if (*max < *value || *value < *min) {
-                violation = true;
-                state.dialogs.warning(where + " outside from the limits.");
+                warnings << where + " outside from the limits.";
             }
         }
     };
@@ -273,6 +281,8 @@ void check_all_limits(AppState& state) {
     } else {
         check_shown(state.project_devices[1].name);
     }
+    for (const QString& w : warnings) state.dialogs.warning(w);
+    const bool violation = !warnings.isEmpty();
     state.dialogs.message("Limit check is done");
     if (!violation) state.dialogs.information("All the parameters are inside the limits given.");
 }

@@ -16,6 +16,9 @@ void switch_device(AppState& state, int n);
 // The devices' entries 1 up to the first empty name, at most 23.
 int project_device_count(const AppState& state);
 
+// The names of the devices whose files were refused when the project was loaded.
+QStringList failed_devices(const AppState& state);
+
 // The parameter files of a project folder in name order; those beyond 23 in *left_out.
 QStringList project_files(const QString& folder, QStringList* left_out = nullptr);
 

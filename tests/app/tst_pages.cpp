@@ -163,6 +163,43 @@ private slots:
         QVERIFY2(target->isVisible(), qPrintable(link->target));
     }
 
+    // The notes on the third module's inputs stand in two labels, the second beginning with
+    // a blank ("Only with MIR700#3:15" and " active (DI 7)"): the first one's text ends
+    // before the second begins, so the blank shows.
+    void the_input_notes_keep_their_blank_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pairs");
+        QTest::newRow("generator") << "GraphicForm" << 2;
+        QTest::newRow("emergency generator") << "EMGeneratorForm" << 2;
+        QTest::newRow("transformer secondary") << "TrasSform" << 1;
+        QTest::newRow("breaker") << "Currentform" << 1;
+        QTest::newRow("transformer group") << "EditGroup" << 1;
+    }
+    void the_input_notes_keep_their_blank() {
+        QFETCH(int, pairs);
+        PageForm* p = page();
+        p->build_now();
+        const QList<QLabel*> labels = p->findChildren<QLabel*>();
+        int found = 0;
+        for (QLabel* first : labels) {
+            if (!first->text().startsWith("Only with MIR700#3:")) continue;
+            QLabel* second = nullptr;
+            for (QLabel* l : labels)
+                if (l->parent() == first->parent() && l->y() == first->y() && l->text().startsWith(" active (DI ") &&
+                    l->x() > first->x() && (!second || l->x() < second->x()))
+                    second = l;
+            QVERIFY2(second, qPrintable(first->text()));
+            const int first_ends = first->x() + QFontMetrics(first->font()).horizontalAdvance(first->text());
+            QVERIFY2(first_ends <= second->x(), qPrintable(QString("%1 ends at %2, %3 begins at %4")
+                                                               .arg(first->text())
+                                                               .arg(first_ends)
+                                                               .arg(second->text())
+                                                               .arg(second->x())));
+            ++found;
+        }
+        QCOMPARE(found, pairs);
+    }
+
     void parts_switch_with_their_counters_data() { pages_data(); }
     void parts_switch_with_their_counters() {
         PageForm* p = page();

@@ -76,17 +76,23 @@ struct Rig {
         if (in_limits && k % 10 != 0) return (k * 7 + seed) % 1000;
         return (k * 97 + seed) & 0xFFFF;
     }
+    // Blocks (from 0) that hold nothing but zeros, as a controller's unused parameters do:
+    // their replies are equal.
+    QVector<int> reserve_blocks;
+    int value_of(int k, int seed, bool in_limits) const {
+        return reserve_blocks.contains((k - 1) / 16) ? 0 : controller_value(k, seed, in_limits);
+    }
     void fill_controller(int start, int count, int seed = 11, bool in_limits = false) {
         seed_ = seed;
         in_limits_ = in_limits;
-        sim.fill(start, count, [=](int k) { return controller_value(k, seed, in_limits); });
+        sim.fill(start, count, [=, this](int k) { return value_of(k, seed, in_limits); });
     }
     int seed_ = 11;
     bool in_limits_ = false;
 
     // Column 1 as the decoder writes the word of parameter k.
     QString expected_loaded(int k, int seed = -1) const {
-        const int w = controller_value(k, seed < 0 ? seed_ : seed, in_limits_);
+        const int w = value_of(k, seed < 0 ? seed_ : seed, in_limits_);
         if (state.grid1.cell(kMaximum, k).startsWith('$'))
             return "$" + QString::number(w, 16).toUpper().rightJustified(4, '0');
         return QString::number(w >= 0x8000 ? w - 0x10000 : w);
@@ -154,6 +160,11 @@ struct Line {
     Kind standing_kind = Kind::Unknown;
     Fault standing = Fault::Silent;
     int standing_from = 0;
+    int short_every = 0;  // every kth answer a byte short, from the short_from th
+    int short_from = 0;
+    int bad_sum_every = 0;
+    ControllerSimulator::HeaderBytes header = ControllerSimulator::HeaderBytes::Address;
+    QVector<int> reserve_blocks;  // of the controller: see Rig
 
     static Line late(int ms) {
         Line l;
@@ -192,6 +203,32 @@ struct Line {
         l.vanish = std::pair{kind, nth};
         return l;
     }
+    Line with_faults(const QVector<PlannedFault>& more) const {
+        Line l = *this;
+        l.faults += more;
+        return l;
+    }
+    Line shortened(int every, int from = 0) const {
+        Line l = *this;
+        l.short_every = every;
+        l.short_from = from;
+        return l;
+    }
+    Line bad_sums(int every) const {
+        Line l = *this;
+        l.bad_sum_every = every;
+        return l;
+    }
+    Line headed(ControllerSimulator::HeaderBytes h) const {
+        Line l = *this;
+        l.header = h;
+        return l;
+    }
+    Line reserve(const QVector<int>& blocks) const {
+        Line l = *this;
+        l.reserve_blocks = blocks;
+        return l;
+    }
 
     void apply(ControllerSimulator& sim, Kind kind) const {
         if (latency_per_request)
@@ -204,6 +241,9 @@ struct Line {
         if (vanish) sim.vanish_at(vanish->first, vanish->second);
         if (standing_from > 0)
             for (int n = standing_from; n < standing_from + 400; ++n) sim.fault(standing_kind, n, standing);
+        sim.set_short_every(kind, short_every, short_from);
+        sim.set_bad_sum_every(bad_sum_every);
+        sim.set_header_bytes(header);
     }
 };
 Q_DECLARE_METATYPE(Line)
@@ -258,8 +298,10 @@ protected:
     }
     // The download, with the take-over answered Yes, on a line that behaves so; then,
     // on a clean line, Update and Disconnect.
-    void download_case(const Line& line, Outcome outcome, const QString& message) {
+    // reads: the read requests the download sent, resends included.
+    void download_case(const Line& line, Outcome outcome, const QString& message, int* reads = nullptr) {
         r->load(200);
+        r->reserve_blocks = line.reserve_blocks;
         r->fill_controller(0x0670, 192);
         r->link->choose_variant(0);
         line.apply(r->sim, Kind::Read);  // latency: for the connect too
@@ -269,6 +311,7 @@ protected:
         r->link->open_or_close();
         QVERIFY(QTest::qWaitFor([&] { return r->L().device_connected; }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return !r->link->downloading(); }, 60000));
+        if (reads) *reads = r->frames_of(Kind::Read);
         QTest::qWait(300);  // whatever was still on its way arrives, and changes nothing
 
         const QStringList shown = boxes();
@@ -307,6 +350,58 @@ protected:
         QVERIFY(!r->link->port_open());
         QVERIFY(!r->L().online_mode);
         QCOMPARE(connected.last().first().toBool(), false);
+    }
+
+    // The upload of the table on a line that behaves so (a controller that answers late
+    // does so from the connect on); then, on a clean line, Update and Disconnect.
+    void upload_case(const Line& line, Outcome outcome, const QString& message, bool running) {
+        r->load(200);
+        r->link->choose_variant(0);
+        r->sim.set_latency(line.latency_ms);
+        QVERIFY(r->connect_and_read());
+        for (int k = 1; k <= 192; ++k)
+            if (k % 10) r->state.grid1.set_cell(kValue, k, QString::number((k * 5) % 1000));
+        line.apply(r->sim, Kind::Write);
+        QSignalSpy connected(r->link.get(), &KelLink::connected_changed);
+        const int frames_before = int(r->sim.frames.size());
+        r->link->upload();
+        QVERIFY(QTest::qWaitFor([&] { return !r->link->uploading(); }, 60000));
+        QTest::qWait(300);
+
+        const Kinds sent = r->sim.kinds().mid(frames_before);
+        QCOMPARE(sent.first(), Kind::Stop);
+        if (outcome == Outcome::Done) {
+            QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
+            verify_controller_holds_the_table(0x0670, 192);
+            QCOMPARE(sent.mid(sent.size() - 2), (Kinds{Kind::Run, Kind::EndOfUpload}));
+        } else {
+            QCOMPARE(r->dialogs.texts().size(), 1);
+            QVERIFY2(r->dialogs.texts().first().contains(message), qPrintable(r->dialogs.texts().first()));
+            QCOMPARE(sent.count(Kind::EndOfUpload), 0);
+        }
+        QCOMPARE(sent.contains(Kind::Run), running);
+        QCOMPARE(r->L().device_stopped, !running);
+        QVERIFY(!r->L().transfer_running);
+        QVERIFY(!r->link->upload_timer.isActive());
+
+        // Afterwards, on a clean line: Update reads what the controller holds, or says
+        // that there is no port; Disconnect ends it.
+        r->sim.clear_line();
+        r->sim.clear_faults();
+        r->dialogs.clear();
+        r->link->update();
+        if (outcome == Outcome::Lost) {
+            QCOMPARE(r->dialogs.texts(), QStringList{"Please select com first and open it"});
+            QCOMPARE(connected.last().first().toBool(), false);
+        } else {
+            QVERIFY(r->wait_download());
+            QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
+            for (int k = 1; k <= 192; ++k)
+                QCOMPARE(word_of(r->state.grid1.cell(kLoaded, k)), r->sim.parameter(0x0670, k));
+        }
+        r->link->disconnect_link();
+        QVERIFY(!r->link->port_open());
+        QVERIFY(!r->L().online_mode);
     }
 
     // Ready for the next command: nothing runs, the controller runs.

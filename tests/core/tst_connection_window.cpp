@@ -1,16 +1,19 @@
 // The connection window "Connect" with its link, the road from the main window's Connect
 // through the access prompt, and Exit and loads while the link works.
+#include "app/create_windows.h"
 #include "core/connection_form.h"
 #include "core/diary_form.h"
 #include "core/fonts.h"
 #include "core/main_form.h"
 #include "core/model/access_code.h"
 #include "core/model/parameter_file.h"
+#include "core/model/project.h"
 #include "core/password_form.h"
 #include "core/screen.h"
 #include "tests/support/controller_simulator.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_app.h"
+#include "tools/paralist.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -211,6 +214,99 @@ private slots:
         QVERIFY(!t->state.link.online_mode);
         QVERIFY(!t->state.link.device_stopped);
         QVERIFY(main->isVisible());
+    }
+
+    // The diary's limit check shows its warnings one after another while a download runs,
+    // in a project whose second device breaks its limits: the download goes on at its
+    // pace under the boxes, and the values it reads go to the device that is shown.
+    void a_download_goes_on_under_the_limit_warnings() {
+        auto* diary = t->windows.get<TDiaryform>("Diaryform");
+        auto* list = t->make<Tparalist>();
+        connect_windows(t->app);
+        QStringList second = fixtures::parameter_lines(200);
+        for (int k : {3, 5, 7}) second[k] = QString("%1,2000,1000,0; Parameter %1 [s]").arg(k);
+        const QString folder = t->start.path() + "/plant";
+        QDir().mkpath(folder);
+        fixtures::write_file(folder, "D1.kdx", fixtures::parameter_lines(200));
+        fixtures::write_file(folder, "D2.kdx", second);
+        t->dialogs.files = {folder};
+        main->load_project_click();
+        QCOMPARE(t->state.project_devices[2].name, QString("D2"));
+        list->open();
+        sim->fill(0x0670, 192, [](int k) { return 3 * k; });
+        choose(form->VEM_devicetype, 0);
+        choose(form->ComboBox1, 0);
+
+        int reads_under_boxes = 0;
+        int warnings = 0;
+        t->dialogs.on_message = [&](const QString& text) {
+            if (!text.contains("outside from the limits")) return;
+            ++warnings;
+            const int before = sim->count(Kind::Read);
+            QTest::qWait(500);  // the user reads it
+            reads_under_boxes += sim->count(Kind::Read) - before;
+        };
+        t->dialogs.answers = {true};
+        // The check starts once the download has read its first block.
+        connect(sim.get(), &ControllerSimulator::frame_received, this, [&](int i) {
+            if (sim->frames[i].kind == Kind::Read && sim->count(Kind::Read) == 2)
+                QTimer::singleShot(0, diary, &TDiaryform::check_limits_click);
+        });
+        form->Panel1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(warnings >= 3 && !t->state.link.transfer_running, 10000);
+        // Ten blocks were left to read when the check began.
+        QVERIFY2(reads_under_boxes >= 5, qPrintable(QString::number(reads_under_boxes)));
+        // Device 1 is shown: it took the values over, device 2 kept its own.
+        QCOMPARE(t->state.chosen_device, 1);
+        for (int k = 1; k <= 192; ++k) {
+            const QString read = k % 10 == 0 ? "$" + QString::number(3 * k, 16).toUpper().rightJustified(4, '0')
+                                             : QString::number(3 * k);
+            QCOMPARE(t->state.grid1.cell(kLoaded, k), read);
+            QCOMPARE(t->state.grid1.cell(kValue, k), read);
+        }
+        QCOMPARE(t->state.device_tables[2].slot(3, 2), QString("2000"));
+        QCOMPARE(t->state.device_tables[2].slot(4, 2), QString("4"));
+        QCOMPARE(t->state.device_tables[2].loaded(4), QString("4"));
+        // Only the check's own boxes were shown: three warnings and its end.
+        QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 3);
+    }
+    // A save of the project refuses the second device's file with a box, shown while the
+    // table holds that device: the download waits under it and reads every block into the
+    // device that is shown.
+    void a_download_waits_while_another_device_is_in_the_table() {
+        auto* diary = t->windows.get<TDiaryform>("Diaryform");
+        const QString folder = t->start.path() + "/plant";
+        QDir().mkpath(folder);
+        fixtures::write_file(folder, "D1.kdx", fixtures::parameter_lines(200));
+        fixtures::write_file(folder, "D2.kdx", fixtures::parameter_lines(200));
+        t->dialogs.files = {folder};
+        main->load_project_click();
+        t->state.device_tables[2].set_slot(4, 2, "12x");  // as another editor may leave it
+        sim->fill(0x0670, 192, [](int k) { return 3 * k; });
+        choose(form->VEM_devicetype, 0);
+        choose(form->ComboBox1, 0);
+        int reads_while_away = 0;
+        t->dialogs.on_message = [&](const QString& text) {
+            if (!text.startsWith("Parameter 4")) return;
+            const int before = sim->count(Kind::Read);
+            QTest::qWait(400);
+            reads_while_away += sim->count(Kind::Read) - before;
+        };
+        t->dialogs.answers = {false};
+        connect(sim.get(), &ControllerSimulator::frame_received, this, [&](int i) {
+            if (sim->frames[i].kind == Kind::Read && sim->count(Kind::Read) == 3)
+                QTimer::singleShot(0, diary, [this] { save_project(t->state); });
+        });
+        form->Panel1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!t->dialogs.texts().filter("Parameter 4").isEmpty() &&
+                                     !t->state.link.transfer_running, 10000);
+        QCOMPARE(reads_while_away, 0);
+        for (int k = 1; k <= 192; ++k) {
+            const QString read = k % 10 == 0 ? "$" + QString::number(3 * k, 16).toUpper().rightJustified(4, '0')
+                                             : QString::number(3 * k);
+            QCOMPARE(t->state.grid1.cell(kLoaded, k), read);
+            QCOMPARE(t->state.device_tables[2].loaded(k), k % 10 == 0 ? "$" + QString::number(k, 16).toUpper().rightJustified(4, '0') : QString::number(k));
+        }
     }
 
     // "Open" stays readable on every colour of the panel.

@@ -3,10 +3,17 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QWindow>
 #include <QtTest>
+
+namespace {
+enum class Close { WindowSystem, CloseCall, Event };
+}
+Q_DECLARE_METATYPE(Close)
 
 class DiaryTest : public WindowTest {
     Q_OBJECT
@@ -45,6 +52,57 @@ private slots:
                               diary->check_limits, diary->expand, diary->upload, diary->update})
             QVERIFY(!l->isEnabled());
         QVERIFY(diary->Panel2->isHidden());
+    }
+
+    void no_close_removes_it_data() {
+        QTest::addColumn<Close>("how");
+        QTest::newRow("close box or Alt+F4") << Close::WindowSystem;
+        QTest::newRow("close()") << Close::CloseCall;
+        QTest::newRow("a close event") << Close::Event;
+    }
+    void no_close_removes_it() {
+        QFETCH(Close, how);
+        load_single();
+        diary->show();
+        QVERIFY(QTest::qWaitForWindowExposed(diary));
+        switch (how) {
+        // The close box and Alt+F4 reach the program as the window system's close.
+        case Close::WindowSystem:
+            QVERIFY(!diary->windowHandle()->close());
+            break;
+        case Close::CloseCall:
+            QVERIFY(!diary->close());
+            break;
+        case Close::Event: {
+            QCloseEvent e;
+            QApplication::sendEvent(diary, &e);
+            QVERIFY(!e.isAccepted());
+            break;
+        }
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(diary->isVisible());
+        // Its commands still serve the session's edits.
+        const QString path = t->start.filePath("saved.kdx");
+        t->dialogs.files = {path};
+        QTest::mouseClick(diary->save_dia, Qt::LeftButton);
+        QCOMPARE(fixtures::read_lines(path).size(), 200);
+    }
+
+    // The main window's Exit still ends the program, the diary with it.
+    void exit_ends_the_program_and_the_diary() {
+        main->show();
+        diary->show();
+        QVERIFY(QTest::qWaitForWindowExposed(diary));
+        QTimer::singleShot(0, main, &TMainForm::exit_click);
+        // A quit that some window refused would leave the loop running.
+        QTimer refused;
+        refused.setSingleShot(true);
+        connect(&refused, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        refused.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!diary->isVisible());
+        QVERIFY(!main->isVisible());
     }
 
     void loads_enable_commands_by_the_source() {

@@ -213,6 +213,7 @@ private slots:
     }
     void update_while_a_transfer_runs_does_nothing() {
         r->load(200);
+        r->fill_controller(0x0670, 192);
         r->link->choose_variant(0);
         QVERIFY(r->connect_link());
         QVERIFY(r->link->downloading());

@@ -12,16 +12,21 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<int>("from_write");  // the first write frame that meets the fault
         QTest::addColumn<QString>("message");
-        const QString none = "The KEL acknowledged none of the 12 blocks.";
+        // A block can be stored although no acknowledgement came.
+        const QString none = "The KEL acknowledged none of the 12 blocks, but it may have taken parameters 1 to 16 "
+                             "without acknowledging them and now hold their new values; the other parameters keep "
+                             "their old values.";
+        const QString what_to_do = "\nUpload again, or read what the KEL holds with \"Update\".";
         QTest::newRow("no answer") << Fault::Silent << 1
-                                   << "The PLC can not understand <PutParameter> #2\n" + none;
+                                   << "The PLC can not understand <PutParameter> #2\n" + none + what_to_do;
         QTest::newRow("a wrong answer") << Fault::Garbage << 1
-                                        << "The PLC can not understand <PutParameter> #1\n" + none;
+                                        << "The PLC can not understand <PutParameter> #1\n" + none + what_to_do;
         // Writes 1 and 2 are both the first block.
         QTest::newRow("no answer after four blocks")
             << Fault::Silent << 6
-            << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks "
-               "(parameters 1 to 64): it now holds these new values and its old ones for the rest.";
+            << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks (parameters 1 to "
+               "64) and holds their new values; it may have taken parameters 65 to 80 without acknowledging them "
+               "and now hold their new values; the other parameters keep their old values." + what_to_do;
     }
     void upload_gives_up_after_40_resends() {
         QFETCH(Fault, fault);

@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("above its maximum") << "above" << "Parameter 5  Parameter 5 [s] outside from the limits.";
         QTest::newRow("below its minimum") << "below" << "Parameter 6  Parameter 6 [s] outside from the limits.";
-        QTest::newRow("no integer") << "text" << "'abc' is not a valid integer value";
+        QTest::newRow("no integer") << "text" << "Parameter 7: 'abc' is not a valid integer value";
         QTest::newRow("beyond 16 bits") << "wide" << "Parameter 3: the value 65536 does not fit into a 16-bit word "
                                                      "(-32768...65535). Nothing was sent.";
         QTest::newRow("fewer parameters than the KEL's")

@@ -4,7 +4,9 @@
 #include "core/splash_form.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
+#include "tools/paralist.h"
 
+#include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -150,6 +152,86 @@ private slots:
         QCOMPARE(t->state.diary.size(), 2);
         QCOMPARE(t->state.project_devices[1].name, QString("G1"));
         QVERIFY(t->state.Timer3.isActive());
+    }
+
+    // Load Project after an earlier load, on a folder of a sample device and copies of DG1
+    // in which one value reads "abc": the earlier table never stands in for a refused
+    // device, and what needs a valid source follows the new project.
+    void refused_project_files_show_nothing_of_the_earlier_load_data() {
+        QTest::addColumn<bool>("earlier_project");
+        QTest::addColumn<QStringList>("folder");  // A.kdx, B.kdx: "bad" or a sample device
+        for (bool earlier_project : {false, true}) {
+            const char* earlier = earlier_project ? "after a project, " : "after a single file, ";
+            QTest::addRow("%sall refused", earlier) << earlier_project << QStringList{"bad"};
+            QTest::addRow("%sfirst refused", earlier) << earlier_project << QStringList{"bad", "EG1"};
+            QTest::addRow("%slast refused", earlier) << earlier_project << QStringList{"EG1", "bad"};
+        }
+    }
+    void refused_project_files_show_nothing_of_the_earlier_load() {
+        QFETCH(bool, earlier_project);
+        QFETCH(QStringList, folder);
+        auto* list = t->make<Tparalist>();
+        const QString plant = fixtures::sample_dir() + "/plant";
+        if (earlier_project) {
+            t->dialogs.files = {plant};
+            main->load_project_click();
+            diary->actual_device->setCurrentIndex(1);  // DG2 shown
+        } else {
+            load(plant + "/DG1.kdx");
+        }
+        QCOMPARE(t->state.grid1.cell(kValue, 1), QString("300"));
+        QVERIFY(main->search_area->isEnabled());
+
+        QStringList dg1_bad = fixtures::read_lines(plant + "/DG1.kdx");
+        dg1_bad[2] = "2,abc,10000,0; ANSI 50: Instantaneous Overcurrent (Step 1) Trip Delay [*10ms]";
+        const QString dir = t->start.path() + "/project";
+        QStringList refused;
+        for (int i = 0; i < folder.size(); ++i) {
+            const QString name = QString(QChar('A' + i));
+            const bool bad = folder[i] == "bad";
+            fixtures::write_file(dir, name + ".kdx",
+                                 bad ? dg1_bad : fixtures::read_lines(plant + "/" + folder[i] + ".kdx"));
+            if (bad) refused << name;
+        }
+        t->dialogs.clear();
+        t->dialogs.files = {dir};
+        main->load_project_click();
+
+        QCOMPARE(t->dialogs.texts(),
+                 (QStringList{"The parameter source file is bad",
+                              "These devices could not be read and will not be saved: " + refused.join(", ")}));
+        QCOMPARE(diary->actual_device->count(), int(folder.size()));
+        QCOMPARE(diary->actual_device->currentIndex(), 0);
+        // The first row holding anything, 0 when none does.
+        auto first_filled = [](auto cell) {
+            for (int r = 1; r <= kLastRow; ++r)
+                for (int c = 1; c <= 5; ++c)
+                    if (!cell(c, r).isEmpty()) return r;
+            return 0;
+        };
+        // Each device's table holds its own file or, refused, nothing; no entry beyond them
+        // holds anything.
+        for (int i = 1; i <= 7; ++i) {
+            const DeviceTable& table = t->state.device_tables[i];
+            if (i <= folder.size() && folder[i - 1] != "bad")
+                QCOMPARE(table.slot(161, 2), QString("$0403"));
+            else
+                QCOMPARE(first_filled([&](int s, int r) { return table.slot(r, s); }), 0);
+        }
+        // The table shows device 1.
+        if (folder[0] != "bad")
+            QCOMPARE(t->state.grid1.cell(kValue, 161), QString("$0403"));
+        else
+            QCOMPARE(first_filled([&](int c, int r) { return t->state.grid1.cell(c, r); }), 0);
+
+        const bool any_read = !folder.filter("EG1").isEmpty();
+        QVERIFY(main->list_area->isEnabled());
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{main->search_area, main->groups_area, main->compare_area, diary->Image1,
+                                             diary->Image2, diary->Image3, list->field(1, 5)})
+            QVERIFY2(w->isEnabled() == any_read, qPrintable(w->objectName()));
+        for (ClickLabel* l : {diary->save_dia, diary->check_limits, diary->upload, diary->update})
+            QVERIFY(l->isEnabled());
     }
 
     void single_load_ends_a_project() {

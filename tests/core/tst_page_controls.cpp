@@ -158,8 +158,8 @@ private slots:
                                      << false << QStringList{};
         QTest::newRow("high byte not tested") << "$FF00" << QStringList(8, "grey") << true << QStringList{};
         QTest::newRow("empty keeps the layout") << "" << red << true << QStringList{};
-        QTest::newRow("not a number: all clear") << "$00G1" << QStringList(8, "grey") << true
-                                                 << QStringList{integer_text::conversion_error("$00G1")};
+        QTest::newRow("not a number: all clear")
+            << "$00G1" << QStringList(8, "grey") << true << QStringList{integer_text::conversion_error(110, "$00G1")};
     }
     void a_block_paints_its_word() {
         QFETCH(QString, word);
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(page->field("Edit7")->isHidden());  // the higher bit's shows and hides follow
         QCOMPARE(page->bit("Label32")->colour(), kSilver);
         QVERIFY(page->find<HatchCover>("Shape2")->isVisible());
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error("$01G1")});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(110, "$01G1")});
     }
 
     void a_click_decides_by_the_colour_data() {
@@ -254,7 +254,7 @@ private slots:
         const bool covered = page->block("Shape1")->cover()->isVisible();
         t->state.grid1.set_cell(kValue, 110, clicked);
         QTest::mouseClick(page->bit(label), Qt::LeftButton);
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(clicked)});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(110, clicked)});
         QCOMPARE(cell(110), clicked);
         QCOMPARE(page->bit(label)->colour(), colour);
         QCOMPARE(page->block("Shape1")->cover()->isVisible(), covered);
@@ -546,7 +546,7 @@ private slots:
         page->field("Edit8")->setText("old");
         page->field("Edit9")->setText("old");
         open();
-        QCOMPARE(t->dialogs.texts(), QStringList{"'' is not a valid floating point value"});
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter 185: '' is not a valid floating point value"});
         QCOMPARE(page->field("Edit8")->text(), QString());
         QCOMPARE(page->field("Edit9")->text(), QString());
         QCOMPARE(page->field("Edit10")->text(), QString());

@@ -438,11 +438,12 @@ private slots:
         QTest::newRow("none from Manual") << 147 << "$0101" << QStringList{g, l, g} << "Label61"
                                           << "$0001" << QStringList{l, g, g} << QStringList{};
         QTest::newRow("an empty word") << 147 << "" << QStringList{l, g, g} << "Label62"
-                                       << "" << QStringList{l, g, g} << QStringList{integer_text::conversion_error("")};
+                                       << "" << QStringList{l, g, g}
+                                       << QStringList{integer_text::conversion_error(147, "")};
         QTest::newRow("an unreadable word")
             << 147 << "$01G0" << QStringList{l, g, g} << "Label27"
             << "$01G0" << QStringList{l, g, g}
-            << QStringList{integer_text::conversion_error("$01G0"), integer_text::conversion_error("$01G0")};
+            << QStringList{integer_text::conversion_error(147, "$01G0"), integer_text::conversion_error(147, "$01G0")};
     }
     void bit_choices() {
         QFETCH(int, row);
@@ -619,7 +620,7 @@ private slots:
                                                        << "" << none;
         QTest::newRow("an unreadable cell") << 513 << "Edit5"
                                             << "$0G0B"
-                                            << "" << QStringList{integer_text::conversion_error("$0G0B")} << "5"
+                                            << "" << QStringList{integer_text::conversion_error(162, "$0G0B")} << "5"
                                             << "$0G0B"
                                             << "" << none;
     }
@@ -777,9 +778,9 @@ private slots:
         QTest::newRow("decimal") << "300"
                                  << "type 44" << QStringList{};
         QTest::newRow("empty") << ""
-                               << "no type" << QStringList{integer_text::conversion_error("")};
+                               << "no type" << QStringList{integer_text::conversion_error(161, "")};
         QTest::newRow("unreadable") << "$0G0B"
-                                    << "no type" << QStringList{integer_text::conversion_error("$0G0B")};
+                                    << "no type" << QStringList{integer_text::conversion_error(161, "$0G0B")};
     }
     void the_device_type_code() {
         QFETCH(QString, word);

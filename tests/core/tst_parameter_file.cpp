@@ -33,6 +33,18 @@ class ParameterFileTest : public QObject {
         return fixtures::write_file(dir->path(), name, lines);
     }
     const QString& cell(int column, int row) { return state->grid1.cell(column, row); }
+    // The file at path, loaded on its own, gives every parameter of the table as it was
+    // saved: none dropped, none added, none changed.
+    void reads_back_as_saved(const QString& path) {
+        RecordingDialogs quiet;
+        AppState back(quiet);
+        QCOMPARE(load_single_file(back, path).status, LoadStatus::Loaded);
+        for (int r = 1; r <= kLastRow; ++r) {
+            if (cell(kMaximum, r).isEmpty() && back.grid1.cell(kMaximum, r).isEmpty()) continue;
+            for (int c = kValue; c <= kDescription; ++c)
+                QVERIFY2(back.grid1.cell(c, r) == cell(c, r), qPrintable(QString("row %1 column %2").arg(r).arg(c)));
+        }
+    }
 
 private slots:
     void init() {
@@ -444,7 +456,37 @@ private slots:
         const LoadResult r = load_and_apply(f.fileName());
         QVERIFY(r.lines >= 0 && r.lines <= kTableRows);
         QVERIFY(state->row_count <= kTableRows);
-        QVERIFY(save_parameter_file(*state, dir->filePath("out.kdx")) || !dialogs.shown.isEmpty());
+        // Whatever the load left, the save writes it whole, without a box of its own.
+        dialogs.clear();
+        const QString out = dir->filePath("out.kdx");
+        QVERIFY(save_parameter_file(*state, out));
+        QCOMPARE(dialogs.texts(), QStringList{});
+        reads_back_as_saved(out);
+    }
+
+    // Parameter 600, the last the reader takes, edited and saved by either writer.
+    void the_last_row_the_reader_takes_is_saved_data() {
+        QTest::addColumn<bool>("upload_file");
+        QTest::newRow("save") << false;
+        QTest::newRow("file before an upload") << true;
+    }
+    void the_last_row_the_reader_takes_is_saved() {
+        QFETCH(bool, upload_file);
+        QCOMPARE(load_and_apply(write("full.kdx", fixtures::parameter_lines(kLastRow))).lines, kTableRows);
+        state->store_parameter_value("$1234", kLastRow, true);
+        dialogs.clear();
+        const QString out = dir->filePath("out.kdx");
+        if (upload_file) {
+            state->save_file_path = out;
+            QCOMPARE(write_upload_file(*state), UploadFileResult::Written);
+        } else {
+            QVERIFY(save_parameter_file(*state, out));
+        }
+        QCOMPARE(dialogs.texts(), QStringList{});
+        const QStringList lines = fixtures::read_lines(out);
+        QCOMPARE(lines.size(), kLastRow);
+        QCOMPARE(lines.last(), QString("600,$1234,$FFFF,$0000; Parameter 600 [s]"));
+        reads_back_as_saved(out);
     }
 
     void file_base_name_drops_folder_and_last_extension() {

@@ -98,6 +98,43 @@ private slots:
         QCOMPARE(t->dialogs.texts(), QStringList{});
     }
 
+    // The connection point takes a press anywhere on it, also where "Up:" lies over it: a
+    // line starts at the frame and nothing is dragged; beside the point "Up:" drags. The
+    // press goes to the window, which gives it to the control under the pointer.
+    void a_press_at_the_connection_point_starts_a_line_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QPoint>("at");  // in the control
+        QTest::addColumn<bool>("line");
+        // shape_up is 17 x 10.
+        QTest::newRow("top left") << "shape_up" << QPoint(0, 0) << true;
+        QTest::newRow("top right") << "shape_up" << QPoint(16, 0) << true;
+        QTest::newRow("bottom left") << "shape_up" << QPoint(0, 9) << true;
+        QTest::newRow("bottom right") << "shape_up" << QPoint(16, 9) << true;
+        QTest::newRow("middle") << "shape_up" << QPoint(8, 5) << true;
+        QTest::newRow("\"Up:\" beside it") << "Label1" << QPoint(12, 12) << false;
+    }
+    void a_press_at_the_connection_point_starts_a_line() {
+        QFETCH(QString, control);
+        QFETCH(QPoint, at);
+        QFETCH(bool, line);
+        open_plant();
+        Tbb_frame* f = page->frame(2);
+        f->move(300, 300);
+        QCOMPARE(f->shape_up->geometry(), QRect(0, 75, 17, 10));
+        auto* pressed = f->findChild<QWidget*>(control);
+        QCOMPARE(f->shape_up->geometry().contains(pressed->mapTo(f, at)), line);
+        QWindow* window = page->windowHandle();
+        QVERIFY(window);
+        const QPoint on_window = pressed->mapTo(page, at);
+        QTest::mousePress(window, Qt::LeftButton, {}, on_window);
+        QCOMPARE(f->line_started, line);
+        QCOMPARE(f->dragging(), !line);
+        if (line) QCOMPARE(page->line_start, QPoint(300, 380));
+        QTest::mouseMove(window, on_window + QPoint(0, 40));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, on_window + QPoint(0, 40));
+        QCOMPARE(f->pos(), line ? QPoint(300, 300) : QPoint(300, 340));
+    }
+
     void the_popup_marks_the_devices_type_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("marked");
@@ -229,13 +266,13 @@ private slots:
         shows(3);
     }
 
-    // An answer that is no byte writes nothing: Cancel and an empty answer silently, a
-    // text or a number outside 0 to 255 with its message.
+    // An answer that is no byte writes nothing: Cancel silently, an empty answer with the
+    // conversion error, a text or a number outside 0 to 255 with its message.
     void answers_that_are_no_byte_write_nothing_data() {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("Cancel") << std::optional<QString>() << QStringList{};
-        QTest::newRow("empty") << std::optional<QString>("") << QStringList{};
+        QTest::newRow("empty") << std::optional<QString>("") << QStringList{integer_text::conversion_error("")};
         QTest::newRow("12a") << std::optional<QString>("12a") << QStringList{Tbb_frame::kNotAccepted};
         QTest::newRow("blank before") << std::optional<QString>(" 5") << QStringList{Tbb_frame::kNotAccepted};
         QTest::newRow("a lone -") << std::optional<QString>("-") << QStringList{Tbb_frame::kNotAccepted};

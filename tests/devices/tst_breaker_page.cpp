@@ -57,9 +57,9 @@ private slots:
                                                                   << false << kSilver << QStringList{};
         // As laid out: "Down3" shown, the toggle red; the click changes nothing.
         QTest::newRow("empty") << "" << true << page_colour::layout_red << "" << true << page_colour::layout_red
-                               << QStringList{integer_text::conversion_error("")};
+                               << QStringList{integer_text::conversion_error(189, "")};
         QTest::newRow("unreadable") << "$00G0" << false << kSilver << "$00G0" << false << kSilver
-                                    << QStringList{integer_text::conversion_error("$00G0")};
+                                    << QStringList{integer_text::conversion_error(189, "$00G0")};
     }
     void activate_down3() {
         QFETCH(QString, word);

@@ -81,7 +81,8 @@ private slots:
         set(162, value);
         const auto b = read_parameter_byte(t->state, 162, byte);
         QCOMPARE(b.value_or(-1), read);
-        QCOMPARE(t->dialogs.texts(), read < 0 ? QStringList{integer_text::conversion_error(value)} : QStringList{});
+        QCOMPARE(t->dialogs.texts(),
+                 read < 0 ? QStringList{integer_text::conversion_error(162, value)} : QStringList{});
     }
 
     void a_typed_byte_replaces_one_byte_data() {
@@ -101,10 +102,10 @@ private slots:
         QTest::newRow("five digits: the word") << "$10A0B" << ParameterByte::High << "1" << "$010B" << QStringList{};
         QTest::newRow("typed letters") << "$0A0B" << ParameterByte::High << "1x" << "$0A0B"
                                        << QStringList{integer_text::conversion_error("1x")};
-        QTest::newRow("cell not a number") << "$0A0G" << ParameterByte::Low << "5" << "$0A0G"
-                                           << QStringList{integer_text::conversion_error("$0A0G")};
-        QTest::newRow("empty cell") << "" << ParameterByte::Low << "5" << ""
-                                    << QStringList{integer_text::conversion_error("")};
+        QTest::newRow("cell not a number") << "$0A0G" << ParameterByte::Low << "5"
+                                           << "$0A0G" << QStringList{integer_text::conversion_error(161, "$0A0G")};
+        QTest::newRow("empty cell") << "" << ParameterByte::Low << "5"
+                                    << "" << QStringList{integer_text::conversion_error(161, "")};
     }
     void a_typed_byte_replaces_one_byte() {
         QFETCH(QString, value);
@@ -185,8 +186,10 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("decimal 265 is $0109") << "265" << "Currentform" << QStringList{};
         QTest::newRow("short $9") << "$9" << "Currentform" << QStringList{};
-        QTest::newRow("not hexadecimal") << "$03XY" << "" << QStringList{integer_text::conversion_error("$03XY")};
-        QTest::newRow("empty") << "" << "" << QStringList{integer_text::conversion_error("")};
+        QTest::newRow("not hexadecimal") << "$03XY"
+                                         << "" << QStringList{integer_text::conversion_error(161, "$03XY")};
+        QTest::newRow("empty") << ""
+                               << "" << QStringList{integer_text::conversion_error(161, "")};
     }
     void the_code_is_the_low_byte_of_the_whole_value() {
         QFETCH(QString, value);

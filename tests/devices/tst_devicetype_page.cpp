@@ -40,8 +40,9 @@ private slots:
         QTest::newRow("7 leaves the text") << "$0107" << "DieselGenerator" << true << QStringList{};
         QTest::newRow("31 leaves the text") << "$0A1F" << "DieselGenerator" << true << QStringList{};
         QTest::newRow("decimal 266 is $010A") << "266" << "Transformer" << true << QStringList{};
-        QTest::newRow("not hexadecimal") << "$0AXB" << "DieselGenerator" << false
-                                         << QStringList{integer_text::conversion_error("$0AXB")};
+        QTest::newRow("not hexadecimal") << "$0AXB"
+                                         << "DieselGenerator" << false
+                                         << QStringList{integer_text::conversion_error(161, "$0AXB")};
     }
     void activation_shows_the_loaded_type() {
         QFETCH(QString, value);
@@ -70,10 +71,15 @@ private slots:
         QTest::newRow("short cell") << "$1" << "Motor" << "$000B" << "    Motor" << QStringList{};
         QTest::newRow("decimal cell") << "266" << "Filter Circuit" << "$010C" << "   Filter Circuit" << QStringList{};
         // The caption changes only with the parameter.
-        QTest::newRow("empty cell") << "" << "Motor" << "" << "DieselGenerator"
-                                    << QStringList{integer_text::conversion_error("")};
-        QTest::newRow("unreadable cell") << "$0AXB" << "Motor" << "$0AXB" << "DieselGenerator"
-                                         << QStringList{integer_text::conversion_error("$0AXB")};
+        QTest::newRow("empty cell") << ""
+                                    << "Motor"
+                                    << ""
+                                    << "DieselGenerator" << QStringList{integer_text::conversion_error(161, "")};
+        QTest::newRow("unreadable cell") << "$0AXB"
+                                         << "Motor"
+                                         << "$0AXB"
+                                         << "DieselGenerator"
+                                         << QStringList{integer_text::conversion_error(161, "$0AXB")};
     }
     void a_type_caption_writes_the_low_byte() {
         QFETCH(QString, value);

@@ -66,7 +66,7 @@ private slots:
         QTest::newRow("decimal cells") << "B 161=300 162=258 91=7" << QStringList{"1", "2", "1", "7"} << QStringList{};
         QTest::newRow("short cell") << "B 161=$5 162=$A0B" << QStringList{"0", "11", "10", "2"} << QStringList{};
         QTest::newRow("unreadable cell") << "B 162=!$1G14" << QStringList{"2", "", "", "2"}
-                                         << QStringList{integer_text::conversion_error("$1G14")};
+                                         << QStringList{integer_text::conversion_error(162, "$1G14")};
         QTest::newRow("a file without them") << "B rows=89" << QStringList{"", "", "", ""} << QStringList{};
     }
     void a_frame_shows_its_devices_bytes() {

@@ -456,7 +456,7 @@ private slots:
         const QStringList before = colours(devices(1, 16));
         t->state.grid1.set_cell(kValue, 220, word);
         click(page->bit("field1", 3));
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(word)});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(220, word)});
         QCOMPARE(cell(220), word);
         QCOMPARE(colours(devices(1, 16)), before);
     }
@@ -536,6 +536,13 @@ private slots:
             << QStringList{"D1 161=$0101", "D2 161=$0201", "D3 161=$0301"} << "3:161=$0G01" << 2
             << QStringList{"1:220=$0000", "2:220=$0000", "3:220=$0000"} << QStringList{}
             << "Device: D3\rParameter 161: '$0G01' is not a valid integer value\rNo device was changed.";
+        // A file that holds a number that is no integer is refused by the load; its device
+        // stays in the project with nothing read.
+        QTest::newRow("a device whose file could not be read")
+            << QStringList{"D1 161=$0101", "D2 161=$0G01", "D3 161=$0301"} << "" << 1
+            << QStringList{"1:220=$0000", "3:220=$0000"} << QStringList{}
+            << "Device: D2\rParameter 161 cannot be read: the device's file could not be read.\rNo device was "
+               "changed.";
     }
     void activate() {
         QFETCH(QStringList, entries);

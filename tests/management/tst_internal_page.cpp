@@ -185,7 +185,7 @@ private slots:
         // Nothing to read: the rows keep what they show, the click stores nothing.
         QTest::newRow("an empty word") << "" << QStringList{l, g, g, g} << QStringList{l, g, g, g} << "Label32"
                                        << QStringList{} << QStringList{l, g, g, g}
-                                       << QStringList{integer_text::conversion_error("")};
+                                       << QStringList{integer_text::conversion_error(188, "")};
     }
     void module_rows() {
         QFETCH(QString, word);

@@ -293,12 +293,14 @@ private slots:
     void an_unreadable_load_limit_empties_only_its_field_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("empty") << "" << QStringList{float_text::conversion_error("")};
+        QTest::newRow("empty") << ""
+                               << QStringList{integer_text::about_parameter(198, float_text::conversion_error(""))};
         // The load limit field of "1/3" shows the same cell: the store refuses it and the
         // limit check cannot read the value it kept.
         QTest::newRow("not a number") << "8x5"
-                                      << QStringList{float_text::conversion_error("8x5"), kInvalid,
-                                                     integer_text::conversion_error("8x5")};
+                                      << QStringList{
+                                             integer_text::about_parameter(198, float_text::conversion_error("8x5")),
+                                             kInvalid, integer_text::conversion_error("8x5")};
     }
     void an_unreadable_load_limit_empties_only_its_field() {
         QFETCH(QString, value);
@@ -372,7 +374,7 @@ private slots:
         t->dialogs.clear();
         open();
         QCOMPARE(page->field("Edit2", 3)->text(), QString());
-        QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error("")});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::about_parameter(198, float_text::conversion_error(""))});
         QCOMPARE(page->field("Edit8", 3)->text(), QString("n.a."));
         QVERIFY(page->field("Edit8", 3)->isReadOnly());
         // The apparent load limit the file lacks: what is typed there would be lost on saving.

@@ -331,11 +331,13 @@ private slots:
         QTest::newRow("185 empty") << ""
                                    << "440"
                                    << ""
-                                   << "44" << QStringList{float_text::conversion_error("")};
-        QTest::newRow("160 not a number") << "85"
-                                          << "4x0"
-                                          << ""
-                                          << "" << QStringList{float_text::conversion_error("4x0")};
+                                   << "44"
+                                   << QStringList{integer_text::about_parameter(185, float_text::conversion_error(""))};
+        QTest::newRow("160 not a number")
+            << "85"
+            << "4x0"
+            << ""
+            << "" << QStringList{integer_text::about_parameter(160, float_text::conversion_error("4x0"))};
     }
     void computed_voltages() {
         QFETCH(QString, p185);
@@ -449,7 +451,7 @@ private slots:
             click(label);
             QCOMPARE(cell(row), text);
             QCOMPARE(page->bit(label)->colour(), before);
-            QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(text)});
+            QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(row, text)});
         }
     }
 

@@ -172,10 +172,12 @@ private slots:
                              << "60" + dp + "5" << QStringList{};
         QTest::newRow("165 empty") << "440"
                                    << ""
-                                   << "" << QStringList{float_text::conversion_error("")};
-        QTest::newRow("165 not a number") << "440"
-                                          << "6x0"
-                                          << "" << QStringList{float_text::conversion_error("6x0")};
+                                   << ""
+                                   << QStringList{integer_text::about_parameter(165, float_text::conversion_error(""))};
+        QTest::newRow("165 not a number")
+            << "440"
+            << "6x0"
+            << "" << QStringList{integer_text::about_parameter(165, float_text::conversion_error("6x0"))};
         QTest::newRow("160 not a number") << "4x0"
                                           << "600"
                                           << "60" << QStringList{};
@@ -229,7 +231,7 @@ private slots:
             << "$0100" << QStringList{s, l, s} << "Label62" << QStringList{} << QStringList{s, l, s} << QStringList{};
         QTest::newRow("an unreadable word")
             << "$01G0" << QStringList{l, s, s} << "Label62" << QStringList{} << QStringList{l, s, s}
-            << QStringList{integer_text::conversion_error("$01G0")};
+            << QStringList{integer_text::conversion_error(147, "$01G0")};
     }
     void the_mode_is_two_bits() {
         QFETCH(QString, word);
@@ -324,7 +326,7 @@ private slots:
         click(l);
         QCOMPARE(cell(147), QString("$00G3"));
         QCOMPARE(l->colour(), before);
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error("$00G3")});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(147, "$00G3")});
         // The time line and "Select device" stay as they were.
         QVERIFY(page->field("Edit1", 2)->isHidden());
         QVERIFY(page->widget("Label45", 2)->isHidden());
@@ -449,7 +451,7 @@ private slots:
         QTest::newRow("above 14 after 11: hidden") << QStringList{"$010B", "$0110"} << false << QStringList{};
         QTest::newRow("7 first: as laid out") << QStringList{"$0107"} << true << QStringList{};
         QTest::newRow("unreadable after 1: hidden")
-            << QStringList{"$0101", "$01G9"} << false << QStringList{integer_text::conversion_error("$01G9")};
+            << QStringList{"$0101", "$01G9"} << false << QStringList{integer_text::conversion_error(161, "$01G9")};
     }
     void blackout_2_by_the_device_type() {
         QFETCH(QStringList, values);

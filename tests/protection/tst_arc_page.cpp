@@ -139,7 +139,7 @@ private slots:
         set_word(302, word);
         click(page->bit("Label15"));
         QCOMPARE(cell(302), word);
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(word)});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(302, word)});
         QCOMPARE(shown(2), QString("00000000c"));
     }
 

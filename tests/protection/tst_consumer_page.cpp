@@ -86,7 +86,7 @@ private slots:
         set(56, "777", "0", "30000");
         set_word(140, "$0001");
         page->refresh();
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(value)});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(row, value)});
         QCOMPARE(page->field("Edit1", 2)->text(), QString());
         QCOMPARE(page->field("Edit2", 2)->text(), QString("777"));
         QCOMPARE(page->field("Edit1")->text(), QString("12"));

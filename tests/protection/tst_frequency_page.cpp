@@ -1,5 +1,6 @@
 // The frequency protection page: which parameter each field, radio and label reads and writes.
 #include "core/model/float_text.h"
+#include "core/model/integer_text.h"
 #include "core/screen.h"
 #include "protection/frequency_page.h"
 #include "tests/support/page_test.h"
@@ -52,7 +53,8 @@ private slots:
     void bad_rated_frequency_leaves_the_rest_filled() {
         set(165, "5x0", "450", "650");
         open();
-        QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error("5x0")});
+        QCOMPARE(t->dialogs.texts(),
+                 QStringList{integer_text::about_parameter(165, float_text::conversion_error("5x0"))});
         QCOMPARE(page->field("Edit2")->text(), QString("5x0"));
         QCOMPARE(page->field("Edit5")->text(), QString("5x0"));
         QCOMPARE(page->field("Edit6")->text(), QString("240"));

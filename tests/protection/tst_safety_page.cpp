@@ -158,7 +158,7 @@ private slots:
         set_word(148, word);
         click(page->bit(label));
         QCOMPARE(cell(148), word);
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(word)});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(148, word)});
         QCOMPARE(lit(kActive) + lit(kReactions), colours);
         QVERIFY(!covered());
     }

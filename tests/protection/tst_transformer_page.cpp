@@ -202,7 +202,7 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("not a number") << "$8G0B" << QStringList{integer_text::conversion_error("$8G0B")};
+        QTest::newRow("not a number") << "$8G0B" << QStringList{integer_text::conversion_error(132, "$8G0B")};
     }
     void an_unreadable_delay_word() {
         QFETCH(QString, word);

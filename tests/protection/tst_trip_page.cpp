@@ -181,7 +181,8 @@ private slots:
         set_word(213, "$0400");
         set_word(102, "$1000");
         page->refresh();
-        QCOMPARE(t->dialogs.texts(), QStringList{float_text::conversion_error(tenths)});
+        QCOMPARE(t->dialogs.texts(),
+                 QStringList{integer_text::about_parameter(165, float_text::conversion_error(tenths))});
         QCOMPARE(texts({"Edit4", "Edit9", "Edit14", "Edit19", "Edit24"}), QStringList(5, QString()));
         QCOMPARE(texts({"Edit21", "Edit25"}), (QStringList{"77", "321"}));
         QCOMPARE(page->bit("Label32", 2)->colour(), kGrey);
@@ -284,7 +285,7 @@ private slots:
         click(l);
         QCOMPARE(cell(row), QString());
         QCOMPARE(l->colour(), before);
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error("")});
+        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(row, "")});
     }
 
     void short_circuit_opens_the_current_page() {

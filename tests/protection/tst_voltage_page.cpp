@@ -282,9 +282,18 @@ private slots:
         QTest::newRow("690 and 93") << "690" << "93" << "690" << "641" + dp + "7" << "69" << QStringList{};
         // A bad operand empties its value alone, and "2/2" keeps the text of 160 it showed
         // first; the rest of the activation still runs.
-        QTest::newRow("185 empty") << "400" << "" << "400" << "" << "40" << QStringList{float_text::conversion_error("")};
-        QTest::newRow("160 not a number") << "4x0" << "95" << "4x0" << "" << "4x0"
-                                          << QStringList{float_text::conversion_error("4x0")};
+        QTest::newRow("185 empty") << "400"
+                                   << ""
+                                   << "400"
+                                   << ""
+                                   << "40"
+                                   << QStringList{integer_text::about_parameter(185, float_text::conversion_error(""))};
+        QTest::newRow("160 not a number")
+            << "4x0"
+            << "95"
+            << "4x0"
+            << ""
+            << "4x0" << QStringList{integer_text::about_parameter(160, float_text::conversion_error("4x0"))};
     }
     void computed_values() {
         QFETCH(QString, p160);
@@ -342,9 +351,9 @@ private slots:
                                             << 494 << QStringList{};
         QTest::newRow("unreadable after 1: unchanged")
             << QStringList{"$0101", "$01G9"} << kMainsLine << kBlackout << kZeroGenerators << 288 << 494
-            << QStringList{integer_text::conversion_error("$01G9")};
+            << QStringList{integer_text::conversion_error(161, "$01G9")};
         QTest::newRow("empty first: as laid out") << QStringList{""} << kBusbarLine << kBusbarLine2 << kZeroGenerators
-                                                  << 288 << 384 << QStringList{integer_text::conversion_error("")};
+                                                  << 288 << 384 << QStringList{integer_text::conversion_error(161, "")};
     }
     void busbar_texts_follow_the_device_type() {
         QFETCH(QStringList, values);

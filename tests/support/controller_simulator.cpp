@@ -264,11 +264,24 @@ void ControllerSimulator::handle(QByteArray bytes) {
     if (!reply.isEmpty()) answer(reply, planned, frame.kind, nth);
 }
 
-QByteArray ControllerSimulator::read_reply(int address) const {
+QByteArray ControllerSimulator::read_reply(int address) {
     QByteArray r("QL", 2);
     r.append(char(0));
-    r.append(char((address >> 8) & 0xFF));
-    r.append(char(address & 0xFF));
+    switch (header_bytes_) {
+    case HeaderBytes::Address:
+        r.append(char((address >> 8) & 0xFF));
+        r.append(char(address & 0xFF));
+        break;
+    case HeaderBytes::Zero:
+        r.append(2, char(0));
+        break;
+    case HeaderBytes::Random:
+        for (int i = 0; i < 2; ++i) {
+            random_ = random_ * 1664525u + 1013904223u;
+            r.append(char(random_ >> 24));
+        }
+        break;
+    }
     r.append(char(0x20));
     for (int i = 0; i < 16; ++i) {
         const int w = word(address + 2 * i);
@@ -297,6 +310,7 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
             bytes = QByteArray(std::max<qsizetype>(reply.size(), 2), char(0x55));
             break;
         case Fault::BadChecksum:
+        case Fault::Again:
             break;
         case Fault::Late:
             if (clock_) {
@@ -304,11 +318,11 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
                 // handler, so the answer comes right after the tick that did not see it.
                 auto left = std::make_shared<int>(planned->delay);
                 auto* guard = new QObject(this);
-                connect(clock_, &QTimer::timeout, guard, [this, reply, left, guard] {
+                connect(clock_, &QTimer::timeout, guard, [this, reply, kind, left, guard] {
                     if (--*left > 0) return;
                     guard->deleteLater();
                     QObject::disconnect(clock_, nullptr, guard, nullptr);
-                    write_now(reply);
+                    write_now(spoilt(kind, reply));
                 });
                 return;
             }
@@ -320,9 +334,26 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
     const qint64 now = since_start_.elapsed();
     const qint64 due = std::max(now + latency + extra_delay, last_answer_due_);
     last_answer_due_ = due;
-    write_at(due, bytes);
-    if (auto d = duplicate_gap_.constFind(kind); d != duplicate_gap_.cend()) write_at(due + *d, bytes);
+    if (planned && planned->fault == Fault::Twice) {
+        write_at(due, spoilt(kind, reply) + spoilt(kind, reply));
+    } else {
+        write_at(due, spoilt(kind, bytes));
+    }
+    if (planned && planned->fault == Fault::Again) write_at(due + planned->delay, spoilt(kind, bytes));
+    if (auto d = duplicate_gap_.constFind(kind); d != duplicate_gap_.cend()) write_at(due + *d, spoilt(kind, bytes));
     if (auto n = noise_.constFind(kind); n != noise_.cend()) write_at(due + n->after_ms, n->bytes);
+}
+
+QByteArray ControllerSimulator::spoilt(Kind kind, QByteArray bytes) {
+    const int nth = ++sent_of_[kind];
+    if (kind == Kind::Read && bad_sum_every_ > 0 && nth % bad_sum_every_ == 0 && bytes.size() >= 3)
+        bytes[bytes.size() - 2] = char(bytes[bytes.size() - 2] ^ 0x5A);
+    const Every every = short_every_.value(kind);
+    if (every.k > 0 && nth >= every.first && (nth - every.first) % every.k == 0 && !bytes.isEmpty()) {
+        // Over the answers, the lost byte walks through every place of the frame.
+        bytes.remove((++shortened_ * 7) % bytes.size(), 1);
+    }
+    return bytes;
 }
 
 void ControllerSimulator::write_at(qint64 due_ms, const QByteArray& bytes) {

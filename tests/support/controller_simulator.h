@@ -16,9 +16,9 @@ class QSocketNotifier;
 // pseudo-terminal; the program opens the slave side (port_path()) with the real
 // QSerialPort. It runs on the test's own event loop, so the exchange stays deterministic.
 //
-// It answers "CN" with "OC", a read request with a 41-byte reply ("QL", a zero byte, the
-// address, the byte count 0x20, 16 words high byte first, a 16-bit sum and CR) from its
-// own memory, and a write block with "O1" once the frame's checksum is right (the values
+// It answers "CN" with "OC", a read request with a 41-byte reply ("QL", a zero byte, two
+// bytes (the address, unless told otherwise), the byte count 0x20, 16 words high byte
+// first, a 16-bit sum and CR) from its own memory, and a write block with "O1" once the frame's checksum is right (the values
 // are then stored). "sp", "ru" and "CS" and every other frame are recorded. Its checks
 // are written apart from the program's frame builders, so the two test each other.
 class ControllerSimulator : public QObject {
@@ -32,7 +32,10 @@ public:
         Garbage,      // bytes that are no answer instead of the answer (a write is stored)
         BadChecksum,  // a byte of the frame is spoilt on the line: the checksum refuses it
         Drop,         // the frame is lost on the line: not taken, not answered
+        Again,        // the answer comes a second time, delay milliseconds after the first
     };
+    // What a read reply carries in its two bytes after "QL" and the zero byte.
+    enum class HeaderBytes { Address, Zero, Random };
     struct Frame {
         Kind kind = Kind::Unknown;
         QByteArray bytes;   // as received, without the CR
@@ -72,11 +75,20 @@ public:
     void set_duplicates(Kind kind, int gap_ms) { duplicate_gap_[kind] = gap_ms; }
     // After every answer to frames of a kind, noise bytes follow after_ms later.
     void set_noise_after(Kind kind, const QByteArray& noise, int after_ms) { noise_[kind] = {noise, after_ms}; }
+    // Every kth answer of a kind that goes out (copies count too), from the first on,
+    // loses one byte on the line, as even parity leaves it when it drops a spoilt byte;
+    // which byte changes from answer to answer (k 0: none).
+    void set_short_every(Kind kind, int k, int first = 0) { short_every_[kind] = {k, first > 0 ? first : k}; }
+    // Every kth read reply that goes out carries a spoilt sum (0: none).
+    void set_bad_sum_every(int k) { bad_sum_every_ = k; }
+    void set_header_bytes(HeaderBytes h) { header_bytes_ = h; }
     void clear_line() {
         latency_ms_ = 0;
         latency_of_ = nullptr;
         duplicate_gap_.clear();
         noise_.clear();
+        short_every_.clear();
+        bad_sum_every_ = 0;
     }
     // The settings of the line as the program set them, read from the terminal itself.
     struct LineSettings {
@@ -124,7 +136,9 @@ private:
     // Writes bytes at a time on the monotonic clock; equal times keep their order.
     void write_at(qint64 due_ms, const QByteArray& bytes);
     void write_due();
-    QByteArray read_reply(int address) const;
+    QByteArray read_reply(int address);
+    // What the line makes of an answer of a kind as it goes out.
+    QByteArray spoilt(Kind kind, QByteArray bytes);
 
     int master_ = -1;
     int slave_keep_ = -1;
@@ -150,6 +164,15 @@ private:
         int after_ms;
     };
     QHash<Kind, Noise> noise_;
+    struct Every {
+        int k = 0, first = 0;
+    };
+    QHash<Kind, Every> short_every_;
+    QHash<Kind, int> sent_of_;  // answers of a kind that went out
+    int shortened_ = 0;
+    int bad_sum_every_ = 0;
+    HeaderBytes header_bytes_ = HeaderBytes::Address;
+    quint32 random_ = 0x2545F491;  // the header's random bytes, the same in every run
     QElapsedTimer since_start_;
     qint64 last_answer_due_ = 0;
     std::multimap<qint64, QByteArray> scheduled_;

@@ -241,6 +241,47 @@ private slots:
 
     // Whatever a load or a device switch brings, an editor left open never writes the word
     // of the file or device before into it.
+    // Tool windows that stay on top, with a caption and no minimise, maximise or close
+    // icon: the diary's border.
+    void both_have_the_diarys_border() {
+        auto* diary = t->make<TDiaryform>();
+        for (BitMaskEditor* e : std::initializer_list<BitMaskEditor*>{editor, search_editor}) {
+            e->show();
+            QVERIFY(QTest::qWaitForWindowExposed(e));
+            QCOMPARE(e->windowType(), Qt::Tool);
+            QCOMPARE(e->windowFlags(), diary->windowFlags());
+            for (Qt::WindowType icon : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                        Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint})
+                QVERIFY(!(e->windowFlags() & icon));
+            QCOMPARE(e->windowTitle(), QString("Bit mask"));
+        }
+    }
+
+    // A window manager may draw minimise and maximise all the same (openbox does): the
+    // editors and the diary keep their laid-out state, so none goes out of sight.
+    void minimise_and_maximise_change_nothing_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("state");
+        for (const char* w : {"Form2", "Bitmasksearchform", "Diaryform"}) {
+            QTest::addRow("%s minimised", w) << QString(w) << int(Qt::WindowMinimized);
+            QTest::addRow("%s maximised", w) << QString(w) << int(Qt::WindowMaximized);
+        }
+    }
+    void minimise_and_maximise_change_nothing() {
+        QFETCH(QString, window);
+        QFETCH(int, state);
+        t->make<TDiaryform>();
+        QWidget* w = t->windows.find(window);
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect laid_out = w->geometry();
+        w->setWindowState(Qt::WindowStates(state));
+        QTRY_COMPARE(w->windowState(), Qt::WindowNoState);
+        QVERIFY(w->isVisible());
+        QTRY_COMPARE(w->geometry(), laid_out);
+    }
+
     void both_hide_when_the_table_changes_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("another file") << "file";

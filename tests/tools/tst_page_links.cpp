@@ -206,7 +206,7 @@ private slots:
                                               << "" << QStringList{};
         QTest::newRow("no number") << 162 << ""
                                    << "paralist"
-                                   << "" << QStringList{"'' is not a valid integer value"};
+                                   << "" << QStringList{"Parameter 161: '' is not a valid integer value"};
     }
     void the_identity_links_open_the_device_page() {
         QFETCH(int, parameter);

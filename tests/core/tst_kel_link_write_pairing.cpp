@@ -1,0 +1,61 @@
+// Which block an acknowledgement belongs to, when the line doubles, loses and spoils them.
+// "O1" names no block, so only how many came and when can tell; each row is a fault the
+// world has, and the controller ends up holding the table, or the upload stops with one
+// box that says what the controller may now hold.
+#include "tests/core/link_rig.h"
+
+class KelLinkWritePairingTest : public LinkTest {
+    Q_OBJECT
+
+    static PlannedFault again(int write, int ms) { return {Kind::Write, write, Fault::Again, ms}; }
+    static PlannedFault lost(int write) { return {Kind::Write, write, Fault::Drop}; }
+
+private slots:
+    void init() { setup(); }
+    void cleanup() { teardown(); }
+
+    void the_controller_holds_the_table_data() {
+        QTest::addColumn<Line>("line");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("message");
+
+        // Writes 1 and 2 are both the first block, write 5 is the fourth.
+        QTest::newRow("an acknowledgement lost") << Line::with({{Kind::Write, 5, Fault::Silent}}) << Outcome::Done << "";
+        QTest::newRow("a block lost") << Line::with({lost(5)}) << Outcome::Done << "";
+        QTest::newRow("an acknowledgement again 10 ms later, the next block lost")
+            << Line::with({again(4, 10), lost(5)}) << Outcome::Done << "";
+        QTest::newRow("an acknowledgement again 200 ms later, the next block lost")
+            << Line::with({again(4, 200), lost(5)}) << Outcome::Done << "";
+        QTest::newRow("an acknowledgement again 60 ms later") << Line::with({again(4, 60)}) << Outcome::Done << "";
+        QTest::newRow("every acknowledgement again 60 ms later") << Line{}.doubled(60) << Outcome::Done << "";
+        // Once it has doubled, the line stays doubtful: each block goes into a settled line,
+        // so no copy is left to stand for the last block but one when that is lost.
+        QTest::newRow("every acknowledgement again 60 ms later, a late block lost")
+            << Line{}.doubled(60).with_faults({lost(12)}) << Outcome::Done << "";
+        QTest::newRow("every third acknowledgement a byte short") << Line{}.shortened(3) << Outcome::Done << "";
+        // On a line that answers 120 ms late, a copy 60 ms after the answer comes well
+        // before the next block could be answered.
+        QTest::newRow("120 ms late, an acknowledgement again 60 ms later, the next block lost")
+            << Line::late(120).with_faults({again(4, 60), lost(5)}) << Outcome::Done << "";
+        // Every block is stored, none acknowledged: the box says that the first may
+        // hold its new values.
+        QTest::newRow("stored, never acknowledged")
+            << Line::from_frame(Kind::Write, 1, Fault::Silent) << Outcome::Stopped
+            << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged none of the 12 blocks, but it "
+               "may have taken parameters 1 to 16 without acknowledging them and now hold their new values; the "
+               "other parameters keep their old values.\nUpload again, or read what the KEL holds with \"Update\".";
+    }
+    void the_controller_holds_the_table() {
+        QFETCH(Line, line);
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, message);
+        upload_case(line, outcome, message, true);
+        if (outcome == Outcome::Stopped) {
+            // What the box says the controller may hold, it holds.
+            for (int k = 1; k <= 16; ++k) QCOMPARE(r->sim.parameter(0x0670, k), word_of(r->state.grid1.cell(kValue, k)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(KelLinkWritePairingTest)
+#include "tst_kel_link_write_pairing.moc"
