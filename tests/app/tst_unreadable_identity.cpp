@@ -1,6 +1,6 @@
-// Par. 161 holding a text that is no number, as typed into the list: every entry of the
-// program that reads it says so in one box that names the parameter, so that the user
-// knows where to look, and no page opens on a type it could not read.
+// Par. 161 holding a text that is no number: every entry of the program that reads it
+// says so in one box that names the parameter, so that the user knows where to look, and
+// no page opens on a type it could not read.
 #include "app/create_windows.h"
 #include "core/diary_form.h"
 #include "core/main_form.h"
@@ -55,7 +55,7 @@ class UnreadableIdentityTest : public QObject {
     }
 
 private slots:
-    // The sample plant, device 1 shown, with Par. 161 as typed into the list; the diary's
+    // The sample plant, device 1 shown, with Par. 161 that cannot be read; the diary's
     // chooser entry meets the text in device 2 instead, after device 1's page was opened.
     void init() {
         set_screen_override(1200);
@@ -99,13 +99,14 @@ private slots:
             QCOMPARE(shown_windows(), QStringList{"GraphicForm"});
             t->state.device_tables[2].set_slot(161, kValue, kUnreadable);
         } else if (link == 161 || link == 162) {
+            // Shown in the list (an entry typed there that is no number is put back when it
+            // ends, so the cell is set): its refill reports it once, before the link.
+            t->state.grid1.set_cell(kValue, 161, kUnreadable);
             main()->list_click();
             const int k = list_row(162);
             QVERIFY(k > 1);
-            FieldEdit* value = list()->field(k - 1, kValue);
             QCOMPARE(list()->field(k - 1, kNumber)->text(), QString("161"));
-            value->selectAll();
-            QTest::keyClicks(value, kUnreadable);
+            QCOMPARE(list()->field(k - 1, kValue)->text(), kUnreadable);
         } else {
             t->state.grid1.set_cell(kValue, 161, kUnreadable);
         }
