@@ -61,14 +61,6 @@ TypedEntry::Row& TypedEntry::fresh(int n) {
     return r;
 }
 
-namespace {
-// The store's hex path checks no limits, but a decimal field checks a "$" value like the
-// number it stands for.
-bool checks_dollar_value(const AppState& state, int row, const QString& text, Store how) {
-    return how == Store::HexClear && text.contains('$') && !state.grid1.is_hex(row);
-}
-}  // namespace
-
 void TypedEntry::store(int n, const QString& text, Store how) {
     Row& r = fresh(n);
     if (how == Store::Direct) {
@@ -76,7 +68,9 @@ void TypedEntry::store(int n, const QString& text, Store how) {
         return;
     }
     const AppState::StoreVerdict v = state_.store_quietly(text, n, how == Store::HexSet);
-    r.checked = v.checks_limits || checks_dollar_value(state_, n, text, how);
+    // The store's hex path checks no limits, but a "$" value typed into a decimal field is
+    // checked like the number it stands for.
+    r.checked = v.checks_limits || (how == Store::HexClear && !state_.grid1.is_hex(n));
     if (!v.message.isEmpty()) {
         r.box = Box{Dialogs::Kind::Plain, v.message};
         r.refused = true;
@@ -114,12 +108,10 @@ void TypedEntry::end() {
 
 void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how,
                       const std::function<QString()>& shown) {
-    if (field.typing()) {
+    if (field.typing())
         TypedEntry::of(state, field, shown).store(row, text, how);
-        return;
-    }
-    store_value(state, row, text, how);
-    if (checks_dollar_value(state, row, text, how) && !state.skip_limit_check) state.check_parameter_limits(row);
+    else
+        store_value(state, row, text, how);
 }
 
 std::optional<int> FillPass::integer(int row, const QString& text) {
