@@ -131,12 +131,7 @@ void FillPass::fail(const QString& message) {
     failed_ = true;
 }
 
-std::optional<int> value_integer(AppState& state, int row) {
-    const QString& text = state.grid1.cell(kValue, row);
-    const auto v = integer_text::parse(text);
-    if (!v) state.dialogs.error(integer_text::conversion_error(row, text));
-    return v;
-}
+std::optional<int> value_integer(AppState& state, int row) { return state.to_integer(row, state.grid1.cell(kValue, row)); }
 
 QString limits_hint(const ParameterTable& table, int row) {
     return "Min." + table.cell(kMinimum, row) + " / Max. " + table.cell(kMaximum, row);

@@ -49,6 +49,12 @@ std::optional<int> AppState::to_integer(const QString& text) {
     return v;
 }
 
+std::optional<int> AppState::to_integer(int n, const QString& text) {
+    const auto v = integer_text::parse(text);
+    if (!v) dialogs.error(integer_text::conversion_error(n, text));
+    return v;
+}
+
 int AppState::store_parameter_value(const QString& text, int n, bool hex) {
     const StoreVerdict v = store_quietly(text, n, hex);
     if (!v.message.isEmpty()) dialogs.message(v.message);

@@ -107,6 +107,8 @@ public:
     // Converts decimal or "$"-hexadecimal text; on failure shows the conversion error and
     // gives nothing, so the caller ends the operation.
     std::optional<int> to_integer(const QString& text);
+    // The same for a text of parameter n (its value or a limit): the error names it.
+    std::optional<int> to_integer(int n, const QString& text);
 
     // The one routine through which pages write a typed or toggled value. Returns 0.
     int store_parameter_value(const QString& text, int n, bool hex);

@@ -2,7 +2,6 @@
 
 #include "core/model/access_code.h"
 #include "core/model/app_state.h"
-#include "core/model/integer_text.h"
 #include "core/model/parameter_file.h"
 #include "core/model/serial_frames.h"
 #include "core/model/tracker.h"
@@ -490,7 +489,6 @@ bool KelLink::start_download(const QString& send_failure) {
     L.transfer_offset = 0;
     L.retry_count = 0;
     rows_read_.fill(false);
-    for (int r = 0; r < kTableRows; ++r) loaded_before_[r] = state_.grid1.cell(kLoaded, r);
     taken_ = QVector<QVector<quint16>>((L.transfer_count + kBlockWords - 1) / kBlockWords);
     candidate_.reset();
     read_errors_ = 0;
@@ -763,23 +761,18 @@ bool KelLink::upload_may_start() {
     const ParameterTable& t = state_.grid1;
     const int last = std::min(state_.row_count - 1, kLastRow);
 
-    // A text that is no number ends the upload with a box that names its parameter.
-    auto integer = [&](int r, const QString& text) {
-        const auto v = integer_text::parse(text);
-        if (!v) dialogs().error(integer_text::conversion_error(r, text));
-        return v;
-    };
     // Every violation, in one box.
     QStringList violations;
     for (int r = 1; r <= last; ++r) {
         const QString& value = t.cell(kValue, r);
         const QString& minimum = t.cell(kMinimum, r);
         if (value.isEmpty() || minimum.isEmpty()) continue;
-        const auto v = integer(r, value);
+        // A text that is no number ends the upload with a box that names its parameter.
+        const auto v = state_.to_integer(r, value);
         if (!v) return false;
-        const auto hi = integer(r, t.cell(kMaximum, r));
+        const auto hi = state_.to_integer(r, t.cell(kMaximum, r));
         if (!hi) return false;
-        const auto lo = integer(r, minimum);
+        const auto lo = state_.to_integer(r, minimum);
         if (!lo) return false;
         if (*hi < *v || *v < *lo)
             violations << "Parameter " + QString::number(r) + " " + t.cell(kDescription, r) + " outside from the limits.";
@@ -809,7 +802,7 @@ bool KelLink::upload_may_start() {
     }
     L.upload_value_array.fill(0);
     for (int r = 1; r <= last; ++r) {
-        const auto v = integer(r, t.cell(kValue, r));
+        const auto v = state_.to_integer(r, t.cell(kValue, r));
         if (!v) return false;
         L.upload_value_array[r] = *v;
     }

@@ -222,5 +222,4 @@ private:
     bool take_over_wanted_ = false;       // Yes, while it still runs
     std::array<bool, kTableRows> rows_read_{};
     std::array<bool, kTableRows> take_over_rows_{};
-    std::array<QString, kTableRows> loaded_before_;  // column 1 when the download started
 };

@@ -45,6 +45,23 @@ class ConnectionWindowTest : public QObject {
         emit box->activated(index);
         emit box->textActivated(box->itemText(index));
     }
+    // A project of two devices, D1 shown, and a VEM700 on COM 1 whose parameter k holds 3 k.
+    void two_devices_on_a_controller(const QStringList& second) {
+        const QString folder = t->start.path() + "/plant";
+        QDir().mkpath(folder);
+        fixtures::write_file(folder, "D1.kdx", fixtures::parameter_lines(200));
+        fixtures::write_file(folder, "D2.kdx", second);
+        t->dialogs.files = {folder};
+        main->load_project_click();
+        QCOMPARE(t->state.project_devices[2].name, QString("D2"));
+        sim->fill(0x0670, 192, [](int k) { return 3 * k; });
+        choose(form->VEM_devicetype, 0);
+        choose(form->ComboBox1, 0);
+    }
+    // Column 1 of parameter k as a parameter_lines file shows the word w.
+    static QString as_read(int k, int w) {
+        return k % 10 == 0 ? "$" + QString::number(w, 16).toUpper().rightJustified(4, '0') : QString::number(w);
+    }
     QColor panel_colour() const { return form->Panel1->palette().color(QPalette::Window); }
     QColor panel_text() const { return form->Panel1->palette().color(QPalette::WindowText); }
 
@@ -225,17 +242,8 @@ private slots:
         connect_windows(t->app);
         QStringList second = fixtures::parameter_lines(200);
         for (int k : {3, 5, 7}) second[k] = QString("%1,2000,1000,0; Parameter %1 [s]").arg(k);
-        const QString folder = t->start.path() + "/plant";
-        QDir().mkpath(folder);
-        fixtures::write_file(folder, "D1.kdx", fixtures::parameter_lines(200));
-        fixtures::write_file(folder, "D2.kdx", second);
-        t->dialogs.files = {folder};
-        main->load_project_click();
-        QCOMPARE(t->state.project_devices[2].name, QString("D2"));
+        two_devices_on_a_controller(second);
         list->open();
-        sim->fill(0x0670, 192, [](int k) { return 3 * k; });
-        choose(form->VEM_devicetype, 0);
-        choose(form->ComboBox1, 0);
 
         int reads_under_boxes = 0;
         int warnings = 0;
@@ -259,10 +267,8 @@ private slots:
         // Device 1 is shown: it took the values over, device 2 kept its own.
         QCOMPARE(t->state.chosen_device, 1);
         for (int k = 1; k <= 192; ++k) {
-            const QString read = k % 10 == 0 ? "$" + QString::number(3 * k, 16).toUpper().rightJustified(4, '0')
-                                             : QString::number(3 * k);
-            QCOMPARE(t->state.grid1.cell(kLoaded, k), read);
-            QCOMPARE(t->state.grid1.cell(kValue, k), read);
+            QCOMPARE(t->state.grid1.cell(kLoaded, k), as_read(k, 3 * k));
+            QCOMPARE(t->state.grid1.cell(kValue, k), as_read(k, 3 * k));
         }
         QCOMPARE(t->state.device_tables[2].slot(3, 2), QString("2000"));
         QCOMPARE(t->state.device_tables[2].slot(4, 2), QString("4"));
@@ -275,16 +281,8 @@ private slots:
     // device that is shown.
     void a_download_waits_while_another_device_is_in_the_table() {
         auto* diary = t->windows.get<TDiaryform>("Diaryform");
-        const QString folder = t->start.path() + "/plant";
-        QDir().mkpath(folder);
-        fixtures::write_file(folder, "D1.kdx", fixtures::parameter_lines(200));
-        fixtures::write_file(folder, "D2.kdx", fixtures::parameter_lines(200));
-        t->dialogs.files = {folder};
-        main->load_project_click();
+        two_devices_on_a_controller(fixtures::parameter_lines(200));
         t->state.device_tables[2].set_slot(4, 2, "12x");  // as another editor may leave it
-        sim->fill(0x0670, 192, [](int k) { return 3 * k; });
-        choose(form->VEM_devicetype, 0);
-        choose(form->ComboBox1, 0);
         int reads_while_away = 0;
         t->dialogs.on_message = [&](const QString& text) {
             if (!text.startsWith("Parameter 4")) return;
@@ -302,10 +300,8 @@ private slots:
                                      !t->state.link.transfer_running, 10000);
         QCOMPARE(reads_while_away, 0);
         for (int k = 1; k <= 192; ++k) {
-            const QString read = k % 10 == 0 ? "$" + QString::number(3 * k, 16).toUpper().rightJustified(4, '0')
-                                             : QString::number(3 * k);
-            QCOMPARE(t->state.grid1.cell(kLoaded, k), read);
-            QCOMPARE(t->state.device_tables[2].loaded(k), k % 10 == 0 ? "$" + QString::number(k, 16).toUpper().rightJustified(4, '0') : QString::number(k));
+            QCOMPARE(t->state.grid1.cell(kLoaded, k), as_read(k, 3 * k));
+            QCOMPARE(t->state.device_tables[2].loaded(k), as_read(k, k));  // as its file gave it
         }
     }
 
