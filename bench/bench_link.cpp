@@ -1,7 +1,7 @@
 // The link's speed and exactness against the controller simulator: a full download and a
 // full upload of the VEM701 (512 parameters) on a clean line, as timer ticks used against
-// the fewest the timers allow (32 read blocks, 33 write frames: the first block goes
-// twice) and against the time the bytes need on the wire at 38400 baud, 8E1 (11 bits a
+// the fewest the timers allow (32 read blocks; 33 write frames, the first block going
+// twice; the 32 read blocks of the upload's check) and against the time the bytes need on the wire at 38400 baud, 8E1 (11 bits a
 // byte); then the same on lines that double, lose and spoil answers, and against a
 // controller that answers every frame 120 ms late, whose floor is the ticks that pass
 // before each answer can be seen (3 a block). Each line reports the parameters that came
@@ -109,26 +109,35 @@ bool run_once(const Scenario& sc, bool clean) {
     link.choose_port("COM 1");
 
     QElapsedTimer clock;
-    Figures down, up;
+    Figures down, up, check;
     qint64 last_tick = -1;
-    auto counter = [&](Figures& f) {
-        return [&] {
-            ++f.ticks;
-            const qint64 now = clock.elapsed();
-            if (last_tick >= 0) f.longest_gap_ms = std::max<int>(f.longest_gap_ms, int(now - last_tick));
-            last_tick = now;
-        };
+    // The upload's read-back runs on the download's timer: its ticks are the upload's.
+    Figures* phase = &down;
+    auto tick = [&] {
+        Figures& f = *phase;
+        ++f.ticks;
+        const qint64 now = clock.elapsed();
+        if (last_tick >= 0) f.longest_gap_ms = std::max<int>(f.longest_gap_ms, int(now - last_tick));
+        last_tick = now;
     };
-    QObject::connect(&link.download_timer, &QTimer::timeout, counter(down));
-    QObject::connect(&link.upload_timer, &QTimer::timeout, counter(up));
+    QObject::connect(&link.download_timer, &QTimer::timeout, tick);
+    QObject::connect(&link.upload_timer, &QTimer::timeout, tick);
 
-    // Download: from the first read request to the last block read.
-    qint64 download_start = -1, download_bytes_at_start = 0;
+    // Download: from the first read request to the last block read. The upload's check:
+    // from its first read request on.
+    qint64 download_start = -1, download_bytes_at_start = 0, check_start = -1, check_bytes_at_start = 0;
     QObject::connect(&sim, &ControllerSimulator::frame_received, [&](int i) {
-        if (download_start < 0 && sim.frames[i].kind == Kind::Read) {
+        if (sim.frames[i].kind != Kind::Read) return;
+        const qint64 bytes_before = sim.bytes_received + sim.bytes_sent - sim.frames[i].bytes.size() - 1;
+        if (download_start < 0) {
             download_start = clock.elapsed();
             last_tick = -1;
-            download_bytes_at_start = sim.bytes_received + sim.bytes_sent - sim.frames[i].bytes.size() - 1;
+            download_bytes_at_start = bytes_before;
+        } else if (phase == &up && check_start < 0) {
+            check_start = clock.elapsed();
+            check_bytes_at_start = bytes_before;
+            phase = &check;
+            last_tick = -1;
         }
     });
     clock.start();
@@ -152,7 +161,8 @@ bool run_once(const Scenario& sc, bool clean) {
     sim.set_latency(sc.latency_ms);
     if (sc.write_line) sc.write_line(sim);
 
-    // Upload: from the command to "CS".
+    // Upload: from the command to the end of its read-back.
+    phase = &up;
     const qint64 bytes_before = sim.bytes_received + sim.bytes_sent;
     const int writes_before = sim.count(Kind::Write);
     const qint64 upload_start = clock.elapsed();
@@ -165,22 +175,38 @@ bool run_once(const Scenario& sc, bool clean) {
         std::printf("upload did not finish\n");
         return false;
     }
-    up.elapsed_ms = clock.elapsed() - upload_start;
-    QTest::qWait(20 + sc.latency_ms);  // "CS" reaches the simulator
-    up.bytes = sim.bytes_received + sim.bytes_sent - bytes_before;
+    const qint64 upload_end = clock.elapsed();
+    QTest::qWait(20 + sc.latency_ms);  // what is on its way reaches the simulator
+    const qint64 check_end = check_start >= 0 ? check_start : upload_end;
+    up.elapsed_ms = check_end - upload_start;
+    up.bytes = (check_start >= 0 ? check_bytes_at_start : sim.bytes_received + sim.bytes_sent) - bytes_before;
     up.frames = sim.count(Kind::Write) - writes_before;
+    if (check_start >= 0) {
+        check.elapsed_ms = upload_end - check_start;
+        check.bytes = sim.bytes_received + sim.bytes_sent - check_bytes_at_start;
+        check.frames = sim.count(Kind::Read) - down.frames;
+    }
     for (int k = 1; k <= 512; ++k) up.wrong += sim.parameter(0x0C00, k) != (k * 7) % 1000;
 
     // Each block waits for its answer, seen at the first tick after it.
     const int ticks_per_block = sc.latency_ms / 50 + 1;
-    std::printf("%s: %lld boxes at the download, %lld at the upload%s\n", sc.name,
-                static_cast<long long>(download_boxes),
-                static_cast<long long>(dialogs.shown.size() - 1 - download_boxes), link.careful() ? ", careful" : "");
+    const qsizetype upload_boxes = dialogs.shown.size() - 1 - download_boxes;
+    // The worst an upload can do: say nothing while the controller holds other values.
+    const bool false_success = upload_boxes == 0 && up.wrong != 0;
+    std::printf("%s: %lld boxes at the download, %lld at the upload%s%s\n", sc.name,
+                static_cast<long long>(download_boxes), static_cast<long long>(upload_boxes),
+                link.careful() ? ", careful" : "", false_success ? ", REPORTED WHOLE WHILE THE KEL DIFFERS" : "");
+    for (qsizetype i = download_boxes + 1; i < dialogs.shown.size(); ++i)
+        std::printf("    box: %s\n", qPrintable(QString(dialogs.shown[i]).replace('\n', " / ")));
     report("download", 32 * ticks_per_block, 50, down);
     report("upload", 33 * ticks_per_block, 50, up);
+    report("check", 32 * ticks_per_block, 50, check);
+    std::printf("  upload and check %lld ms\n", static_cast<long long>(up.elapsed_ms + check.elapsed_ms));
     if (sc.download_exact && down.wrong != 0) return false;
+    if (false_success) return false;
     // The normal path runs at the floor.
-    return !clean || (down.frames == 32 && up.frames == 33 && down.ticks == 32 && up.ticks == 33 && up.wrong == 0);
+    return !clean || (down.frames == 32 && up.frames == 33 && check.frames == 32 && down.ticks == 32 &&
+                      up.ticks == 33 && check.ticks == 32 && up.wrong == 0);
 }
 
 void fault(ControllerSimulator& sim, Kind kind, int nth, Fault f, int delay = 2) { sim.fault(kind, nth, f, delay); }
@@ -208,6 +234,9 @@ int main(int argc, char* argv[]) {
         };
     };
     const auto d10 = doubled_then_lost(10), d60 = doubled_then_lost(60), d200 = doubled_then_lost(200);
+    auto late_reads = [](int from, int ms) {
+        return [from, ms](ControllerSimulator& sim) { sim.set_latency_from(Kind::Read, from, ms); };
+    };
     const Scenario faulty[] = {
         {"a reply again 10 ms later, the next lost", 0, d10(Kind::Read), d10(Kind::Write)},
         {"a reply again 60 ms later, the next lost", 0, d60(Kind::Read), d60(Kind::Write)},
@@ -226,6 +255,24 @@ int main(int argc, char* argv[]) {
         {"every block stored, none acknowledged", 0, nullptr,
          [](ControllerSimulator& sim) { sim.fault_from_now(Kind::Write, Fault::Silent); }},
         {"controller 120 ms late", 120},
+        {"controller 400 ms late", 400},
+        // A controller that answers "CN" at once and its reads or acknowledgements late.
+        {"reads 120 ms late, CN at once", 0, late_reads(1, 120)},
+        {"reads 400 ms late, CN at once", 0, late_reads(1, 400)},
+        {"reads 1000 ms late, CN at once", 0, late_reads(1, 1000)},
+        {"CN 120 ms late, reads 400 ms", 0,
+         [](ControllerSimulator& sim) {
+             sim.set_latency(120);
+             sim.set_latency_from(Kind::Read, 1, 400);
+         }},
+        {"400 ms late from the 10th read", 0, late_reads(10, 400)},
+        {"acknowledgements 400 ms late, CN at once", 0, nullptr,
+         [](ControllerSimulator& sim) { sim.set_latency_from(Kind::Write, 1, 400); }},
+        {"an acknowledgement again 200 ms later, a block three later lost", 0, nullptr,
+         [](ControllerSimulator& sim) {
+             fault(sim, Kind::Write, 10, Fault::Again, 200);
+             fault(sim, Kind::Write, 13, Fault::Drop);
+         }},
     };
     for (const Scenario& s : faulty)
         if (QByteArray(s.name).contains(only)) failures += !run_once(s, false);

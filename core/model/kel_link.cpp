@@ -23,12 +23,12 @@ using namespace serial_frames;
 
 namespace {
 
-constexpr int kTickMs = 50;           // the download's and the upload's timers
-constexpr int kReadRetries = 20;      // ticks without a usable reply before a read error
-constexpr int kReadErrorsToStop = 3;  // read errors in a row that end the download
-constexpr int kWriteRetryTicks = 3;   // ticks without an acknowledgement before a resend
-constexpr int kWriteResends = 40;     // resends before the upload gives up
-constexpr int kConnectTicks = 50;     // ticks of the connect timer that wait for "OC"
+constexpr int kTickMs = 50;             // the download's and the upload's timers
+constexpr int kReadRetries = 20;        // ticks without a usable reply before a read error
+constexpr int kReadErrorsToStop = 3;    // read errors in a row that end the download
+constexpr int kWriteRetryTicks = 3;     // ticks without an acknowledgement before a resend
+constexpr int kWriteResends = 40;       // resends before the upload gives up
+constexpr int kConnectTicks = 50;       // ticks of the connect timer that wait for "OC"
 constexpr int kLongestAnswerMs = 3000;  // slower is no answer: measurements stop there
 constexpr int kEchoStartMs = 2 * kTickMs;
 constexpr int kLongestEchoMs = 2000;
@@ -63,6 +63,23 @@ QString printable(const QByteArray& bytes) {
 
 QString plural(int n, const QString& one, const QString& many) {
     return QString::number(n) + " " + (n == 1 ? one : many);
+}
+
+// "parameter 7", "parameters 145 to 160", "parameters 3, 65 to 80 and 145 to 160", from
+// numbers in rising order.
+QString parameter_ranges_text(const QVector<int>& numbers) {
+    QStringList ranges;
+    for (int i = 0; i < numbers.size();) {
+        int j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        ranges << (i == j ? QString::number(numbers[i])
+                          : QString::number(numbers[i]) + " to " + QString::number(numbers[j]));
+        i = j + 1;
+    }
+    if (ranges.isEmpty()) return {};
+    const QString last = ranges.takeLast();
+    const QString all = ranges.isEmpty() ? last : ranges.join(", ") + " and " + last;
+    return (numbers.size() == 1 ? "parameter " : "parameters ") + all;
 }
 
 }  // namespace
@@ -151,7 +168,7 @@ bool KelLink::open_port(QString* problem) {
 #ifdef Q_OS_UNIX
     // Parity is checked on input too, and a byte that fails it is dropped: a reply that
     // lost a byte is no reply, where a byte read as zero would be a wrong value.
-    termios t {};
+    termios t{};
     if (::tcgetattr(int(port_.handle()), &t) == 0) {
         t.c_iflag |= INPCK | IGNPAR;
         t.c_iflag &= ~PARMRK;
@@ -192,16 +209,21 @@ void KelLink::on_ready_read() {
     if (bytes.isEmpty()) return;
     last_rx_ms_ = now();
     if (link().rx_hex_buffer.isEmpty()) first_rx_ms_ = last_rx_ms_;
-    if (step_ != Step::Idle && exchange_rx_ms_ < 0 && sends_ == 1) exchange_rx_ms_ = last_rx_ms_;
     qCDebug(lcWire).noquote() << "received" << printable(bytes);
     append_received(link(), bytes);
+    count_answers();
 }
 
 void KelLink::on_error(QSerialPort::SerialPortError error) {
     // The device went away (a pulled adapter, a closed terminal): the connection ends
     // once, after the signal has returned to the port.
     if (error == QSerialPort::ResourceError)
-        QMetaObject::invokeMethod(this, [this] { if (port_.isOpen()) port_lost(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (port_.isOpen()) port_lost();
+            },
+            Qt::QueuedConnection);
 }
 
 void KelLink::set_panel(LinkPanel panel) {
@@ -277,9 +299,11 @@ void KelLink::open_or_close() {
     }
     // A new line: nothing is known of it yet.
     lost_ = false;
-    answer_count_ = 0;
+    read_pace_ = write_pace_ = {};
     echo_count_ = 0;
     careful_ = false;
+    unanswered_.clear();
+    blocks_.clear();
     L.online_mode = true;
     set_panel(LinkPanel::Opening);
     clear_received(L);
@@ -314,7 +338,8 @@ void KelLink::close_and_reset() {
     L.last_read_frame.clear();
     clear_received(L);
     L.transfer_offset = 0;
-    sends_ = answers_ = 0;
+    sends_ = 0;
+    counted_ = 0;
     connect_download_ = connect_download_done_ = take_over_wanted_ = false;
     if (was_uploading) restore_upload_commands();
     emit upload_enabled_changed(true);
@@ -357,7 +382,10 @@ void KelLink::connect_tick() {
         return;
     }
     if (has_connect_answer(L.rx_hex_buffer)) {
-        note_answer_time(first_rx_ms_ - connect_sent_ms_);
+        // All that is known of the line at first; a controller may answer its reads and
+        // writes later than it answers this.
+        read_pace_.note(first_rx_ms_ - connect_sent_ms_, false);
+        write_pace_.note(first_rx_ms_ - connect_sent_ms_, false);
         answered();
         return;
     }
@@ -367,9 +395,10 @@ void KelLink::connect_tick() {
         connect_timer.stop();
         L.connect_ticks = 0;
         const bool noise = L.rx_hex_length >= L.expected_rx_length;
-        dialogs().information("The KEL did not answer on " + L.port_name + " (" + device_text() + ")" +
-                              (noise ? ": what came back was no connect answer." : ".") +
-                              "\nCheck the cable, the port and the KEL, then close the port with \"Open\" and open it again.");
+        dialogs().information(
+            "The KEL did not answer on " + L.port_name + " (" + device_text() + ")" +
+            (noise ? ": what came back was no connect answer." : ".") +
+            "\nCheck the cable, the port and the KEL, then close the port with \"Open\" and open it again.");
     }
 }
 
@@ -403,17 +432,27 @@ void KelLink::answered() {
 // ---------------------------------------------------------------------------------------
 // The pace of the line
 
-int KelLink::answer_ms() const {
-    int slowest = 0;
-    for (int i = 0; i < std::min(answer_count_, kRecent); ++i) slowest = std::max(slowest, answer_times_[i]);
-    return slowest;
+void KelLink::Pace::note(qint64 ms, bool block) {
+    times[count++ % kRecent] = int(std::clamp<qint64>(ms, 0, kLongestAnswerMs));
+    learnt = learnt || block;
 }
+
+int KelLink::Pace::slowest() const {
+    int out = 0;
+    for (int i = 0; i < std::min(count, kRecent); ++i) out = std::max(out, times[i]);
+    return out;
+}
+
+// Reads and writes each have their own pace: a controller may store a block much later
+// than it reads one.
+KelLink::Pace& KelLink::pace() { return uploading() && step_ != Step::Checking ? write_pace_ : read_pace_; }
+const KelLink::Pace& KelLink::pace() const { return uploading() && step_ != Step::Checking ? write_pace_ : read_pace_; }
+
+int KelLink::answer_ms() const { return pace().slowest(); }
 
 // A resend waits for twice the slowest recent answer, at least one tick (a fast line
 // resends at every tick, as the controller expects).
-int KelLink::resend_ticks() const {
-    return std::max(1, int(std::ceil((2.0 * answer_ms() + 10) / kTickMs)));
-}
+int KelLink::resend_ticks() const { return std::max(1, int(std::ceil((2.0 * answer_ms() + 10) / kTickMs))); }
 
 int KelLink::read_error_ticks() const { return std::max(kReadRetries, 2 * resend_ticks() + 1); }
 
@@ -421,57 +460,147 @@ int KelLink::read_error_ticks() const { return std::max(kReadRetries, 2 * resend
 int KelLink::late_ms() const { return 2 * answer_ms() + 2 * kTickMs; }
 
 // The quiet time after an answer before the line counts as settled: longer than the
-// doubled answers of late have been seen to follow.
+// doubled answers of late have been seen to follow. A line that has never doubled an
+// answer needs none, so a clean line is settled as soon as every frame is answered.
 int KelLink::echo_ms() const {
+    if (echo_count_ == 0) return 0;
     int longest = 0;
     for (int i = 0; i < std::min(echo_count_, kRecent); ++i) longest = std::max(longest, echo_gaps_[i]);
     return std::clamp(longest * 3 / 2 + kTickMs, kEchoStartMs, kLongestEchoMs);
-}
-
-void KelLink::note_answer_time(qint64 ms) {
-    answer_times_[answer_count_++ % kRecent] = int(std::clamp<qint64>(ms, 0, kLongestAnswerMs));
 }
 
 void KelLink::note_echo_gap(qint64 ms) {
     echo_gaps_[echo_count_++ % kRecent] = int(std::clamp<qint64>(ms, 0, kLongestEchoMs));
 }
 
-// An exchange tells how soon the line answers only when its first bytes came to a frame
-// that went once: after a resend nobody can say which send they answer. Bytes that came
-// sooner (an earlier answer's copy) only make the estimate smaller for a while, which
-// costs a resend, never a wrong block.
-void KelLink::note_exchange_time() {
-    if (exchange_rx_ms_ >= 0) note_answer_time(exchange_rx_ms_ - first_send_ms_);
-    exchange_rx_ms_ = -1;
+// Every block tells how soon the line answers, once it is known which of its frames its
+// first answer answered: the only one, one sent into a settled line, or the first when
+// every frame was answered (the controller answers in the order it is asked). Else the
+// time from its last frame is all it tells for now: a block that lost an answer must not
+// make the pace slower each time, and a line that answers late soon tells it by answering
+// the block's other frames too (answer_came).
+void KelLink::note_block_time(qint64 answer_at) {
+    BlockTiming& b = blocks_[block_];
+    if (b.first_answer_ms < 0) b.first_answer_ms = answer_at;
+    if (b.frames > 1 && !sent_settled_ && b.answered >= b.frames) {
+        pace().note(b.first_answer_ms - b.first_ms);
+    } else {
+        pace().note(answer_at - last_send_ms_);
+        if (b.frames == 1 || sent_settled_) b.frames = 1;  // nothing more to learn of it
+    }
+    b.taken = true;
 }
 
 // On a line that answers no sooner than some time, an acknowledgement that comes well
 // before it after a block is an answer to an earlier one. A fast line gets no such test.
 bool KelLink::early(qint64 ms) const {
-    const int n = std::min(answer_count_, kRecent);
-    if (n == 0) return false;
+    // What the connect's answer took says nothing of how soon a block is stored.
+    const Pace& p = write_pace_;
+    const int n = std::min(p.count, kRecent);
+    if (!p.learnt || n == 0) return false;
     int fastest = kLongestAnswerMs;
-    for (int i = 0; i < n; ++i) fastest = std::min(fastest, answer_times_[i]);
+    for (int i = 0; i < n; ++i) fastest = std::min(fastest, p.times[i]);
     return fastest >= kTickMs && ms < fastest - std::max(20, fastest / 4);
 }
 
-// Nothing has come for the echo time, and every frame sent is answered or can no longer
-// be (the callers wait for an answer that is half way).
-bool KelLink::settled() const {
+// Every frame sent is answered or can no longer be, and nothing has come for the echo
+// time. The newest frame decides: an answer may still belong to any frame sent before it
+// until it can no longer be answered itself.
+bool KelLink::line_settled() const {
     const qint64 t = now();
     if (t - last_rx_ms_ < echo_ms()) return false;
-    return answers_ >= sends_ || t - last_send_ms_ >= late_ms();
+    if (unanswered_.empty()) return true;
+    // Until a block of this kind has been answered, the connect's answer is all that is
+    // known of the line, and a controller may answer that at once and its blocks late: so
+    // long, no frame is given up.
+    const int late = pace().learnt ? late_ms() : 2 * kLongestAnswerMs + 2 * kTickMs;
+    return t - unanswered_.back().ms >= late;
 }
 
-void KelLink::begin_exchange() {
+// The same, where the link acts on it: the frames whose answers no longer come are given up.
+bool KelLink::settled() {
+    if (!line_settled()) return false;
+    unanswered_.clear();
+    return true;
+}
+
+// A new block goes out: what is learnt of its frames is kept for a few blocks, since
+// their answers can come while later blocks are asked for.
+void KelLink::start_block(int read_block) {
+    ++block_;
+    blocks_[block_] = BlockTiming{now(), -1, 0, 0, read_block, false};
+    while (!blocks_.empty() && blocks_.begin()->first <= block_ - kRecent) blocks_.erase(blocks_.begin());
+}
+
+// A read request or a write block goes out now (the caller sends it right after).
+void KelLink::sent_frame() {
+    sent_settled_ = line_settled();
+    last_send_ms_ = now();
+    unanswered_.push_back({last_send_ms_, block_});
+    ++blocks_[block_].frames;
+}
+
+// The answers that arrived complete since the last count: each answers the oldest frame
+// still waiting, and one for which no frame waits is a copy of the answer before it.
+void KelLink::count_answers() {
+    const QString& rx = link().rx_hex_buffer;
+    if (reading()) {
+        const ReceivedReplies replies = scan_read_replies(rx);
+        for (; counted_ < replies.replies.size(); ++counted_) answer_came(last_rx_ms_, &replies.replies[counted_]);
+    } else if (uploading()) {
+        for (const int n = int(rx.count(kWriteAnswer)); counted_ < n; ++counted_) answer_came(last_rx_ms_, nullptr);
+    }
+}
+
+void KelLink::answer_came(qint64 at, const QVector<quint16>* words) {
+    last_pop_.reset();
+    if (!unanswered_.empty()) {
+        const Sent e = unanswered_.front();
+        unanswered_.pop_front();
+        last_pop_ = e;
+        if (auto it = blocks_.find(e.block); it != blocks_.end()) {
+            BlockTiming& b = it->second;
+            ++b.answered;
+            if (b.first_answer_ms < 0) b.first_answer_ms = at;
+            // A later answer to a block already taken that holds its words: the block's
+            // frames were answered, not lost, so its first answer answered its first frame.
+            if (words && e.block != block_ && b.taken && b.frames > 1 && b.read_block >= 0 &&
+                b.read_block < taken_.size() && taken_[b.read_block] == *words) {
+                read_pace_.note(b.first_answer_ms - b.first_ms);
+                b.frames = 1;
+            }
+        }
+    } else {
+        suspicious_ = true;
+        note_echo_gap(at - last_answer_ms_);
+    }
+    answer_before_ms_ = last_answer_ms_;
+    last_answer_ms_ = at;
+}
+
+// Bytes came that are no usable answer: the frame was answered all the same.
+void KelLink::answered_badly() {
+    if (counted_ > 0 || link().rx_hex_length == 0 || unanswered_.empty()) return;
+    const Sent e = unanswered_.front();
+    unanswered_.pop_front();
+    if (auto it = blocks_.find(e.block); it != blocks_.end()) ++it->second.answered;
+}
+
+void KelLink::clear_rx() {
+    clear_received(link());
+    counted_ = 0;
+}
+
+// A frame's exchange: the first frame of a block, or of a block asked for again.
+void KelLink::begin_exchange(bool new_block) {
     sends_ = 1;
-    answers_ = 0;
     ticks_since_send_ = 0;
     settle_ticks_ = 0;
     suspicious_ = false;
-    sent_settled_ = careful_;
-    exchange_rx_ms_ = -1;
-    first_send_ms_ = last_send_ms_ = now();
+    early_rewrite_ = false;
+    if (new_block) start_block(reading() ? link().transfer_offset / kBlockWords : -1);
+    sent_frame();
+    first_send_ms_ = last_send_ms_;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -484,23 +613,27 @@ bool KelLink::start_download(const QString& send_failure) {
         emit upload_enabled_changed(true);
         return false;
     }
-    set_step(Step::Reading);
+    rows_read_.fill(false);
+    return begin_reading(Step::Reading, send_failure);
+}
+
+// Reads every parameter into column 1, from the first block on.
+bool KelLink::begin_reading(Step step, const QString& send_failure) {
+    LinkState& L = link();
+    set_step(step);
     L.transfer_address = L.start_address;
     L.transfer_offset = 0;
     L.retry_count = 0;
-    rows_read_.fill(false);
     taken_ = QVector<QVector<quint16>>((L.transfer_count + kBlockWords - 1) / kBlockWords);
     candidate_.reset();
     read_errors_ = 0;
-    clear_received(L);
+    clear_rx();
     L.last_read_frame = read_request(L.start_address);
-    begin_exchange();
+    begin_exchange(true);
     if (!send(L.last_read_frame)) {
         if (lost_) return false;
-        // Nothing runs that could resend it: the download ends here, the program stays usable.
-        set_step(Step::Idle);
-        emit upload_enabled_changed(true);
-        dialogs().information(send_failure);
+        // Nothing runs that could resend it: the read ends here, the program stays usable.
+        end_download(send_failure);
         return false;
     }
     download_timer.start();
@@ -527,11 +660,11 @@ void KelLink::update() {
 }
 
 // One request for the block at transfer_offset, into an empty buffer.
-void KelLink::start_read() {
+void KelLink::start_read(bool new_block) {
     LinkState& L = link();
-    clear_received(L);
+    clear_rx();
     L.last_read_frame = read_request(L.transfer_address);
-    begin_exchange();
+    begin_exchange(new_block);
     if (!send(L.last_read_frame)) {
         if (!lost_) end_download("Error#2 while writing to PLC");
         return;
@@ -545,7 +678,7 @@ void KelLink::download_tick() {
         refresh();
         return;
     }
-    if (step_ != Step::Reading) {
+    if (!reading()) {
         download_timer.stop();
         return;
     }
@@ -556,30 +689,36 @@ void KelLink::download_tick() {
     ++ticks_since_send_;
     const ReceivedReplies rx = scan_read_replies(L.rx_hex_buffer);
     const bool waited = ticks_since_send_ >= resend_ticks();
-    const QString read_error_text = L.rx_hex_length < kReplyHexLength ? "Error#2 while reading from KEL"
-                                                                      : "Error#1 while reading from KEL";
+    const QString read_error_text =
+        L.rx_hex_length < kReplyHexLength ? "Error#2 while reading from KEL" : "Error#1 while reading from KEL";
+    const QString resend_failure =
+        L.rx_hex_length < kReplyHexLength ? "Error#4 while writing to PLC" : "Error#3 while writing to PLC";
     // A reply still on its way is waited for, up to the time of a resend.
     if (!rx.replies.isEmpty() && (!rx.partial || waited)) {
-        note_exchange_time();
         if (const auto words = pair_read(rx)) {
             commit_read(*words);
             return;
         }
-        // In doubt: the block is asked for again at once.
-        if (!unusable_tick(read_error_text)) start_read();
+        // In doubt: answers to earlier frames may still be on their way, so the block is
+        // asked for again once the line has settled, not at once.
+        if (unusable_tick(read_error_text)) return;
+        if (settled())
+            resend_read(resend_failure);
+        else
+            refresh();
         return;
     }
     if (unusable_tick(read_error_text)) return;
     if (waited)
-        resend_read(L.rx_hex_length < kReplyHexLength ? "Error#4 while writing to PLC" : "Error#3 while writing to PLC");
+        resend_read(resend_failure);
     else
         refresh();
 }
 
 // The pairing rule of the link (see its header): the words taken for the block asked for,
-// or none, and the block is asked for again. A late copy of an earlier answer always
-// equals the reply taken for its own block; answers to this block's own requests, however
-// many, hold its words.
+// or none, and the block is asked for again. A late copy of an earlier answer, and a late
+// answer to an earlier block's resend, always equal the reply taken for their own block;
+// answers to this block's own requests, however many, hold its words.
 std::optional<QVector<quint16>> KelLink::pair_read(const ReceivedReplies& rx) {
     QVector<QVector<quint16>> seen;
     for (const QVector<quint16>& r : rx.replies)
@@ -592,7 +731,9 @@ std::optional<QVector<quint16>> KelLink::pair_read(const ReceivedReplies& rx) {
             if (!taken_for_another_block(r)) fresh.append(r);
         if (fresh.size() == 1) return fresh.first();
     }
-    // Else only what two reads of the block in a row answered alone.
+    // Else only what two reads of the block in a row answered alone, each sent into a
+    // settled line; a read's answer is whole once the line has settled after it.
+    if (!sent_settled_ || !settled()) return std::nullopt;
     if (seen.size() == 1) {
         if (candidate_ && *candidate_ == seen.first()) return seen.first();
         candidate_ = seen.first();
@@ -620,8 +761,9 @@ void KelLink::resend_read(const QString& resend_failure) {
     LinkState& L = link();
     ++sends_;
     ticks_since_send_ = 0;
-    last_send_ms_ = now();
-    clear_received(L);
+    answered_badly();
+    clear_rx();
+    sent_frame();
     if (!send(L.last_read_frame)) {
         if (!lost_) end_download(resend_failure);
         return;
@@ -635,6 +777,7 @@ QString KelLink::block_text(int offset) const {
 
 void KelLink::commit_read(const QVector<quint16>& words) {
     LinkState& L = link();
+    note_block_time(last_rx_ms_);
     for (int row : store_read_words(state_, L.transfer_offset, words)) rows_read_[row] = true;
     taken_[L.transfer_offset / kBlockWords] = words;
     candidate_.reset();
@@ -646,7 +789,7 @@ void KelLink::commit_read(const QVector<quint16>& words) {
         finish_download();
         return;
     }
-    start_read();
+    start_read(true);
 }
 
 // A read error is counted, not shown: the block is asked for again. Only three in a row,
@@ -656,26 +799,45 @@ void KelLink::read_error(const QString& message) {
     emit upload_enabled_changed(true);
     L.retry_count = 0;
     if (++read_errors_ >= kReadErrorsToStop) {
-        end_download(message + "\nThe KEL gave no usable answer to " + block_text(L.transfer_offset) +
-                     ". The download has stopped after " + plural(L.transfer_offset, "parameter", "parameters") +
-                     "; nothing was taken over.");
+        const QString block = block_text(L.transfer_offset);
+        if (step_ == Step::Checking)
+            end_reading(message + "\n" + unchecked_text("it gave no usable answer to " + block));
+        else
+            end_reading(message + "\nThe KEL gave no usable answer to " + block + ". The download has stopped after " +
+                        plural(L.transfer_offset, "parameter", "parameters") + "; nothing was taken over.");
         return;
     }
     candidate_.reset();
-    start_read();
+    start_read(false);
+}
+
+void KelLink::end_download(const QString& message) {
+    end_reading(step_ == Step::Checking ? message + "\n" + unchecked_text({}) : message);
 }
 
 // The download ends without its last block: the take-over the user may have wanted is
-// dropped, and the program stays usable.
-void KelLink::end_download(const QString& message) {
+// dropped, and the program stays usable. A read-back that ends so checked nothing.
+void KelLink::end_reading(const QString& text) {
+    const bool checking = step_ == Step::Checking;
     download_timer.stop();
     connect_download_ = take_over_wanted_ = false;
     set_step(Step::Idle);
     emit upload_enabled_changed(true);
-    dialogs().information(message);
+    if (checking) restore_upload_commands();
+    dialogs().information(text);
+}
+
+QString KelLink::unchecked_text(const QString& why) const {
+    return "The KEL acknowledged every block of the upload, but what it holds could not be read back to check "
+           "it" +
+           (why.isEmpty() ? QString() : ": " + why) + ".\nRead it with \"Update\", or upload again.";
 }
 
 void KelLink::finish_download() {
+    if (step_ == Step::Checking) {
+        finish_check();
+        return;
+    }
     set_step(Step::Idle);
     download_timer.stop();
     if (connect_download_) {
@@ -775,15 +937,16 @@ bool KelLink::upload_may_start() {
         const auto lo = state_.to_integer(r, minimum);
         if (!lo) return false;
         if (*hi < *v || *v < *lo)
-            violations << "Parameter " + QString::number(r) + " " + t.cell(kDescription, r) + " outside from the limits.";
+            violations << "Parameter " + QString::number(r) + " " + t.cell(kDescription, r) +
+                              " outside from the limits.";
     }
     if (!violations.isEmpty()) {
         QString text = violations.mid(0, kViolationsShown).join('\n');
         if (violations.size() > kViolationsShown)
             text += "\n... and " + QString::number(violations.size() - kViolationsShown) + " more.";
         if (violations.size() > 1)
-            text += "\n" + QString::number(violations.size()) +
-                    " parameters are outside their limits. Nothing was sent.";
+            text +=
+                "\n" + QString::number(violations.size()) + " parameters are outside their limits. Nothing was sent.";
         dialogs().warning(text);
         return false;
     }
@@ -840,12 +1003,12 @@ QByteArray KelLink::write_frame(int address, int offset) const {
 // One write block into an empty buffer, kept for resending.
 bool KelLink::send_write(int address, int offset) {
     LinkState& L = link();
-    clear_received(L);
+    clear_rx();
     write_offset_ = offset;
     L.last_write_frame = write_frame(address, offset);
-    begin_exchange();
+    begin_exchange(true);
     L.retry_count = 0;
-    rewrite_ = false;
+    rewrite_ = Rewrite::No;
     if (!send(L.last_write_frame)) return false;
     written_through_ = std::max(written_through_, offset + kBlockWords);
     return true;
@@ -877,29 +1040,34 @@ void KelLink::upload_tick() {
 // The upload's pairing: an acknowledgement is taken for the block written when it came
 // alone and in time to the block's only frame; anything else (a resend, bytes besides it,
 // more than one) makes the rest of the upload careful, and the block is taken once the
-// line has settled. One that comes sooner than this line answers belongs to an earlier
-// frame: the block may be lost, so it is written again.
+// line has settled. One that comes sooner than this line answers is a copy of an earlier
+// one: the frame still waits for its own, and the block is written again; when that is
+// answered as soon again, the line has become faster.
 void KelLink::ack_arrived(int acks) {
     LinkState& L = link();
-    const bool in_time = !early(first_rx_ms_ - first_send_ms_);
-    const bool lead = !L.rx_hex_buffer.startsWith(kWriteAnswer);
+    ack_ms_ = first_rx_ms_;
+    const bool in_time = !early(first_rx_ms_ - first_send_ms_) || early_rewrite_;
     const bool clean = acks == 1 && L.rx_hex_buffer == kWriteAnswer && in_time && sends_ == 1;
-    if (answers_ == 0 && in_time && !lead) note_exchange_time();
-    const qint64 answer_before_ms = last_answer_ms_;
-    last_answer_ms_ = last_rx_ms_;
-    answers_ += acks;
-    clear_received(L);
-    if (!in_time) rewrite_ = true;
+    clear_rx();
+    if (!in_time) {
+        rewrite_ = Rewrite::Early;
+        // It was counted as the answer to a frame that still waits for its own.
+        if (last_pop_) {
+            unanswered_.push_front(*last_pop_);
+            if (auto it = blocks_.find(last_pop_->block); it != blocks_.end()) --it->second.answered;
+            last_pop_.reset();
+        }
+        // So long after the acknowledgement before it came its copy.
+        if (acked_through_ > 0 && ack_ms_ - answer_before_ms_ < late_ms()) note_echo_gap(ack_ms_ - answer_before_ms_);
+    }
     if (clean && !careful_) {
+        note_block_time(ack_ms_);
         write_acked();
         return;
     }
     if (!clean) {
         suspicious_ = true;
         clean_in_a_row_ = 0;
-        // Something came after the line had settled: so long after an answer can a
-        // doubled one still come.
-        if (careful_ && lead && sent_settled_) note_echo_gap(first_rx_ms_ - answer_before_ms);
         careful_ = true;
     }
     set_step(Step::Settling);
@@ -908,23 +1076,16 @@ void KelLink::ack_arrived(int acks) {
 
 void KelLink::write_settle_tick(int acks) {
     LinkState& L = link();
-    if (acks > 0) {
-        note_echo_gap(last_rx_ms_ - last_answer_ms_);
-        last_answer_ms_ = last_rx_ms_;
-        answers_ += acks;
-        // More answers than frames: a line that doubles them stays careful.
-        if (answers_ > sends_) suspicious_ = true;
-        clear_received(L);
-    } else if (L.rx_hex_length >= 2 * 2) {
-        clear_received(L);  // noise after the acknowledgement
-    }
+    // Counted as they came; one more than the frames sent marks the exchange doubtful.
+    if (acks > 0 || L.rx_hex_length >= 2 * 2) clear_rx();
     if (!settled()) {
-        if (++settle_ticks_ >= read_error_ticks() + (late_ms() + echo_ms()) / kTickMs) rewrite_ = true;
-        else return;
+        if (++settle_ticks_ < read_error_ticks() + (late_ms() + echo_ms()) / kTickMs) return;
+        if (rewrite_ == Rewrite::No) rewrite_ = Rewrite::Unsettled;
     }
-    if (!rewrite_) {
+    if (rewrite_ == Rewrite::No) {
         // A line that has answered cleanly for a while is taken at its word again.
         if (!suspicious_ && ++clean_in_a_row_ >= kRecent) careful_ = false;
+        note_block_time(ack_ms_);
         write_acked();
         return;
     }
@@ -934,14 +1095,16 @@ void KelLink::write_settle_tick(int acks) {
         abort_upload("The PLC can not understand <PutParameter> #1");
         return;
     }
+    const bool for_early = rewrite_ == Rewrite::Early;
     const int offset = write_offset_;
     const QByteArray frame = L.last_write_frame;
-    clear_received(L);
-    begin_exchange();
+    clear_rx();
+    begin_exchange(false);
+    early_rewrite_ = for_early;
     L.retry_count = 0;
     set_step(Step::Writing);
     write_offset_ = offset;
-    rewrite_ = false;
+    rewrite_ = Rewrite::No;
     if (!send(frame)) {
         if (!lost_) abort_upload("Error#7 while writing to PLC");
     }
@@ -953,14 +1116,15 @@ void KelLink::unanswered_write_tick(const QString& message) {
     L.retry_count = 0;
     ++L.resend_count;
     ++sends_;
-    last_send_ms_ = now();
-    clear_received(L);
+    answered_badly();
+    clear_rx();
+    sent_frame();
     if (!send(L.last_write_frame)) {
         if (!lost_) abort_upload("Error#7 while writing to PLC");
         return;
     }
     if (L.resend_count >= kWriteResends) {
-        clear_received(L);
+        clear_rx();
         L.retry_count = 0;
         L.resend_count = 0;
         abort_upload(message);
@@ -989,25 +1153,54 @@ void KelLink::next_write_step() {
     L.transfer_address += kBlockAddresses;
 }
 
+// Every block is acknowledged: the controller is started and told that the upload has
+// ended, then read back, since an acknowledgement names no block.
 void KelLink::finish_upload() {
     LinkState& L = link();
-    emit upload_caption_changed("Upload to KEL");
-    emit upload_look_changed(UploadLook::BlackOnLime);
-    emit update_enabled_changed(true);
-    caption_reset_timer.start();
     upload_timer.stop();
     // Both commands go out before any box is shown.
     const bool connected = L.device_connected;
     const bool started = connected && send_run();
     if (lost_) return;
-    set_step(Step::Idle);
     const bool ended = send(command(SerialCommand::EndOfUpload));
+    if (lost_) return;
+    // The read-back runs on under the boxes.
+    if (connected && begin_reading(Step::Checking, "Error#2 while writing to PLC") && lost_) return;
     if (lost_) return;
     if (!connected)
         dialogs().information("Open Comport please");
     else if (!started)
         dialogs().information("Error comport1-write");
     if (!ended) dialogs().information("Error#6 while writing to PLC");
+}
+
+// What the KEL holds against what was sent: the upload has succeeded only when they agree.
+// Column 1 shows what the KEL holds either way.
+void KelLink::finish_check() {
+    LinkState& L = link();
+    set_step(Step::Idle);
+    download_timer.stop();
+    refresh();
+    QVector<int> differ;
+    for (int k = 1; k <= L.transfer_count && k < kTableRows; ++k) {
+        const QVector<quint16>& block = taken_[(k - 1) / kBlockWords];
+        const int i = (k - 1) % kBlockWords;
+        if (i >= block.size() || block[i] != quint16(L.upload_value_array[k] & 0xFFFF)) differ.append(k);
+    }
+    if (differ.isEmpty()) {
+        show_upload_success();
+        return;
+    }
+    restore_upload_commands();
+    dialogs().information("The KEL holds other values than were uploaded for " + parameter_ranges_text(differ) +
+                          ". Upload again.");
+}
+
+void KelLink::show_upload_success() {
+    emit upload_caption_changed("Upload to KEL");
+    emit upload_look_changed(UploadLook::BlackOnLime);
+    emit update_enabled_changed(true);
+    caption_reset_timer.start();
 }
 
 // What the controller may hold now, for the messages of an upload that did not end. A
@@ -1019,9 +1212,10 @@ QString KelLink::upload_progress_text() const {
     const int acked = std::min(acked_through_, count);
     const int written = std::min(written_through_, count);
     const int blocks = acked / kBlockWords;
-    QString text = blocks == 0 ? "The KEL acknowledged none of the " + QString::number(total) + " blocks"
-                               : "The KEL acknowledged " + QString::number(blocks) + " of " + QString::number(total) +
-                                     " blocks (parameters 1 to " + QString::number(acked) + ") and holds their new values";
+    QString text = blocks == 0
+                       ? "The KEL acknowledged none of the " + QString::number(total) + " blocks"
+                       : "The KEL acknowledged " + QString::number(blocks) + " of " + QString::number(total) +
+                             " blocks (parameters 1 to " + QString::number(acked) + ") and holds their new values";
     if (written > acked) {
         text += QString(blocks == 0 ? ", but" : ";") + " it may have taken parameters " + QString::number(acked + 1) +
                 " to " + QString::number(written) + " without acknowledging them and now hold their new values";

@@ -8,6 +8,8 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <array>
+#include <deque>
+#include <map>
 #include <optional>
 
 // Every frame sent to and received from the controller, at debug level; off unless
@@ -35,12 +37,22 @@ enum class UploadLook { YellowOnBlack, BlackOnAqua, BlackOnLime };
 // read reply with the block asked for (pair_read): a reply is taken for the block at once
 // when the block's answer holds nothing but whole replies and it is the only one among
 // them that differs from every reply taken for another block of this download; otherwise
-// only when two reads of the block in a row answered with it alone. A late copy of an
-// earlier answer always equals the reply taken for its own block, so it is never taken at
-// once for another block, however late it comes; two blocks that really are equal cost
-// one read more. A write acknowledgement ("O1") carries nothing to go by: it is taken at
-// once when it comes alone and in time to the block's only frame, else once the line has
-// settled (ack_arrived; the README says what that cannot tell).
+// only when two reads of the block in a row, each sent into a settled line, answered with
+// it alone. A late copy of an earlier answer, or a late answer to an earlier block's
+// resend, always equals the reply taken for its own block, so it is never taken at once
+// for another block; on a settled line (every frame sent answered or past the time its
+// answer could still come, nothing received for the echo time) no such answer is on its
+// way, so two reads there cannot both be answered by one. Two blocks that really are equal
+// cost one read more.
+//
+// A write acknowledgement ("O1") carries nothing to go by: it is taken at once when it
+// comes alone and in time to the block's only frame, else once the line has settled
+// (ack_arrived). What no rule can tell, the read-back tells: once every block is
+// acknowledged, the link reads the controller back and compares it with what was sent.
+//
+// The pace (how long before a frame is sent again) is learnt from every block: the time
+// from the frame its answer is known to answer, else from the block's first frame, to the
+// answer taken for it. That time is never shorter than the line answers.
 //
 // All of it runs on the one user-interface thread. A timer handler that shows a box stops
 // its timer first, so boxes never pile up and no handler runs inside itself.
@@ -52,7 +64,7 @@ public:
     ~KelLink() override;
 
     // The connection window.
-    void choose_variant(int index);             // VEM_devicetype: 0, 1 or 2
+    void choose_variant(int index);              // VEM_devicetype: 0, 1 or 2
     void choose_port(const QString& item_text);  // ComboBox1: "COM 1" .. "COM 6"
     void activate();                             // its share of the window's activation
     void open_or_close();                        // the "Open" panel
@@ -66,7 +78,8 @@ public:
     bool port_open() const { return port_.isOpen(); }
     LinkPanel panel() const { return panel_; }
     bool open_enabled() const { return open_enabled_; }
-    bool uploading() const { return step_ == Step::Writing || step_ == Step::Settling; }
+    // An upload runs until what the controller holds has been read back and compared.
+    bool uploading() const { return step_ == Step::Writing || step_ == Step::Settling || step_ == Step::Checking; }
     bool downloading() const { return step_ == Step::Reading; }
 
     // The device a port name of the chooser stands for: the key of that name in the
@@ -104,9 +117,11 @@ signals:
     void pages_refresh_requested();
 
 private:
-    // Where the link stands: no transfer, a read request out, a write block out, or a
-    // write block whose acknowledgement is in doubt until the line has settled.
-    enum class Step { Idle, Reading, Writing, Settling };
+    // Where the link stands: no transfer, a read request out, a write block out, a write
+    // block whose acknowledgement is in doubt until the line has settled, or a read request
+    // of the read-back that checks an upload.
+    enum class Step { Idle, Reading, Writing, Settling, Checking };
+    bool reading() const { return step_ == Step::Reading || step_ == Step::Checking; }
 
     Dialogs& dialogs();
     LinkState& link();
@@ -122,6 +137,10 @@ private:
     qint64 now() const { return clock_.elapsed(); }
 
     void on_ready_read();
+    void count_answers();
+    void answer_came(qint64 at, const QVector<quint16>* words);
+    void answered_badly();
+    void clear_rx();
     void on_error(QSerialPort::SerialPortError error);
 
     void connect_tick();
@@ -132,16 +151,19 @@ private:
     int read_error_ticks() const;
     int late_ms() const;
     int echo_ms() const;
-    void note_answer_time(qint64 ms);
     void note_echo_gap(qint64 ms);
-    void note_exchange_time();
+    void note_block_time(qint64 answer_at);
     bool early(qint64 ms) const;
-    bool settled() const;
-    void begin_exchange();
+    bool line_settled() const;
+    bool settled();
+    void start_block(int read_block);
+    void sent_frame();
+    void begin_exchange(bool new_block);
 
     bool start_download(const QString& send_failure);
     void download_tick();
-    void start_read();
+    bool begin_reading(Step step, const QString& send_failure);
+    void start_read(bool new_block);
     std::optional<QVector<quint16>> pair_read(const serial_frames::ReceivedReplies& rx);
     bool taken_for_another_block(const QVector<quint16>& words) const;
     bool unusable_tick(const QString& read_error);
@@ -149,7 +171,10 @@ private:
     void resend_read(const QString& resend_failure);
     void read_error(const QString& message);
     void end_download(const QString& message);
+    void end_reading(const QString& text);
     void finish_download();
+    void finish_check();
+    QString unchecked_text(const QString& why) const;
     void take_over();
     void refresh();
     QString block_text(int offset) const;
@@ -164,6 +189,7 @@ private:
     void write_acked();
     void next_write_step();
     void finish_upload();
+    void show_upload_success();
     void abort_upload(const QString& message);
     QString upload_progress_text() const;
     void restore_upload_commands();
@@ -182,28 +208,59 @@ private:
     qint64 last_rx_ms_ = 0;
     qint64 first_rx_ms_ = 0;  // the first bytes since the buffer was last emptied
 
-    // The pace of this line: how long its recent answers took (the connect's and those
-    // that came to a frame sent once), and how long after an answer a doubled one came.
-    // Both follow the line as it is now; a fault long past no longer slows it.
+    // The pace of this line: how long its recent blocks took to be answered (and the
+    // connect), and how long after an answer a doubled one came. Both follow the line as
+    // it is now; a fault long past no longer slows it.
     static constexpr int kRecent = 8;
-    std::array<int, kRecent> answer_times_{};
-    int answer_count_ = 0;
+    struct Pace {
+        std::array<int, kRecent> times{};
+        int count = 0;
+        bool learnt = false;  // a block has told it, not only the connect
+        void note(qint64 ms, bool block = true);
+        int slowest() const;
+    };
+    Pace read_pace_, write_pace_;
+    Pace& pace();
+    const Pace& pace() const;
     std::array<int, kRecent> echo_gaps_{};
     int echo_count_ = 0;
-    bool careful_ = false;  // the upload saw a fault: every block waits for a settled line
+    bool careful_ = false;    // the upload saw a fault: every block waits for a settled line
     int clean_in_a_row_ = 0;  // blocks acknowledged cleanly since, in a settled line
+
+    // Frames sent (read requests and write blocks) whose answer has not come, in the order
+    // they went out, with the block each asked for; an answer for which no frame waits is
+    // a copy. The buffer's answers already counted, and when the last ones came.
+    struct Sent {
+        qint64 ms = 0;
+        int block = 0;
+    };
+    std::deque<Sent> unanswered_;
+    std::optional<Sent> last_pop_;  // the frame the last answer was counted for
+    int counted_ = 0;
+    qint64 last_answer_ms_ = 0;
+    qint64 answer_before_ms_ = 0;
+    // What the recent blocks (by a number that counts every block) tell of the line's pace.
+    struct BlockTiming {
+        qint64 first_ms = 0;          // its first frame
+        qint64 first_answer_ms = -1;  // the first answer to any of its frames
+        int frames = 0;
+        int answered = 0;
+        int read_block = -1;  // the download's block, for a read request
+        bool taken = false;
+    };
+    std::map<int, BlockTiming> blocks_;
+    int block_ = 0;  // the block in flight
 
     // The exchange of one frame (a read request or a write block, with its resends).
     int sends_ = 0;
-    int answers_ = 0;
     int ticks_since_send_ = 0;
     int settle_ticks_ = 0;
-    qint64 first_send_ms_ = 0;
+    qint64 first_send_ms_ = 0;  // this exchange's first frame
     qint64 last_send_ms_ = 0;
-    qint64 last_answer_ms_ = 0;
-    qint64 exchange_rx_ms_ = -1;  // the first bytes after the frame, while it went once
-    bool suspicious_ = false;
-    bool sent_settled_ = false;  // the frame went into a settled line
+    qint64 ack_ms_ = 0;           // when the acknowledgement in hand came
+    bool suspicious_ = false;     // the exchange was not clean, or brought a copy
+    bool sent_settled_ = false;   // the last frame went into a settled line
+    bool early_rewrite_ = false;  // it writes again a block whose acknowledgement came early
     // The download: the reply taken for each block so far, and the block's read before.
     QVector<QVector<quint16>> taken_;
     std::optional<QVector<quint16>> candidate_;
@@ -213,7 +270,10 @@ private:
     int write_offset_ = 0;
     int acked_through_ = 0;
     int written_through_ = 0;
-    bool rewrite_ = false;
+    // Why the block in flight is to be written again: not at all, its acknowledgement
+    // came sooner than the line answers, or the line did not settle.
+    enum class Rewrite { No, Early, Unsettled };
+    Rewrite rewrite_ = Rewrite::No;
 
     // The take-over question asked at connect: it copies the rows the connect's download
     // read, once, when that download has read its last block.

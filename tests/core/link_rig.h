@@ -373,7 +373,7 @@ protected:
         if (outcome == Outcome::Done) {
             QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
             verify_controller_holds_the_table(0x0670, 192);
-            QCOMPARE(sent.mid(sent.size() - 2), (Kinds{Kind::Run, Kind::EndOfUpload}));
+            verify_upload_ended_and_read_back(frames_before, 0x0670, 12);
         } else {
             QCOMPARE(r->dialogs.texts().size(), 1);
             QVERIFY2(r->dialogs.texts().first().contains(message), qPrintable(r->dialogs.texts().first()));
@@ -402,6 +402,23 @@ protected:
         r->link->disconnect_link();
         QVERIFY(!r->link->port_open());
         QVERIFY(!r->L().online_mode);
+    }
+
+    // The upload ended as a whole one does: "ru", "CS", and then the read-back of every
+    // block (the frames the simulator took from frames_before on).
+    void verify_upload_ended_and_read_back(int frames_before, int start, int blocks) {
+        const auto& frames = r->sim.frames;
+        qsizetype cs = -1;
+        for (qsizetype i = frames_before; i < frames.size(); ++i)
+            if (frames[i].kind == Kind::EndOfUpload) cs = i;
+        QVERIFY2(cs > frames_before, "no \"CS\"");
+        QCOMPARE(frames[cs - 1].kind, Kind::Run);
+        QVector<int> read_back;
+        for (qsizetype i = cs + 1; i < frames.size(); ++i) {
+            QCOMPARE(frames[i].kind, Kind::Read);
+            if (read_back.isEmpty() || read_back.last() != frames[i].address) read_back.append(frames[i].address);
+        }
+        QCOMPARE(read_back, block_addresses(start, blocks));
     }
 
     // Ready for the next command: nothing runs, the controller runs.

@@ -220,7 +220,12 @@ private slots:
         QCOMPARE(t->state.project_devices[1].name, QString("G1"));
         QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.transfer_running, 5000);
         QCOMPARE(sim->parameter(0x0670, 5), 123);
-        QCOMPARE(sim->kinds().last(), Kind::EndOfUpload);
+        // "ru", "CS", then the read-back of the 12 blocks.
+        const auto kinds = sim->kinds();
+        const qsizetype cs = kinds.lastIndexOf(Kind::EndOfUpload);
+        QVERIFY(cs > 0);
+        QCOMPARE(kinds[cs - 1], Kind::Run);
+        QCOMPARE(kinds.mid(cs + 1), QVector<Kind>(12, Kind::Read));
 
         // Exit while an upload runs ends it with "ru" and stays open.
         form->link().upload();

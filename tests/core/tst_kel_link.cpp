@@ -73,7 +73,7 @@ private slots:
         const Kinds upload = r->sim.kinds().mid(frames_before);
         QCOMPARE(upload.first(), Kind::Stop);
         QCOMPARE(upload.count(Kind::Write), count / 16 + 1);
-        QCOMPARE(upload.mid(upload.size() - 2), (Kinds{Kind::Run, Kind::EndOfUpload}));
+        verify_upload_ended_and_read_back(frames_before, start, count / 16);
         QVector<int> expected{start};  // the first block goes twice: by the start and by the first tick
         expected += block_addresses(start, count / 16);
         QCOMPARE(r->sim.addresses(Kind::Write), expected);

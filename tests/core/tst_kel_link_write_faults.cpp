@@ -34,12 +34,13 @@ private slots:
             if (k % 10) r->state.grid1.set_cell(kValue, k, QString::number((k * 5) % 1000));
         r->sim.set_clock(&r->link->upload_timer);
         for (const PlannedFault& f : faults) r->sim.fault(f.kind, f.nth, f.fault, f.delay);
+        const int frames_before = int(r->sim.frames.size());
         r->link->upload();
         QVERIFY(r->wait_upload());
         verify_controller_holds_the_table(0x0670, 192);
         QCOMPARE(r->blocks(Kind::Write), QVector<int>{0x0670} + block_addresses(0x0670, 12).mid(1));
         QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
-        QCOMPARE(r->sim.kinds().mid(r->sim.frames.size() - 2), (Kinds{Kind::Run, Kind::EndOfUpload}));
+        verify_upload_ended_and_read_back(frames_before, 0x0670, 12);
         verify_usable();
     }
 };

@@ -330,7 +330,8 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
             break;
         }
     }
-    const int latency = latency_of_ ? latency_of_(kind, nth) : latency_ms_;
+    int latency = latency_of_ ? latency_of_(kind, nth) : latency_ms_;
+    if (auto k = kind_latency_.constFind(kind); k != kind_latency_.cend() && nth >= k->from) latency = k->ms;
     const qint64 now = since_start_.elapsed();
     const qint64 due = std::max(now + latency + extra_delay, last_answer_due_);
     last_answer_due_ = due;

@@ -71,6 +71,10 @@ public:
     void set_latency(int ms) { latency_ms_ = ms; }
     // The latency per frame (kind, nth of that kind), in place of the fixed one.
     void set_latency_of(std::function<int(Kind, int)> ms) { latency_of_ = std::move(ms); }
+    // Frames of a kind from the nth of that kind on answer ms late, in place of the
+    // latency above: a controller that answers "CN" at once and its reads late, or that
+    // becomes slow in the middle of a transfer.
+    void set_latency_from(Kind kind, int nth, int ms) { kind_latency_[kind] = {nth, ms}; }
     // Every answer to frames of a kind comes again gap_ms later (0: back to back).
     void set_duplicates(Kind kind, int gap_ms) { duplicate_gap_[kind] = gap_ms; }
     // After every answer to frames of a kind, noise bytes follow after_ms later.
@@ -85,6 +89,7 @@ public:
     void clear_line() {
         latency_ms_ = 0;
         latency_of_ = nullptr;
+        kind_latency_.clear();
         duplicate_gap_.clear();
         noise_.clear();
         short_every_.clear();
@@ -158,6 +163,10 @@ private:
     std::pair<int, int> vanish_at_{-1, -1};
     int latency_ms_ = 0;
     std::function<int(Kind, int)> latency_of_;
+    struct KindLatency {
+        int from = 1, ms = 0;
+    };
+    QHash<Kind, KindLatency> kind_latency_;
     QHash<Kind, int> duplicate_gap_;
     struct Noise {
         QByteArray bytes;
