@@ -4,6 +4,7 @@
 #include "core/model/app_state.h"
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
+#include "core/model/parameter_file.h"
 #include "core/windows.h"
 
 #include <QLocale>
@@ -88,6 +89,15 @@ void TypedEntry::refuse(int n, Box box) {
 void TypedEntry::adjust(int n, Box box) { row(n).box = std::move(box); }
 
 void TypedEntry::end() {
+    // A text the save would not write is refused like any other, so the table can always be
+    // saved.
+    for (Row& r : rows_) {
+        const QString& text = state_.grid1.cell(kValue, r.n);
+        if (r.refused || save_takes_value(state_.grid1, r.n, text)) continue;
+        r.refused = true;
+        r.box = state_.grid1.is_hex(r.n) ? Box{Dialogs::Kind::Plain, AppState::invalid_hex_report(text)}
+                                         : Box{Dialogs::Kind::Error, integer_text::conversion_error(r.n, text)};
+    }
     const auto refused = std::find_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.refused; });
     if (refused != rows_.end()) {
         state_.dialogs.show_message(refused->box->kind, refused->box->text);
