@@ -209,6 +209,33 @@ void ValueField::changed_text(const QString& text) {
     store_field_text(state_, *this, row(), text, store, [this] { return state_.grid1.cell(kValue, row()); });
 }
 
+struct SinkField::Entry final : FieldEdit::Entry {
+    explicit Entry(SinkField& sink) : sink(sink) {}
+    void end() override {
+        if (sink.served_) sink.served_->finish_entry();
+        sink.fill_quietly(sink.laid_out_);
+    }
+    SinkField& sink;
+};
+
+SinkField::SinkField(const QString& laid_out, QWidget* parent) : FieldEdit(parent), laid_out_(laid_out) {
+    style_field(this, Qt::white);
+    setText(laid_out_);
+    connect(this, &FieldEdit::changed, this, &SinkField::changed_text);
+}
+
+void SinkField::serve(FieldEdit* field) { served_ = field; }
+
+void SinkField::changed_text() {
+    if (!served_) return;
+    if (!typing()) {
+        served_->rerun_change();
+        return;
+    }
+    if (!entry()) open_entry(std::make_unique<Entry>(*this));
+    served_->rerun_typed_change();
+}
+
 ReferenceField::ReferenceField(AppState& state, QWidget* parent) : FieldEdit(parent), state_(state) {
     style_field(this, Qt::white);
     setReadOnly(true);
