@@ -4,6 +4,7 @@
 #include "core/model/app_state.h"
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
+#include "core/model/parameter_file.h"
 #include "core/windows.h"
 
 #include <QLocale>
@@ -88,6 +89,15 @@ void TypedEntry::refuse(int n, Box box) {
 void TypedEntry::adjust(int n, Box box) { row(n).box = std::move(box); }
 
 void TypedEntry::end() {
+    // A text the save would not write is refused like any other, so the table can always be
+    // saved.
+    for (Row& r : rows_) {
+        const QString& text = state_.grid1.cell(kValue, r.n);
+        if (r.refused || save_takes_value(state_.grid1, r.n, text)) continue;
+        r.refused = true;
+        r.box = state_.grid1.is_hex(r.n) ? Box{Dialogs::Kind::Plain, AppState::invalid_hex_report(text)}
+                                         : Box{Dialogs::Kind::Error, integer_text::conversion_error(r.n, text)};
+    }
     const auto refused = std::find_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.refused; });
     if (refused != rows_.end()) {
         state_.dialogs.show_message(refused->box->kind, refused->box->text);
@@ -197,6 +207,33 @@ void ValueField::changed_text(const QString& text) {
     if (gate == ExtendedParameterGate::Gated && !ExtendedParameterGate::open(state_)) return;
     if (row() > state_.row_count) return;
     store_field_text(state_, *this, row(), text, store, [this] { return state_.grid1.cell(kValue, row()); });
+}
+
+struct SinkField::Entry final : FieldEdit::Entry {
+    explicit Entry(SinkField& sink) : sink(sink) {}
+    void end() override {
+        if (sink.served_) sink.served_->finish_entry();
+        sink.fill_quietly(sink.laid_out_);
+    }
+    SinkField& sink;
+};
+
+SinkField::SinkField(const QString& laid_out, QWidget* parent) : FieldEdit(parent), laid_out_(laid_out) {
+    style_field(this, Qt::white);
+    setText(laid_out_);
+    connect(this, &FieldEdit::changed, this, &SinkField::changed_text);
+}
+
+void SinkField::serve(FieldEdit* field) { served_ = field; }
+
+void SinkField::changed_text() {
+    if (!served_) return;
+    if (!typing()) {
+        served_->rerun_change();
+        return;
+    }
+    if (!entry()) open_entry(std::make_unique<Entry>(*this));
+    served_->rerun_typed_change();
 }
 
 ReferenceField::ReferenceField(AppState& state, QWidget* parent) : FieldEdit(parent), state_(state) {

@@ -169,6 +169,23 @@ private:
     bool locked_ = false;
 };
 
+// A focus sink or a decoration beside a field: an edit of its own text only, whose change
+// runs the change of the field it serves with the text that field shows. Keys typed into it
+// are an entry of that field's, so nothing is said before it ends (Enter, the focus
+// leaving, the page hidden); then the sink shows what it was laid out with again.
+class SinkField : public FieldEdit {
+    Q_OBJECT
+public:
+    SinkField(const QString& laid_out, QWidget* parent);
+    void serve(FieldEdit* field);
+
+private:
+    struct Entry;
+    void changed_text();
+    QString laid_out_;
+    FieldEdit* served_ = nullptr;
+};
+
 // A product of parameters, times a factor, divided by a divisor: 185 x 160 / 100.
 struct Formula {
     std::vector<int> rows;

@@ -447,14 +447,18 @@ QWidget* TablePage::build_field(const FieldDef& f, int n, QWidget* parent) {
         w = b;
         break;
     }
-    case FieldKind::Mirror:
-    case FieldKind::Sink: {
+    case FieldKind::Mirror: {
         w = new FieldEdit(parent);
         style_field(w, Qt::white);
-        w->setReadOnly(f.kind == FieldKind::Mirror);
+        w->setReadOnly(true);
         w->setText(f.initial);
         fill = [](FillPass&) {};
-        if (f.kind == FieldKind::Sink) pending_sinks_.push_back({w, n, {f.of}});
+        break;
+    }
+    case FieldKind::Sink: {
+        w = new SinkField(f.initial, parent);
+        fill = [](FillPass&) {};
+        pending_sinks_.push_back({w, n, {f.of}});
         break;
     }
     }
@@ -602,7 +606,7 @@ void TablePage::attach_fields() {
         if (!of)
             qFatal("page %s: no field %s on part %d for the sink %s", qPrintable(page_name()),
                    qPrintable(s.names.front()), s.part, qPrintable(s.field->objectName()));
-        connect(s.field, &FieldEdit::changed, of, &FieldEdit::rerun_change);
+        static_cast<SinkField*>(s.field)->serve(of);
     }
 }
 

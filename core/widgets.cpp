@@ -168,15 +168,19 @@ FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new LengthValidator(typed_length_, this));
     // A typed change is reported by textEdited just before its textChanged.
     connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const bool typed = std::exchange(edited_, false);
-        const bool was_typing = std::exchange(typing_, typed);
-        const bool was_held = std::exchange(held_, held_ || typed);
-        emit changed(text);
-        typing_ = was_typing;
-        held_ = was_held;
-    });
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { report_change(text, std::exchange(edited_, false)); });
 }
+
+void FieldEdit::report_change(const QString& text, bool typed) {
+    const bool was_typing = std::exchange(typing_, typed);
+    const bool was_held = std::exchange(held_, held_ || typed);
+    emit changed(text);
+    typing_ = was_typing;
+    held_ = was_held;
+}
+
+void FieldEdit::rerun_typed_change() { report_change(text(), true); }
 
 void FieldEdit::fill(const QString& text) {
     finish_entry();

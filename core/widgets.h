@@ -81,6 +81,9 @@ public:
     void fill_quietly(const QString& text);
     // Runs the change again with the text as it stands, as if it had just been typed.
     void rerun_change() { emit changed(text()); }
+    // The same as a keystroke of the user's: what the change has to say waits for the end
+    // of the entry it opens, which whoever typed ends.
+    void rerun_typed_change();
     // What the fields that mirror this one show of it.
     virtual QString mirrored_text() const { return text(); }
     void set_typed_length(int max_length);
@@ -115,6 +118,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    void report_change(const QString& text, bool typed);
     int typed_length_ = 0;
     bool edited_ = false;
     bool typing_ = false;

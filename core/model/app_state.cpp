@@ -69,7 +69,7 @@ AppState::StoreVerdict AppState::store_quietly(const QString& text, int n, bool 
         if (!v.stores && text != "n.a.") v.message = kInvalidValue;
     } else {
         v.text = upper_case_hex(text);
-        const QString report = is_valid_hex(v.text) ? QString() : "Parameter " + v.text + ": This value is invalid";
+        const QString report = is_valid_hex(v.text) ? QString() : invalid_hex_report(v.text);
         if (grid1.is_hex(n)) {
             v = {true, v.text, report, false};
         } else {
@@ -97,6 +97,8 @@ bool AppState::is_valid_hex(const QString& text) {
             return false;
     return true;
 }
+
+QString AppState::invalid_hex_report(const QString& text) { return "Parameter " + text + ": This value is invalid"; }
 
 QString AppState::upper_case_hex(const QString& text) {
     QString out = text;

@@ -125,6 +125,8 @@ public:
     // The characters of a decimal text; the store shows the message that refuses it.
     static bool is_valid_decimal(const QString& text);
     static bool is_valid_hex(const QString& text);
+    // What the hex path reports of a text that is no hexadecimal word.
+    static QString invalid_hex_report(const QString& text);
     static QString upper_case_hex(const QString& text);
     void check_parameter_limits(int n);
     void copy_device_to_grid(int d);

@@ -136,9 +136,14 @@ int unreadable_row(const AppState& state, bool value_or_loaded, QString* text) {
     const ParameterTable& t = state.grid1;
     for (int r = 1; r < t.rows() && r <= kLastRow; ++r) {
         if (!holds_parameter(t, r)) continue;
-        for (const QString& cell : {written_value(t, r, value_or_loaded), t.cell(kMaximum, r), t.cell(kMinimum, r)}) {
-            if (!integer_text::parse(cell)) {
-                *text = cell;
+        const QString& value = written_value(t, r, value_or_loaded);
+        if (!save_takes_value(t, r, value)) {
+            *text = value;
+            return r;
+        }
+        for (const QString* limit : {&t.cell(kMaximum, r), &t.cell(kMinimum, r)}) {
+            if (!integer_text::parse(*limit)) {
+                *text = *limit;
                 return r;
             }
         }
@@ -207,6 +212,10 @@ QString file_characters(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+bool save_takes_value(const ParameterTable& table, int r, const QString& text) {
+    return !holds_parameter(table, r) || integer_text::parse(text).has_value();
+}
 
 bool is_valid_source(const AppState& state) {
     for (int i = 0; i < 4; ++i)

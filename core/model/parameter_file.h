@@ -3,6 +3,7 @@
 #include <QString>
 
 class AppState;
+class ParameterTable;
 class QIODevice;
 
 // A parameter source file (".kdx"): Windows-1252 text, CR LF, one line per parameter:
@@ -37,6 +38,11 @@ LoadResult load_parameter_file(AppState& state, int d);
 // The reading itself, from the file's bytes: Windows-1252, or UTF-8 after a byte-order
 // mark.
 LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes);
+
+// Whether a save writes text as row r's value: a row that holds a parameter takes only a
+// value that reads back; the others are not written. An entry that ends with a text the
+// save would not take is refused, so the table can always be saved.
+bool save_takes_value(const ParameterTable& table, int r, const QString& text);
 
 // Writes the parameters of rows 1 .. rows()-1 of the parameter table to path, one line
 // each; a row without limits holds no parameter and is not written. Nothing is written

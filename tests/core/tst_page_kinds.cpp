@@ -267,17 +267,19 @@ private slots:
         QVERIFY(t->dialogs.texts().isEmpty());
     }
 
-    // A sink stores its field's text as it stands, never its own.
+    // A sink stores its field's text as it stands, never its own; once the entry has ended
+    // it shows what it was laid out with again.
     void a_sink_runs_its_fields_change_data() {
         QTest::addColumn<QString>("sink");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("elsewhere");  // the cell changed behind the page
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("laid_out");
         QTest::newRow("a value pair") << "Edit9" << 203 << "70"
-                                      << "10" << QStringList{"Edit1=10", "Edit2=10"};
+                                      << "10" << QStringList{"Edit1=10", "Edit2=10"} << " -";
         QTest::newRow("a byte group") << "Edit10" << 162 << "$050B"
-                                      << "$0A0B" << QStringList{"Edit5=10", "Edit6=10", "Edit7=10"};
+                                      << "$0A0B" << QStringList{"Edit5=10", "Edit6=10", "Edit7=10"} << "";
     }
     void a_sink_runs_its_fields_change() {
         QFETCH(QString, sink);
@@ -285,22 +287,50 @@ private slots:
         QFETCH(QString, elsewhere);
         QFETCH(QString, stored);
         QFETCH(QStringList, shown);
+        QFETCH(QString, laid_out);
         open();
         t->state.grid1.set_cell(kValue, row, elsewhere);
         type(field(sink), "x");
         QCOMPARE(cell(row), stored);
         for (const QString& s : shown) QCOMPARE(s.section('=', 0, 0) + "=" + field(s.section('=', 0, 0))->text(), s);
-        QCOMPARE(field(sink)->text(), QString("x"));
+        QCOMPARE(field(sink)->text(), laid_out);
         QVERIFY(t->dialogs.texts().isEmpty());
     }
 
+    // Keys typed into a sink are an entry of its field's: the field's limit warning waits
+    // for the end of the entry, once, and the sink shows " -" again.
     void a_sink_stores_with_the_limit_warning() {
         open();
         QCOMPARE(field("Edit9")->text(), QString(" -"));
         t->state.grid1.set_cell(kMaximum, 203, "5");
         keys(field("Edit9"), "y");
+        QVERIFY(t->dialogs.texts().isEmpty());
+        QTest::keyClick(field("Edit9"), Qt::Key_Return);
         QCOMPARE(t->dialogs.texts(), QStringList{"Parameter 203  outside from the limits (0...5)."});
         QCOMPARE(cell(203), QString("10"));
+        QCOMPARE(field("Edit9")->text(), QString(" -"));
+    }
+
+    // A sink's entry ends as any other: clicked and typed into at a person's speed, every key
+    // reaches it and nothing is said until the focus leaves or the page is hidden.
+    void a_sink_entry_ends_as_any_entry_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("another field takes the focus") << "focus";
+        QTest::newRow("the page hidden") << "home";
+    }
+    void a_sink_entry_ends_as_any_entry() {
+        QFETCH(QString, end);
+        open();
+        FieldEdit* sink = field("Edit9");
+        t->state.grid1.set_cell(kMaximum, 203, "5");
+        click(sink);
+        QTest::keyClicks(sink, "yz", Qt::NoModifier, kKeyDelay);
+        QCOMPARE(sink->text().size(), 4);
+        QVERIFY(t->dialogs.texts().isEmpty());
+        if (end == "focus") click(field("Edit3"));
+        if (end == "home") click("Label3");
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter 203  outside from the limits (0...5)."});
+        QCOMPARE(sink->text(), QString(" -"));
     }
 
     void a_bound_group_data() {

@@ -122,6 +122,35 @@ private slots:
         QCOMPARE(cell(199), QString("1"));
     }
 
+    // Once the pointer has left the memo the focus is in the sink, and keys typed there are
+    // an entry of the second start power's: with 65 holding -5, as a file may give it, its
+    // report comes once when the entry ends, not once per key; nothing is stored and the sink
+    // is empty again.
+    void keys_in_the_sink_speak_once_at_the_end() {
+        set_limited(65, "-5", 1000);
+        MemoGuard* guard = page->memo_guard;
+        auto* memo = page->find<QPlainTextEdit>("Memo1");
+        QPoint pointer;
+        guard->pointer = [&pointer] { return pointer; };
+        open();
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter -5: This value is invalid"});  // the fill of Edit3
+        t->dialogs.clear();
+        pointer = memo->mapToGlobal(memo->rect().center());
+        guard->tick();
+        pointer = page->mapToGlobal(QPoint(2, 2));
+        guard->tick();
+        FieldEdit* sink = page->field("Edit6");
+        QVERIFY(sink->hasFocus());
+        QTest::keyClicks(sink, "abc", Qt::NoModifier, kKeyDelay);
+        QCOMPARE(sink->text(), QString("abc"));
+        QVERIFY(t->dialogs.texts().isEmpty());
+        click(page->field("Edit1"));
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter -5: This value is invalid"});
+        QCOMPARE(cell(65), QString("-5"));
+        QCOMPARE(page->field("Edit3")->text(), QString("-5"));
+        QCOMPARE(sink->text(), QString());
+    }
+
     void labels_toggle_their_bit_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("row");

@@ -1,4 +1,5 @@
 // The rated values page: four values stored as typed, their hints and links.
+#include "core/model/integer_text.h"
 #include "management/rated_page.h"
 #include "tests/support/page_test.h"
 
@@ -54,6 +55,20 @@ private slots:
         type(field, typed);
         QCOMPARE(cell(row), stored);
         QCOMPARE(t->dialogs.texts(), messages);
+    }
+
+    // An emptied value is no number the save could write: refused when the entry ends.
+    void an_emptied_value_is_put_back_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("row");
+        QTest::newRow("rated current") << "Edit2" << 163;
+        QTest::newRow("rated frequency") << "Edit4" << 165;
+    }
+    void an_emptied_value_is_put_back() {
+        QFETCH(QString, field);
+        QFETCH(int, row);
+        open();
+        type_unsaved(page->field(field), "", integer_text::conversion_error(row, ""), {row});
     }
 
     void a_long_value_is_shown_whole() {

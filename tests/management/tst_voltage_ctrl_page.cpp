@@ -100,13 +100,36 @@ private slots:
         QCOMPARE(t->dialogs.texts().size(), 1);
     }
 
-    // A change of " -" stores the lower bound as it stands again.
+    // A change of " -" stores the lower bound as it stands again, and " -" stays drawn.
     void the_decoration_stores_the_lower_bound_again() {
         open();
         set(203, "77", "0", "500");
         type("Edit9", " - ");
         QCOMPARE(cell(203), QString("10"));
         QCOMPARE(text("Edit10"), QString("10"));
+        QCOMPARE(text("Edit9"), QString(" -"));
+    }
+
+    // A deadband beyond its maximum, kept after its warning; then a click on " -" and keys
+    // at a person's speed: no box takes a key, the warning comes once when the focus
+    // leaves, the deadband is as it was, and " -" is drawn again, also on the next showing.
+    void keys_on_the_decoration_warn_once_when_its_entry_ends() {
+        open();
+        type("Edit2", "600");
+        QCOMPARE(t->dialogs.texts().size(), 1);
+        t->dialogs.clear();
+        FieldEdit* decoration = page->field("Edit9");
+        click(decoration);
+        QTest::keyClicks(decoration, "cd", Qt::NoModifier, kKeyDelay);
+        QCOMPARE(decoration->text().size(), 4);
+        QVERIFY(t->dialogs.texts().isEmpty());
+        click(page->field("Edit4"));
+        QCOMPARE(t->dialogs.texts(), QStringList{"Parameter 203  outside from the limits (0...500)."});
+        QCOMPARE(cell(203), QString("600"));
+        QCOMPARE((QStringList{text("Edit2"), text("Edit10"), text("Edit9")}), (QStringList{"600", "600", " -"}));
+        page->hide();
+        open();
+        QCOMPARE(text("Edit9"), QString(" -"));
     }
 
     void options_switch_their_bits_data() {

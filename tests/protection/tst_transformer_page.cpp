@@ -394,6 +394,25 @@ private slots:
         QCOMPARE(page->field("Edit11")->text(), QString("20000"));
     }
 
+    // A coil voltage that is no number is refused when the entry ends: for a generator
+    // neither 179 nor the rated voltage 160 it was coupled to keeps it.
+    void a_coil_voltage_that_is_no_number_is_put_back_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("a generator, both rows") << "$0101" << QList<int>{179, 160};
+        QTest::newRow("a transformer") << "$010A" << QList<int>{179, 160};
+    }
+    void a_coil_voltage_that_is_no_number_is_put_back() {
+        QFETCH(QString, type);
+        QFETCH(QList<int>, rows);
+        set_word(161, type);
+        set(160, "440", "100", "15000");
+        set(179, "440", "100", "15000");
+        open();
+        type_unsaved(page->field("Edit10"), "4-4", integer_text::conversion_error(179, "4-4"), rows);
+        QCOMPARE(page->field("Edit11")->text(), QString("440"));
+    }
+
     void links_data() {
         QTest::addColumn<int>("part");
         QTest::addColumn<QString>("caption");

@@ -109,6 +109,26 @@ private slots:
         if (other) QCOMPARE(cell(other), before);
     }
 
+    // A delay that is no number is refused when the entry ends, naming the parameter of the
+    // set shown.
+    void a_delay_that_is_no_number_is_put_back_data() {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("row");
+        QTest::newRow("59, Standard") << ""
+                                      << "Edit3" << 20;
+        QTest::newRow("27, Prealarm") << "RadioButton4"
+                                      << "Edit6" << 18;
+    }
+    void a_delay_that_is_no_number_is_put_back() {
+        QFETCH(QString, radio);
+        QFETCH(QString, field);
+        QFETCH(int, row);
+        open();
+        if (!radio.isEmpty()) choose(radio);
+        type_unsaved(page->field(field), "2-5", integer_text::conversion_error(row, "2-5"), {row});
+    }
+
     void radio_pairs_switch_fields_hints_and_block_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");

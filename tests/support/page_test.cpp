@@ -1,9 +1,12 @@
 #include "tests/support/page_test.h"
 
 #include "core/main_form.h"
+#include "core/model/parameter_file.h"
+#include "core/model/tracker.h"
 #include "core/page_def.h"
 #include "core/screen.h"
 #include "core/widgets.h"
+#include "tests/support/fixtures.h"
 
 #include <QDir>
 #include <QImage>
@@ -101,6 +104,52 @@ void WindowTest::type_refused(FieldEdit* field, int row, const QString& text, co
     QCOMPARE(cell(row), kept);
     QCOMPARE(field->text(), kept);
     QVERIFY(t->dialogs.texts().value(0).startsWith("This value is invalid and will not be accepted!"));
+}
+
+void WindowTest::type_unsaved(FieldEdit* field, const QString& text, const QString& box, const QList<int>& rows) {
+    QVERIFY(field);
+    QMap<int, QString> before;
+    for (int r : rows) before[r] = cell(r);
+    const QString shown = field->text();
+    // The diary as a load leaves it: the table as it stands is what was loaded.
+    AppState& s = t->state;
+    for (int r = 1; r <= kLastRow; ++r) {
+        s.grid1.set_cell(kLoaded, r, cell(r));
+        s.grid2.set(r, cell(r));
+    }
+    s.diary = {"Parameters changed on date: today"};
+    s.Edit1 = "0";
+    t->dialogs.clear();
+    const QMetaObject::Connection tick = QObject::connect(
+        field, &FieldEdit::changed, field, [&s] { track_parameter_changes(s); }, Qt::QueuedConnection);
+    if (text.isEmpty()) {
+        QTest::qWait(kKeyDelay);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace, Qt::NoModifier, kKeyDelay);
+    } else {
+        keys(field, text, kKeyDelay);
+    }
+    QCoreApplication::processEvents();
+    QObject::disconnect(tick);
+    QCOMPARE(field->text(), text);
+    QVERIFY(t->dialogs.texts().isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(t->dialogs.texts(), QStringList{box});
+    for (int r : rows) QCOMPARE(cell(r), before[r]);
+    QCOMPARE(field->text(), shown);
+    track_parameter_changes(s);
+    QCOMPARE(s.diary.size(), 1);
+    const QString path = QDir(t->start.path()).filePath("saved.kdx");
+    QVERIFY(save_parameter_file(s, path));
+    const QStringList lines = fixtures::read_lines(path);
+    for (int r : rows) {
+        const QString number = QString::number(r) + ",";
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(number); });
+        QVERIFY(line != lines.end());
+        QCOMPARE(line->section(',', 1, 1), before[r]);
+    }
+    QCOMPARE(t->dialogs.texts(), QStringList{box});
 }
 
 void WindowTest::type(const QString& field, const QString& text, int part) {

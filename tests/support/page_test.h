@@ -62,6 +62,12 @@ protected:
     // Text the decimal check refuses: the invalid-value box comes first, and the row and the
     // field are as before the entry.
     void type_refused(FieldEdit* field, int row, const QString& text, const QString& kept);
+    // Text the save would not write, typed at a person's speed over the field's text (an
+    // empty text empties the field): every key reaches the field and nothing is said while
+    // the entry lasts; Enter ends it with exactly that box. Then the rows and the field are
+    // as before the entry, the tracker, which ticked between the keys, has booked nothing,
+    // and a save writes the rows' old values without a word.
+    void type_unsaved(FieldEdit* field, const QString& text, const QString& box, const QList<int>& rows);
     // The stand-in of that name, made when it is missing.
     Form* stand_in(const QString& form_name);
     // A picture of the folder "Bilder" in the start directory; pages read theirs when they

@@ -1,5 +1,6 @@
 // The parameter list: rows, typing, paging and its links.
 #include "core/html_page.h"
+#include "core/model/integer_text.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
@@ -83,6 +84,37 @@ private slots:
         QCOMPARE(cell(15), stored);
         QCOMPARE(t->dialogs.texts(), messages);
         QCOMPARE(value(15)->text(), shown);
+    }
+
+    // A text the save would not write is refused when the entry ends, naming the
+    // parameter: the conversion error in a decimal row, the invalid-value report in a bit
+    // word (137 to 139 as the file gives them).
+    void text_the_save_would_not_write_is_put_back_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("box");
+        for (const char* typed : {"1-2", "5-", "--", "-"})
+            QTest::addRow("%s into a decimal", typed) << 6 << typed << integer_text::conversion_error(6, typed);
+        QTest::newRow("a decimal emptied") << 6 << "" << integer_text::conversion_error(6, "");
+        QTest::newRow("3$ into a bit word") << 137 << "3$"
+                                            << "Parameter 3$: This value is invalid";
+        QTest::newRow("$ into a bit word") << 138 << "$"
+                                           << "Parameter $: This value is invalid";
+        QTest::newRow("$$ into a bit word") << 139 << "$$"
+                                            << "Parameter $$: This value is invalid";
+    }
+    void text_the_save_would_not_write_is_put_back() {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, box);
+        QStringList lines = fixtures::parameter_lines(200);
+        for (int n = 137; n <= 139; ++n)
+            lines[n] = QString("%1,$%2,$FFFF,$0000; Bits %1").arg(n).arg(n, 4, 16, QChar('0'));
+        load(lines);
+        main->list_click();
+        go_to(row - 5);
+        type_unsaved(value(6), typed, box, {row});
+        QCOMPARE(number(6), QString::number(row));
     }
 
     // Paging on ends the entry: the warning speaks of the parameter typed into; then "Down"
