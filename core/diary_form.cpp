@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include "core/model/codec.h"
@@ -325,18 +326,24 @@ void TDiaryform::device_icon_click() {
 }
 
 void TDiaryform::actual_device_change(int index) {
+    // A change while the boxes of an entry's end are open waits for them: the chooser is
+    // read when they are closed.
+    if (index < 0 || settling_) return;
+    {
+        // A wheel step over the chooser leaves the focus in the field: what is typed there
+        // ends against the device it was typed for before anything else changes.
+        const QScopedValueRollback settling(settling_, true);
+        settle_shown_device(state);
+    }
+    index = actual_device->currentIndex();
     if (index < 0) return;
-    if (state.link.transfer_running) {
-        // A download writes column 1 of the shown device block by block: a switch now would
-        // split the controller's values over two devices.
+    // A download writes column 1 of the shown device block by block: a switch now would
+    // split the controller's values over two devices.
+    if (transfer_keeps_shown_device(state)) {
         const QSignalBlocker block(actual_device);
         actual_device->setCurrentIndex(state.chosen_device - 1);
-        dialogs.information("A transfer with the KEL is running. Choose another device when it has ended.");
         return;
     }
-    // A value typed less than a tick ago is booked to its own device before the switch
-    // makes the new device's values the baseline.
-    track_parameter_changes(state);
     state.chosen_device = index + 1;
     state.current_device = index + 1;
     switch_device(state, state.current_device);

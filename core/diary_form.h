@@ -93,4 +93,5 @@ private:
     void refresh_chooser();
     void save_as_click();
     bool program_ending_ = false;
+    bool settling_ = false;
 };

@@ -30,7 +30,9 @@ bool store_word(AppState& state, int row, int value, Store how) {
 }
 
 TypedEntry::TypedEntry(AppState& state, FieldEdit& field, std::function<QString()> shown)
-    : state_(state), field_(field), shown_(std::move(shown)) {}
+    : state_(state), field_(field), shown_(std::move(shown)) {
+    state_.open_entries.append(this);
+}
 
 TypedEntry& TypedEntry::of(AppState& state, FieldEdit& field, std::function<QString()> shown) {
     if (TypedEntry* e = open(field)) return *e;
@@ -41,7 +43,12 @@ TypedEntry& TypedEntry::of(AppState& state, FieldEdit& field, std::function<QStr
 
 TypedEntry* TypedEntry::open(FieldEdit& field) { return dynamic_cast<TypedEntry*>(field.entry()); }
 
-TypedEntry::~TypedEntry() { release(); }
+TypedEntry::~TypedEntry() {
+    state_.open_entries.removeOne(this);
+    release();
+}
+
+void TypedEntry::end_now() { field_.finish_entry(); }
 
 void TypedEntry::release() {
     if (std::exchange(released_, true)) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/model/app_state.h"
 #include "core/model/byte_rule.h"
 #include "core/model/dialogs.h"
 #include "core/widgets.h"
@@ -44,8 +45,9 @@ struct Box {
 // text the entry ends with: a refusal, the store's report, the limit warning. An entry that
 // ends refused puts every row it wrote back to what the row held when the entry began,
 // and the field shows the table again (its change runs, so its followers follow). The
-// tracker leaves the rows alone until the end, so such an entry books nothing.
-class TypedEntry final : public FieldEdit::Entry {
+// tracker leaves the rows alone until the end, so such an entry books nothing. A switch of
+// the shown device ends it first.
+class TypedEntry final : public FieldEdit::Entry, public AppState::OpenEntry {
 public:
     // The field's open entry, opened by this keystroke when there is none. shown: what the
     // field shows of the table as it stands now.
@@ -64,6 +66,8 @@ public:
     // field then shows what it took.
     void adjust(int n, Box box);
     void end() override;
+    // As Enter would.
+    void end_now() override;
 
 private:
     TypedEntry(AppState& state, FieldEdit& field, std::function<QString()> shown);

@@ -136,6 +136,18 @@ public:
     // and is put back books nothing.
     QList<int> rows_in_entry;
 
+    // A field's typed entry, still open: it was typed against the device shown, so it ends
+    // (with its boxes) before the table leaves that device.
+    class OpenEntry {
+    public:
+        virtual void end_now() = 0;
+
+    protected:
+        ~OpenEntry() = default;
+    };
+    // Those open now, the first opened first; each takes itself out when it is gone.
+    QList<OpenEntry*> open_entries;
+
     // Name of the device edits are booked to.
     QString current_device_name() const;
 

@@ -67,6 +67,8 @@ DeviceEdit word_bits(int row, int mask, bool on) {
 }
 
 WriteResult write_devices(AppState& state, const std::vector<DeviceWrite>& writes) {
+    // What is typed into the shown device ends before anything is worked out from it.
+    end_open_entries(state);
     WriteResult result;
     // Everything is worked out before anything is written. A later edit of the same row
     // of a device starts from the text an earlier one gives.
@@ -107,11 +109,10 @@ WriteResult write_devices(AppState& state, const std::vector<DeviceWrite>& write
     }
 
     const int back = state.grid_device;
-    state.Timer3.stop();
     // A value typed just before is booked to the device it was typed on, before a switch
     // makes it the baseline.
-    state.current_device = back;
-    track_parameter_changes(state);
+    settle_shown_device(state);
+    state.Timer3.stop();
     for (const Planned& p : plan) {
         if (state.grid_device != p.device) {
             switch_device(state, p.device);

@@ -41,7 +41,8 @@ struct WriteResult {
 DeviceEdit word_bits(int row, int mask, bool on);
 
 // Writes every device of writes, in their order, or none.
-// - Every edit is worked out first, from device_value, and every must_read row read. A
+// - What is still typed into the shown device ends first (end_open_entries).
+// - Every edit is worked out then, from device_value, and every must_read row read. A
 //   device that is not in the project, or a value that cannot be read, refuses the whole
 //   run: the error box names the device and the parameter, and nothing is written anywhere.
 // - The shown device's changes not yet booked are booked to it before the table leaves it.

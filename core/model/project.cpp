@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 
@@ -46,8 +47,10 @@ int project_device_count(const AppState& state) {
     return n;
 }
 
-void switch_device(AppState& state, int n) {
-    if (n < 1 || n > kMaxProjectDevices) return;
+namespace {
+
+// The exchange itself; nothing runs in between, so no timer finds it half done.
+void show_device(AppState& state, int n) {
     state.Timer3.stop();
     DeviceTable& shown = state.device_tables.at(state.grid_device);
     const DeviceTable& next = state.device_tables.at(n);
@@ -70,6 +73,33 @@ void switch_device(AppState& state, int n) {
     emit state.device_switched(n);
 }
 
+}  // namespace
+
+void end_open_entries(AppState& state) {
+    // Taken out before it ends: an entry whose end cannot run now (its keystroke is still
+    // being handled) ends by itself later, and one that others end goes out by itself.
+    while (!state.open_entries.isEmpty()) state.open_entries.takeFirst()->end_now();
+}
+
+void settle_shown_device(AppState& state) {
+    end_open_entries(state);
+    const int booked_to = std::exchange(state.current_device, state.grid_device);
+    track_parameter_changes(state);
+    state.current_device = booked_to;
+}
+
+bool transfer_keeps_shown_device(AppState& state) {
+    if (!state.link.transfer_running) return false;
+    state.dialogs.information("A transfer with the KEL is running. Choose another device when it has ended.");
+    return true;
+}
+
+void switch_device(AppState& state, int n) {
+    if (n < 1 || n > kMaxProjectDevices) return;
+    settle_shown_device(state);
+    show_device(state, n);
+}
+
 QStringList project_files(const QString& folder, QStringList* left_out) {
     QStringList files = QDir(folder).entryList({"*.kdx*"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (left_out) *left_out = files.mid(kMaxProjectDevices);
@@ -83,6 +113,8 @@ bool load_project(AppState& state, const QString& folder) {
         state.dialogs.message("No data-files found in this folder");
         return false;
     }
+    // What was typed ends in the project it was typed for.
+    end_open_entries(state);
     // The tracker must not book a half-loaded table while a box of the reader is open;
     // the switch to the first device at the end starts it again.
     state.Timer3.stop();
@@ -126,7 +158,8 @@ bool load_project(AppState& state, const QString& folder) {
     state.chosen_device = 1;
     state.current_device = 1;
     state.Edit1 = "0";
-    switch_device(state, 1);
+    // Nothing of the devices just read is a change to book.
+    show_device(state, 1);
     const QStringList failed = failed_devices(state);
     if (!failed.isEmpty())
         state.dialogs.information("These devices could not be read and will not be saved: " + failed.join(", "));
@@ -137,6 +170,7 @@ namespace {
 
 // The single load around a read of path into device 1.
 template <class Read> LoadResult single_load(AppState& state, const QString& path, Read read) {
+    end_open_entries(state);
     // The tracker must not book the half-loaded table while a box of the reader is open.
     const bool tracking = state.Timer3.isActive();
     state.Timer3.stop();
@@ -181,6 +215,9 @@ LoadResult load_single_file(AppState& state, const QString& path, const QByteArr
 }
 
 bool add_device(AppState& state, const QString& name) {
+    // The new device is a copy of the shown one as the user has typed it.
+    settle_shown_device(state);
+    if (transfer_keeps_shown_device(state)) return false;
     for (int i = 1; i <= AppState::max_devices; ++i) {
         if (state.project_devices[i].name.compare(name, Qt::CaseInsensitive) == 0) {
             state.dialogs.message("Device name not accepted! Name already assigned");

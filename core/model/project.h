@@ -9,9 +9,23 @@ class AppState;
 // A project: one parameter file per device of a plant, at most 23 devices.
 constexpr int kMaxProjectDevices = 23;
 
-// Shows device n in the parameter table: the shown device's values go back into its
-// device table and device n's come in, its own column 1 (as loaded or read) included.
+// Shows device n in the parameter table: the shown device is settled first (below), then
+// its values go back into its device table and device n's come in, its own column 1 (as
+// loaded or read) included.
 void switch_device(AppState& state, int n);
+
+// Before the table leaves the shown device, or a command reads it to write or copy it:
+// every entry still open in a field ends against it, with its boxes, and the tracker books
+// its changes not yet booked, to it, so that no switch makes them the baseline unbooked.
+void settle_shown_device(AppState& state);
+
+// Its first half: every entry still open in a field ends, with its boxes, and nothing is
+// booked. What a load replaces needs no more.
+void end_open_entries(AppState& state);
+
+// A download writes the shown device's rows block by block, so the table keeps it while a
+// transfer runs: true, with the message that says so, when one runs.
+bool transfer_keeps_shown_device(AppState& state);
 
 // The devices' entries 1 up to the first empty name, at most 23.
 int project_device_count(const AppState& state);

@@ -165,6 +165,45 @@ private slots:
         QCOMPARE(fixtures::read_lines(dir->filePath("New_1.kdx")).at(4), QString("5,22,1000,0; Parameter 5 [s]"));
     }
 
+    // A value stored less than a tick before a command that brings other devices into the
+    // table is booked once, to the device it was stored on, before a switch makes it the
+    // baseline.
+    void a_value_stored_just_before_a_switch_is_booked_to_its_device_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* c : {"switch", "save", "save as", "check limits", "add device"}) QTest::newRow(c) << QString(c);
+    }
+    void a_value_stored_just_before_a_switch_is_booked_to_its_device() {
+        QFETCH(QString, command);
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        QVERIFY(load());
+        choose(2);
+        state->store_parameter_value("23", 5, false);
+        QTemporaryDir target;
+        if (command == "switch") choose(1);
+        if (command == "save") save_project(*state);
+        if (command == "save as") QVERIFY(save_project_as(*state, target.path()));
+        if (command == "check limits") check_all_limits(*state);
+        if (command == "add device") QVERIFY(add_device(*state, "New_1"));
+        QCOMPARE(state->diary.mid(1), QStringList{"B: Par. 5 changed. From 22 to 23"});
+    }
+
+    // A download writes the shown device's rows: no new device is shown while it runs.
+    void a_new_device_waits_for_a_running_transfer() {
+        device("A.kdx", 200, "11");
+        QVERIFY(load());
+        dialogs.clear();
+        state->link.transfer_running = true;
+        QVERIFY(!add_device(*state, "New_1"));
+        QCOMPARE(dialogs.texts(),
+                 QStringList{"A transfer with the KEL is running. Choose another device when it has ended."});
+        QCOMPARE(project_device_count(*state), 1);
+        QCOMPARE(state->grid_device, 1);
+        state->link.transfer_running = false;
+        QVERIFY(add_device(*state, "New_1"));
+        QCOMPARE(state->grid_device, 2);
+    }
+
     void save_writes_every_device_and_returns_to_the_chosen_one() {
         device("A.kdx", 200, "11");
         device("B.kdx", 200, "22");
