@@ -125,6 +125,13 @@ bool holds_parameter(const ParameterTable& t, int r) {
     return !t.cell(kMaximum, r).isEmpty() && !t.cell(kMinimum, r).isEmpty();
 }
 
+// The rows a save writes: the parameters with their limits, and a row the file lacked
+// once the controller's value has been taken over into it. That one has no limits, since
+// nobody gave them, and the reader skips its line again. A row nobody gave is not written.
+bool written_row(const ParameterTable& t, int r) {
+    return holds_parameter(t, r) || (t.given(r) && !t.cell(kValue, r).isEmpty());
+}
+
 const QString& written_value(const ParameterTable& t, int r, bool value_or_loaded) {
     const QString& value = t.cell(kValue, r);
     return value_or_loaded && value.isEmpty() ? t.cell(kLoaded, r) : value;
@@ -135,10 +142,12 @@ const QString& written_value(const ParameterTable& t, int r, bool value_or_loade
 int unreadable_row(const AppState& state, bool value_or_loaded, QString* text) {
     const ParameterTable& t = state.grid1;
     for (int r = 1; r < t.rows() && r <= kLastRow; ++r) {
-        if (!holds_parameter(t, r)) continue;
-        for (const QString& cell : {written_value(t, r, value_or_loaded), t.cell(kMaximum, r), t.cell(kMinimum, r)}) {
-            if (!integer_text::parse(cell)) {
-                *text = cell;
+        if (!written_row(t, r)) continue;
+        QList<const QString*> cells = {&written_value(t, r, value_or_loaded)};
+        if (holds_parameter(t, r)) cells << &t.cell(kMaximum, r) << &t.cell(kMinimum, r);
+        for (const QString* cell : cells) {
+            if (!integer_text::parse(*cell)) {
+                *text = *cell;
                 return r;
             }
         }
@@ -151,7 +160,7 @@ QByteArray file_text(const AppState& state, bool value_or_loaded) {
     QString out;
     out.reserve(t.rows() * 64);
     for (int r = 1; r < t.rows() && r <= kLastRow; ++r) {
-        if (!holds_parameter(t, r)) continue;
+        if (!written_row(t, r)) continue;
         for (const QString* cell : {&t.cell(kNumber, r), &written_value(t, r, value_or_loaded), &t.cell(kMaximum, r)}) {
             out += *cell;
             out += u',';
@@ -300,6 +309,8 @@ LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) 
             device.set_slot(n, 4, lo);
             device.set_slot(n, 5, description);
         }
+        table.set_given(n, true);
+        device.set_given(n, true);
     }
 
     // The device keeps its own column 1; the table shows it while the device is shown.
