@@ -7,9 +7,7 @@
 namespace {
 // A file of 200 parameters without the lines of these, loaded as the main window loads it.
 void load_without(Rig& r, const QList<int>& missing) {
-    QStringList lines;
-    for (const QString& l : fixtures::parameter_lines(200))
-        if (!missing.contains(l.section(',', 0, 0).toInt())) lines << l;
+    const QStringList lines = fixtures::without(fixtures::parameter_lines(200), missing);
     QVERIFY(!load_single_file(r.state, fixtures::write_file(r.dir.path(), "G1.kdx", lines)).refused());
 }
 }  // namespace

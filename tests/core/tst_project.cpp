@@ -216,13 +216,9 @@ private slots:
     // after a switch, the walk of a save, a device made from it and a single load, each
     // device lacks its own rows and no other, and no save invents one of them.
     void each_device_keeps_the_rows_its_file_gave() {
-        QStringList lines = fixtures::parameter_lines(200);
-        lines.removeAt(100);
-        fixtures::write_file(dir->path(), "A.kdx", lines);
+        fixtures::write_file(dir->path(), "A.kdx", fixtures::without(fixtures::parameter_lines(200), {100}));
         device("B.kdx", 200);
-        lines = fixtures::parameter_lines(200);
-        lines.removeAt(7);
-        fixtures::write_file(dir->path(), "C.kdx", lines);
+        fixtures::write_file(dir->path(), "C.kdx", fixtures::without(fixtures::parameter_lines(200), {7}));
         QVERIFY(load());
         QVERIFY(dialogs.texts().isEmpty());
         // Device by device: whether it has row 7, row 100 and row 201 (beyond every file).

@@ -300,11 +300,9 @@ private slots:
     void can_trips_of_a_file_without_word_213() {
         QFETCH(QString, file);
         QString path = fixtures::sample_dir() + "/KEL192.kdx";
-        if (file == "hole") {
-            QStringList lines = fixtures::parameter_lines(512);
-            lines.removeAt(213);
-            path = fixtures::write_file(t->start.path(), "G1.kdx", lines);
-        }
+        if (file == "hole")
+            path = fixtures::write_file(t->start.path(), "G1.kdx",
+                                        fixtures::without(fixtures::parameter_lines(512), {213}));
         t->dialogs.files = {path};
         main->load_file();
         QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));

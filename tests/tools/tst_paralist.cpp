@@ -14,13 +14,7 @@
 using namespace expected;
 
 namespace {
-// Parameters 1..count without the line of parameter missing.
-QStringList lines_without(int count, int missing) {
-    QStringList lines = fixtures::parameter_lines(count);
-    lines.removeAt(missing);  // line 0 is the comment
-    return lines;
 }
-}  // namespace
 
 class ParalistTest : public PageTest<Tparalist> {
     Q_OBJECT
@@ -338,7 +332,7 @@ private slots:
     // number and "n.a.", nothing loaded and no limits, and takes no typing: nothing is
     // stored, booked or saved, and the save writes the file's rows as they were.
     void a_row_the_file_lacks_shows_na_and_takes_no_typing() {
-        const QStringList lines = lines_without(200, 100);
+        const QStringList lines = fixtures::without(fixtures::parameter_lines(200), {100});
         t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", lines)};
         main->load_file();
         QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
@@ -372,8 +366,8 @@ private slots:
     // a device made with "Accept device" from one with a missing row.
     void each_device_shows_the_rows_its_file_lacks() {
         const QString folder = t->start.path() + "/plant";
-        fixtures::write_file(folder, "G1.kdx", lines_without(200, 100));
-        fixtures::write_file(folder, "G2.kdx", lines_without(200, 101));
+        fixtures::write_file(folder, "G1.kdx", fixtures::without(fixtures::parameter_lines(200), {100}));
+        fixtures::write_file(folder, "G2.kdx", fixtures::without(fixtures::parameter_lines(200), {101}));
         auto* diary = t->make<TDiaryform>();
         t->dialogs.files = {folder};
         main->load_project_click();

@@ -269,10 +269,7 @@ private slots:
     // A parameter the loaded file lacks shows "n.a." and takes nothing, neither typing nor
     // what the bit-mask editor writes into its row; the next code shows its rows as ever.
     void a_parameter_the_file_lacks_takes_nothing() {
-        QStringList lines = fixtures::parameter_lines(512);
-        lines.removeAt(141);
-        lines.removeAt(3);
-        load(lines);
+        load(fixtures::without(fixtures::parameter_lines(512), {3, 141}));
         main->search_click();
         enter("51");
         FieldEdit* s2 = search->field(row_of("S2"), kValue);  // Par. 9, which the file has
