@@ -150,6 +150,10 @@ void FillPass::fail(const QString& message) {
 
 std::optional<int> value_integer(AppState& state, int row) { return state.to_integer(row, state.grid1.cell(kValue, row)); }
 
+QString shown_value(const AppState& state, int row) {
+    return state.row_given(row) ? state.grid1.cell(kValue, row) : QString("n.a.");
+}
+
 QString limits_hint(const ParameterTable& table, int row) {
     return "Min." + table.cell(kMinimum, row) + " / Max. " + table.cell(kMaximum, row);
 }
@@ -171,10 +175,9 @@ void style_field(FieldEdit* f, QColor text, QColor ground) {
 }
 
 namespace {
-// "n.a.": behind a closed gate, or over a row the loaded file does not have, which a save
-// would not write.
+// "n.a.": behind a closed gate, or over a row nobody gave, which a save would not write.
 bool not_available(ExtendedParameterGate::Variant gate, int row, const AppState& state) {
-    return (gate != ExtendedParameterGate::None && !ExtendedParameterGate::open(state)) || row > state.row_count;
+    return (gate != ExtendedParameterGate::None && !ExtendedParameterGate::open(state)) || !state.row_given(row);
 }
 // A field emptied because its cell could not be read stores nothing.
 void empty_quietly(FieldEdit* f) {
@@ -212,7 +215,7 @@ void ValueField::fill_hint() {
 
 void ValueField::changed_text(const QString& text) {
     if (gate == ExtendedParameterGate::Gated && !ExtendedParameterGate::open(state_)) return;
-    if (row() > state_.row_count) return;
+    if (!state_.row_given(row())) return;
     store_field_text(state_, *this, row(), text, store, [this] { return state_.grid1.cell(kValue, row()); });
 }
 
@@ -250,11 +253,15 @@ ReferenceField::ReferenceField(AppState& state, QWidget* parent) : FieldEdit(par
 
 void ReferenceField::fill(FillPass& pass) {
     if (!formula) {
-        FieldEdit::fill(state_.grid1.cell(kValue, row()));
+        FieldEdit::fill(shown_value(state_, row()));
         return;
     }
     long double result = 1;
     for (int r : formula->rows) {
+        if (!state_.row_given(r)) {
+            FieldEdit::fill(shown_value(state_, r));
+            return;
+        }
         const auto v = pass.number(r, state_.grid1.cell(kValue, r));
         if (!v) {
             // This device's text as it stands may stay; anything older may not.
@@ -393,8 +400,16 @@ void BitToggleLabel::show_state(bool set) {
     if (on_state) on_state(set);
 }
 
+void BitToggleLabel::show_given(bool given) { setCursor(given ? Qt::PointingHandCursor : Qt::ArrowCursor); }
+
 void BitToggleLabel::paint(FillPass& pass) {
     const int r = row();
+    show_given(state_.row_given(r));
+    // A bit of a row nobody gave is none: it shows clear.
+    if (!state_.row_given(r)) {
+        show_state(false);
+        return;
+    }
     const QString& text = state_.grid1.cell(kValue, r);
     if (text.isEmpty()) return;
     // A word that cannot be read shows the bit clear, not what another device had.
@@ -404,6 +419,7 @@ void BitToggleLabel::paint(FillPass& pass) {
 
 void BitToggleLabel::toggle() {
     const int r = row();
+    if (!state_.row_given(r)) return;
     const auto word = value_integer(state_, r);
     if (!word) return;
     const bool set = colour() == grey;
@@ -463,11 +479,14 @@ void ReactionBlock::bind(RowSource row, Store store, QColor grey) {
 
 void ReactionBlock::paint(FillPass& pass) {
     const int r = row_();
+    const bool given = state_.row_given(r);
+    for (BitToggleLabel* l : labels_) l->show_given(given);
+    for (BitToggleLabel* l : extra_bits) l->show_given(given);
     const QString& text = state_.grid1.cell(kValue, r);
-    if (text.isEmpty()) return;
-    // A word that cannot be read shows every bit clear and the cover, not what another
-    // device had.
-    const int word = pass.integer(r, text).value_or(0);
+    if (given && text.isEmpty()) return;
+    // A word that cannot be read, or of a row nobody gave, shows every bit clear and the
+    // cover, not what another device had.
+    const int word = given ? pass.integer(r, text).value_or(0) : 0;
     for (BitToggleLabel* l : labels_) l->show_state(word & l->bit);
     for (BitToggleLabel* l : extra_bits) l->show_state(word & l->bit);
 }
@@ -563,6 +582,12 @@ void BitChoice::show_chosen(int index) {
 
 void BitChoice::paint(FillPass& pass) {
     const int r = row();
+    for (Option& o : options) o.label->show_given(state_.row_given(r));
+    if (!state_.row_given(r)) {
+        // Nothing is chosen in a row nobody gave.
+        for (Option& o : options) o.label->set_colour(grey);
+        return;
+    }
     const QString& text = state_.grid1.cell(kValue, r);
     if (!text.isEmpty()) {
         // A word that cannot be read shows no bit set, not what another device had.
@@ -585,6 +610,7 @@ void BitChoice::paint(FillPass& pass) {
 
 void BitChoice::choose(int index) {
     const int r = row();
+    if (!state_.row_given(r)) return;
     const auto word = value_integer(state_, r);
     if (!word) return;
     const Option& own = options.at(index);

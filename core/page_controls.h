@@ -126,6 +126,10 @@ private:
 // conversion error naming the parameter.
 std::optional<int> value_integer(AppState& state, int row);
 
+// What a field shows of parameter row: its current value, or "n.a." over a row nobody
+// gave.
+QString shown_value(const AppState& state, int row);
+
 // "Min." + minimum + " / Max. " + maximum of a row.
 QString limits_hint(const ParameterTable& table, int row);
 
@@ -149,8 +153,8 @@ struct ExtendedParameterGate {
 };
 
 // An edit field bound to one decimal parameter: yellow on dark grey. Behind a gate that
-// shows "n.a.", and over a row the loaded file does not have, it shows "n.a." and takes no
-// typing.
+// shows "n.a.", and over a row nobody gave (AppState::row_given), it shows "n.a." and takes
+// no typing.
 class ValueField : public FieldEdit {
     Q_OBJECT
 public:
@@ -197,7 +201,8 @@ struct Formula {
     long double divisor = 1;
 };
 
-// A read-only field in white that shows a reference parameter or a computed value.
+// A read-only field in white that shows a reference parameter or a computed value; "n.a."
+// when that row, or an operand, is one nobody gave.
 class ReferenceField : public FieldEdit {
     Q_OBJECT
 public:
@@ -215,8 +220,8 @@ private:
 // digits with the other byte kept. A number outside 0 to 255 is refused with a message, a
 // text that is no number with the conversion error; a typed one when its entry ends, which
 // then shows the byte as it was. Meanwhile its mirrors keep the stored byte. While it
-// shows no byte (an empty or unreadable cell, "n.a." behind its gate or over a row the
-// loaded file does not have) it takes no typing.
+// shows no byte (an empty or unreadable cell, "n.a." behind its gate or over a row nobody
+// gave) it takes no typing.
 class ByteField : public FieldEdit {
     Q_OBJECT
 public:
@@ -292,12 +297,15 @@ public:
     void set_shown(bool on);            // label and shadow together
     // Paints the bit, with its cover and its shows and hides.
     void show_state(bool set);
+    // The pointing hand only over a row somebody gave.
+    void show_given(bool given);
     // Paints it from its word; an empty cell leaves it as it is, one that cannot be read
-    // shows the bit clear.
+    // or of a row nobody gave shows the bit clear.
     void paint(FillPass& pass);
     // The click: re-reads the word, flips the bit by the colour, stores "$" and four
     // hexadecimal digits, and repaints once the store took. A word that cannot be read
-    // gives the conversion error and changes nothing.
+    // gives the conversion error and changes nothing; over a row nobody gave nothing
+    // happens.
     void toggle();
     void set_colour(QColor c);
     // Whether a click on the shadow acts as one on the label.

@@ -790,7 +790,7 @@ void TablePage::run(const Step& step, FillPass& pass) {
         }
         break;
     case Step::Kind::Shown:
-        field(step.name, step.part)->fill(state.grid1.cell(kValue, step.row));
+        field(step.name, step.part)->fill(shown_value(state, step.row));
         pass.shown_as_it_stands(field(step.name, step.part));
         copy_to_mirrors(field(step.name, step.part));
         break;

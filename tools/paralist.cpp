@@ -117,13 +117,17 @@ void Tparalist::refill_rows() {
 
 QString Tparalist::shown_text(int k, int column) const {
     const int row = list_row_index[k];
-    return row >= state.grid1.rows() ? QString() : state.grid1.cell(column, row);
+    if (row >= state.grid1.rows()) return {};
+    return column == kValue ? shown_value(state, row) : state.grid1.cell(column, row);
 }
 
 void Tparalist::refill() {
     // "Par.No" first, so a changed "Par.New" stores under the row's new number.
-    for (int k = 1; k <= kRows; ++k)
+    for (int k = 1; k <= kRows; ++k) {
+        const int row = list_row_index[k];
+        field(k, kValue)->setReadOnly(row < state.grid1.rows() && !state.row_given(row));
         for (int c = 0; c < 6; ++c) field(k, c)->fill(shown_text(k, c));
+    }
 }
 
 void Tparalist::place_rows(int first) {

@@ -221,18 +221,22 @@ void TSearchADV::search() {
 QString TSearchADV::shown_text(int r, int column) const {
     // A row without a parameter, or with one the table does not reach, is empty.
     const int p = search_row_parameters[r];
-    return shows(p) ? state.grid1.cell(column, p) : QString();
+    if (!shows(p)) return {};
+    return column == kValue ? shown_value(state, p) : state.grid1.cell(column, p);
 }
 
 void TSearchADV::refill_rows() {
-    for (int r : kRefillOrder)
+    for (int r : kRefillOrder) {
+        const int p = search_row_parameters[r];
+        field(r, kValue)->setReadOnly(!kRowDefs[r].typed || (shows(p) && !state.row_given(p)));
         for (int c : kColumnOrder) field(r, c)->fill(shown_text(r, c));
+    }
 }
 
 void TSearchADV::value_changed(int r, const QString& text) {
     if (field(r, kNumber)->text().isEmpty()) return;
     const int p = search_row_parameters[r];
-    if (!shows(p)) return;
+    if (!shows(p) || !state.row_given(p)) return;
     store_field_text(state, *field(r, kValue), p, text, Store::HexClear, [this, r] { return shown_text(r, kValue); });
 }
 

@@ -131,7 +131,8 @@ void AppState::copy_device_to_grid(int d) {
         if (table.slot(r, 2).isEmpty())
             table.set_slot(r, 2, QStringLiteral("0"));
         grid1.set_cell(kValue, r, table.slot(r, 2));
-        if (!project_mode) {
+        // The "0" of a row the file lacks is nobody's value: column 1 keeps what it holds.
+        if (!project_mode && table.given(r)) {
             grid1.set_cell(kLoaded, r, grid1.cell(kValue, r));
             table.set_loaded(r, grid1.cell(kLoaded, r));
         }

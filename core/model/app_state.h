@@ -130,6 +130,11 @@ public:
     static QString upper_case_hex(const QString& text);
     void check_parameter_limits(int n);
     void copy_device_to_grid(int d);
+    // Whether row n of the shown device holds a value somebody gave (the file, or the
+    // controller through a take-over), within the rows the loaded file reaches. Pages and
+    // the list show "n.a." over any other row and take nothing into it; an upload that
+    // would send one refuses.
+    bool row_given(int n) const { return n >= 1 && n <= row_count && grid1.given(n); }
 
     // Rows that a field's typed entry has written while it is still being typed, once per
     // entry: the tracker books them only after it has ended, so an entry that ends refused

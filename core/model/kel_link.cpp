@@ -866,6 +866,7 @@ void KelLink::take_over() {
         read[r] = t.cell(kLoaded, r);
         if (booking) t.set_cell(kLoaded, r, t.cell(kValue, r));
         t.set_cell(kValue, r, read[r]);
+        t.set_given(r, true);  // also a row the file lacked: the controller gave it
     }
     if (!booking) return;
     track_parameter_changes(state_);
@@ -918,6 +919,28 @@ void KelLink::upload() {
     upload_timer.start();
 }
 
+// The rows 1 to count that hold no value anybody gave, as "Parameter 100 is not" or
+// "Parameters 100, 120 to 135 and 300 are not", the first twenty ranges named; empty when
+// there is none.
+QString KelLink::rows_not_given(int count) const {
+    QStringList named;
+    int rows = 0, more = 0;
+    for (int r = 1; r <= count; ++r) {
+        if (state_.row_given(r)) continue;
+        const int first = r;
+        while (r < count && !state_.row_given(r + 1)) ++r;
+        rows += r - first + 1;
+        if (named.size() == kViolationsShown)
+            more += r - first + 1;
+        else
+            named << (r == first ? QString::number(r) : QString::number(first) + " to " + QString::number(r));
+    }
+    if (rows == 0) return {};
+    if (rows == 1) return "Parameter " + named.first() + " is not";
+    const QString last = more > 0 ? QString::number(more) + " more" : named.takeLast();
+    return "Parameters " + (named.isEmpty() ? last : named.join(", ") + " and " + last) + " are not";
+}
+
 bool KelLink::upload_may_start() {
     LinkState& L = link();
     const ParameterTable& t = state_.grid1;
@@ -961,6 +984,11 @@ bool KelLink::upload_may_start() {
         dialogs().information("The loaded parameters (" + QString::number(std::max(last, 0)) +
                               ") are fewer than the KEL expects (" + QString::number(L.transfer_count) +
                               "). Nothing was sent.");
+        return false;
+    }
+    // Nor a value nobody gave: a row the file lacks would send the "0" it holds.
+    if (const QString missing = rows_not_given(L.transfer_count); !missing.isEmpty()) {
+        dialogs().information(missing + " in the loaded file. Nothing was sent.");
         return false;
     }
     L.upload_value_array.fill(0);

@@ -180,6 +180,7 @@ private:
     QString block_text(int offset) const;
 
     bool upload_may_start();
+    QString rows_not_given(int count) const;
     QByteArray write_frame(int address, int offset) const;
     bool send_write(int address, int offset);
     void upload_tick();

@@ -309,6 +309,8 @@ LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) 
             device.set_slot(n, 4, lo);
             device.set_slot(n, 5, description);
         }
+        table.set_given(n, true);
+        device.set_given(n, true);
     }
 
     // The device keeps its own column 1; the table shows it while the device is shown.

@@ -17,7 +17,7 @@ const QString& row_number(int row) {
     return in_table(row) ? numbers[row] : kEmpty;
 }
 
-ParameterTable::ParameterTable() : cells_(kTableRows) {}
+ParameterTable::ParameterTable() : cells_(kTableRows) { given_.set(); }
 
 const QString& ParameterTable::cell(int column, int row) const {
     if (!in_table(row) || column < 0 || column > 5)
@@ -35,6 +35,10 @@ void ParameterTable::set_cell(int column, int row, const QString& text) {
 
 void ParameterTable::set_rows(int rows) { rows_ = rows < 1 ? 1 : rows; }
 
+void ParameterTable::set_given(int row, bool on) {
+    if (in_table(row)) given_[row] = on;
+}
+
 void ParameterTable::clear_row(int row) {
     if (in_table(row))
         cells_[row] = {};
@@ -48,6 +52,7 @@ void ParameterTable::clear_parameters(bool keep_loaded) {
     }
     if (!keep_loaded)
         extent_ = 0;
+    given_.reset();
 }
 
 const QString& Baseline::at(int row) const { return in_table(row) ? values_[row] : kEmpty; }
@@ -83,9 +88,14 @@ void DeviceTable::set_loaded(int row, const QString& text) {
     }
 }
 
+void DeviceTable::set_given(int row, bool on) {
+    if (row >= 1 && row <= kLastRow) given_[row] = on;
+}
+
 void DeviceTable::clear() {
     for (int r = 1; r <= extent_; ++r)
         for (QString& s : slots_[r])
             s.clear();
     extent_ = 0;
+    given_.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <bitset>
 #include <vector>
 
 // Rows 0..600 exist whatever the grid's row count says; row N holds parameter N.
@@ -35,12 +36,21 @@ public:
     // A parameter is hexadecimal when its upper limit starts with "$".
     bool is_hex(int row) const { return cell(kMaximum, row).startsWith('$'); }
 
+    // Whether the row holds a value somebody gave: a line of the loaded file, or the
+    // controller's value taken over. Only such rows are shown, typed into, saved and
+    // uploaded; any other value of the row (the "0" a load puts into a row its file lacks)
+    // nobody gave. A table that no load has filled yet restricts nothing.
+    bool given(int row) const { return row >= 0 && row <= kLastRow && given_[row]; }
+    void set_given(int row, bool on);
+
     void clear_row(int row);
-    // Empties columns 1 to 5 of every row (column 1 stays when keep_loaded is set).
+    // Empties columns 1 to 5 of every row (column 1 stays when keep_loaded is set); no row
+    // is given then.
     void clear_parameters(bool keep_loaded);
 
 private:
     std::vector<std::array<QString, 6>> cells_;
+    std::bitset<kTableRows> given_;
     int rows_ = 513;
     // No row below this one holds anything in columns 1 to 5: a clear stops there.
     int extent_ = 0;
@@ -66,16 +76,21 @@ private:
 // only while the device is shown: the diary's "From" and the comparison's reference.
 class DeviceTable {
 public:
-    DeviceTable() : slots_(kTableRows) {}
+    DeviceTable() : slots_(kTableRows) { given_.set(); }
     const QString& slot(int row, int slot) const;
     void set_slot(int row, int slot, const QString& text);
     const QString& loaded(int row) const;
     void set_loaded(int row, const QString& text);
+    // As the parameter table's, for this device.
+    bool given(int row) const { return row >= 1 && row <= kLastRow && given_[row]; }
+    void set_given(int row, bool on);
+    // Empties every row; none is given then.
     void clear();
 
 private:
     // Index 0 holds column 1; slots 1..5 as above.
     std::vector<std::array<QString, 6>> slots_;
+    std::bitset<kTableRows> given_;
     // No row beyond this one was written since the last clear: a clear stops there.
     int extent_ = 0;
 };

@@ -59,8 +59,10 @@ void show_device(AppState& state, int n) {
     for (int r = 1; r <= kLastRow; ++r) {
         shown.set_loaded(r, state.grid1.cell(kLoaded, r));
         for (int c = kValue; c <= kDescription; ++c) shown.set_slot(r, c, state.grid1.cell(c, r));
+        shown.set_given(r, state.grid1.given(r));
         state.grid1.set_cell(kLoaded, r, next.loaded(r));
         for (int c = kValue; c <= kDescription; ++c) state.grid1.set_cell(c, r, next.slot(r, c));
+        state.grid1.set_given(r, next.given(r));
         state.grid2.set(r, state.grid1.cell(kValue, r));
     }
     if (state.project_mode && state.project_devices[n].row_count > 0) {
@@ -238,6 +240,7 @@ bool add_device(AppState& state, const QString& name) {
             for (int c = kValue; c <= kDescription; ++c) table.set_slot(r, c, state.grid1.cell(c, r));
             // Nothing was loaded into it: it starts from the values it was made of.
             table.set_loaded(r, state.grid1.cell(kValue, r));
+            table.set_given(r, state.grid1.given(r));
         }
         switch_device(state, i);
         state.chosen_device = i;

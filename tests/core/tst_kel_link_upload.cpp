@@ -2,6 +2,16 @@
 // each leaves the controller running and the program usable.
 #include "tests/core/link_rig.h"
 
+#include <QRegularExpression>
+
+namespace {
+// A file of 200 parameters without the lines of these, loaded as the main window loads it.
+void load_without(Rig& r, const QList<int>& missing) {
+    const QStringList lines = fixtures::without(fixtures::parameter_lines(200), missing);
+    QVERIFY(!load_single_file(r.state, fixtures::write_file(r.dir.path(), "G1.kdx", lines)).refused());
+}
+}  // namespace
+
 class KelLinkUploadTest : public LinkTest {
     Q_OBJECT
 
@@ -48,6 +58,15 @@ private slots:
                                                      "(-32768...65535). Nothing was sent.";
         QTest::newRow("fewer parameters than the KEL's")
             << "short" << "The loaded parameters (100) are fewer than the KEL expects (192). Nothing was sent.";
+        QTest::newRow("a parameter the file lacks") << "hole 100"
+                                                    << "Parameter 100 is not in the loaded file. Nothing was sent.";
+        QTest::newRow("parameters the file lacks")
+            << "holes 1 100 120-125 192"
+            << "Parameters 1, 100, 120 to 125 and 192 are not in the loaded file. Nothing was sent.";
+        QTest::newRow("more than twenty ranges")
+            << "holes 2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42-44 46"
+            << "Parameters 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40 and 4 more "
+               "are not in the loaded file. Nothing was sent.";
         QTest::newRow("no file loaded") << "unloaded" << "Please load the source-file first";
         QTest::newRow("upload file cannot be written") << "unwritable" << "Error while writing ";
         QTest::newRow("not connected") << "offline" << "Open Comport please";
@@ -55,7 +74,14 @@ private slots:
     void upload_refusals_before_stop() {
         QFETCH(QString, setup);
         QFETCH(QString, message);
-        r->load(setup == "short" ? 100 : 200);
+        if (setup.startsWith("hole")) {
+            QList<int> missing;
+            for (const QString& h : setup.split(' ').mid(1))
+                for (int k = h.section('-', 0, 0).toInt(); k <= h.section('-', -1).toInt(); ++k) missing << k;
+            load_without(*r, missing);
+        } else {
+            r->load(setup == "short" ? 100 : 200);
+        }
         r->link->choose_variant(0);
         if (setup != "offline") {
             QVERIFY(r->connect_link());
@@ -84,6 +110,28 @@ private slots:
         verify_usable();
         if (setup == "above" || setup == "below")
             QCOMPARE(r->dialogs.shown.first().kind, Dialogs::Kind::Warning);
+    }
+    // A row the file lacks takes the controller's value with the take-over, and is then
+    // sent like any other; the file written before the upload holds it, without the limits
+    // nobody gave. A row beyond what the KEL is sent may stay missing.
+    void a_row_the_file_lacks_after_a_take_over() {
+        load_without(*r, {100, 195});
+        r->fill_controller(0x0670, 192, 11, true);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_link(true));
+        QVERIFY(r->wait_download());
+        const QString controllers = r->expected_loaded(100);
+        QCOMPARE(r->state.grid1.cell(kValue, 100), controllers);
+        r->dialogs.clear();
+        r->link->upload();
+        QVERIFY(r->wait_upload());
+        QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
+        verify_controller_holds_the_table(0x0670, 192);
+        QCOMPARE(r->sim.parameter(0x0670, 100), word_of(controllers));
+        const QStringList saved = fixtures::read_lines(r->state.save_file_path);
+        QCOMPARE(saved.size(), 199);
+        QCOMPARE(saved.at(99), "100," + controllers + ",,;");
+        QVERIFY(saved.filter(QRegularExpression("^195,")).isEmpty());
     }
     // However many values are outside their limits, one box lists them.
     void every_violation_in_one_box_data() {

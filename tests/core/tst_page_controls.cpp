@@ -457,6 +457,79 @@ private slots:
         QCOMPARE(cell(row), stored);
     }
 
+    // A row the loaded file lacks, though it lies within the file's rows (as a load leaves
+    // it: the row holds the "0" nobody gave). A field over it shows "n.a." without a hint
+    // and takes no typing; a value computed from it shows "n.a." without a box; its bits
+    // show clear, without the pointing hand, and a click does nothing, without a box.
+    void controls_over_a_row_the_file_lacks_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");  // a field's text, or the colours of the block
+        QTest::newRow("a value field") << 19 << "Edit1"
+                                       << "n.a.";
+        QTest::newRow("a field without hint") << 50 << "Edit13"
+                                              << "n.a.";
+        QTest::newRow("a reference field") << 160 << "Edit2"
+                                           << "n.a.";
+        QTest::newRow("an operand of a computed value") << 185 << "Edit8"
+                                                        << "n.a.";
+        QTest::newRow("a byte field") << 161 << "Edit14"
+                                      << "n.a.";
+        QTest::newRow("a reaction") << 110 << "Label27"
+                                    << "grey";
+        QTest::newRow("Operating") << 110 << "Label26"
+                                   << "grey";
+        QTest::newRow("a higher bit") << 110 << "Label47"
+                                      << "grey";
+        QTest::newRow("a bit of its own row") << 104 << "Label32"
+                                              << "silver";
+    }
+    void controls_over_a_row_the_file_lacks() {
+        QFETCH(int, row);
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        set(110, "$0103");
+        set(104, "$8081");
+        set(row, "0");
+        t->state.grid1.set_given(row, false);
+        open();
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+        if (auto* f = qobject_cast<FieldEdit*>(widget(control))) {
+            QCOMPARE(f->text(), shown);
+            QCOMPARE(f->toolTip(), QString());
+            QVERIFY(f->isReadOnly());
+            keys(f, "12", kKeyDelay);
+            QTest::keyClick(f, Qt::Key_Return);
+            QCOMPARE(f->text(), shown);
+        } else {
+            BitToggleLabel* l = page->bit(control);
+            QCOMPARE(l->colour(), shown == "grey" ? kGrey : kSilver);
+            QCOMPARE(l->cursor().shape(), Qt::ArrowCursor);
+            if (row == 110) {
+                QCOMPARE(::colours(page), QStringList(8, "grey"));
+                QVERIFY(page->block("Shape1")->cover()->isVisible());
+                QVERIFY(page->field("Edit7")->isHidden());  // the higher bit's hide follows
+            } else {
+                QVERIFY(page->find<HatchCover>("Shape2")->isVisible());
+            }
+            QTest::mouseClick(l, Qt::LeftButton);
+            QTest::mouseClick(l->shadow, Qt::LeftButton);
+            QCOMPARE(l->colour(), shown == "grey" ? kGrey : kSilver);
+        }
+        QCOMPARE(cell(row), QString("0"));
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+        // The rest of the page fills as ever.
+        QCOMPARE(page->field("Edit3")->text(), QString("200"));
+        QCOMPARE(page->bit("Label26", 2)->colour(), kSilver);
+        // A row the file gives again (another file, another device) is shown and typed into.
+        t->state.grid1.set_given(row, true);
+        page->refresh();
+        if (auto* f = qobject_cast<FieldEdit*>(widget(control)))
+            QVERIFY(f->text() != "n.a.");
+        else
+            QCOMPARE(page->bit(control)->cursor().shape(), Qt::PointingHandCursor);
+    }
+
     void hints_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("min");

@@ -494,6 +494,22 @@ private slots:
         QCOMPARE(cell(row == 147 ? 188 : 147), QString("$0000"));
     }
 
+    // A choice over a row the loaded file lacks chooses nothing, not even the option
+    // without a bit, and a click does nothing, without a box.
+    void a_bit_choice_over_a_row_the_file_lacks() {
+        set_word(147, "$0100");
+        t->state.grid1.set_given(147, false);
+        open();
+        QCOMPARE(colours(page, kMode), QStringList(3, "grey"));
+        for (const QString& label : kMode) {
+            QTest::mouseClick(page->bit(label), Qt::LeftButton);
+            QCOMPARE(page->bit(label)->cursor().shape(), Qt::ArrowCursor);
+        }
+        QCOMPARE(cell(147), QString("$0100"));
+        QCOMPARE(colours(page, kMode), QStringList(3, "grey"));
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+    }
+
     // One store per bit of the choice, cumulative on the word read once.
     void a_bit_choice_stores_each_step_data() {
         QTest::addColumn<int>("row");

@@ -4,6 +4,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_dialogs.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -248,6 +249,51 @@ private slots:
         // No row that no file gave, such as "513,0,,;" or "193,0,,;".
         QCOMPARE(fixtures::read_lines(dir->filePath("A.kdx")), written(512));
         QCOMPARE(fixtures::read_lines(dir->filePath("B.kdx")), written(192));
+    }
+
+    // The rows a device's file lacks (a hole, and the rows beyond it) stay that device's:
+    // after a switch, the walk of a save, a device made from it and a single load, each
+    // device lacks its own rows and no other, and no save invents one of them.
+    void each_device_keeps_the_rows_its_file_gave() {
+        fixtures::write_file(dir->path(), "A.kdx", fixtures::without(fixtures::parameter_lines(200), {100}));
+        device("B.kdx", 200);
+        fixtures::write_file(dir->path(), "C.kdx", fixtures::without(fixtures::parameter_lines(200), {7}));
+        QVERIFY(load());
+        QVERIFY(dialogs.texts().isEmpty());
+        // Device by device: whether it has row 7, row 100 and row 201 (beyond every file).
+        auto rows = [&] { return QList<bool>{state->row_given(7), state->row_given(100), state->row_given(201)}; };
+        const QList<bool> a{true, false, false}, b{true, true, false}, c{false, true, false};
+        QCOMPARE(rows(), a);
+        choose(2);
+        QCOMPARE(rows(), b);
+        choose(3);
+        QCOMPARE(rows(), c);
+        choose(1);
+        QCOMPARE(rows(), a);
+        QVERIFY(add_device(*state, "New_1"));
+        QCOMPARE(rows(), a);
+        choose(2);
+        save_project(*state);
+        QCOMPARE(state->grid_device, 2);
+        QCOMPARE(rows(), b);
+        for (int d : {1, 3, 4, 2}) {
+            choose(d);
+            QCOMPARE(rows(), (QList<QList<bool>>{{}, a, b, c, a}[d]));
+        }
+        for (const char* file : {"A.kdx", "New_1.kdx"}) {
+            const QStringList saved = fixtures::read_lines(dir->filePath(file));
+            QCOMPARE(saved.size(), 199);
+            QVERIFY(saved.filter(QRegularExpression("^100,")).isEmpty());
+        }
+        QCOMPARE(fixtures::read_lines(dir->filePath("C.kdx")).size(), 199);
+        QCOMPARE(fixtures::read_lines(dir->filePath("B.kdx")).size(), 200);
+        // A single load: only the file loaded counts.
+        QVERIFY(!load_single_file(*state, dir->filePath("B.kdx")).refused());
+        QCOMPARE(rows(), b);
+        QVERIFY(!load_single_file(*state, dir->filePath("A.kdx")).refused());
+        QCOMPARE(rows(), a);
+        QVERIFY(load());
+        QCOMPARE(rows(), a);
     }
 
     void a_device_that_failed_to_load_is_not_written_over() {

@@ -324,8 +324,8 @@ private slots:
     }
 
     // A set of 192 parameters: the reduction rate shows "n.a." and takes no typing, and so
-    // do the apparent load limit, which has no gate, and the load limit, whose rows the set
-    // does not have; no label keeps the layout's red.
+    // do the apparent load limit, which has no gate, the load limit, whose rows the set
+    // does not have, and the value computed from it; no label keeps the layout's red.
     void a_small_set() {
         t->state.row_count = 193;
         set_limited(198, "");
@@ -343,7 +343,7 @@ private slots:
             QCOMPARE(f->toolTip(), QString());
             QVERIFY(f->isReadOnly());
         }
-        QCOMPARE(page->field("Edit2", 3)->text(), QString());
+        QCOMPARE(page->field("Edit2", 3)->text(), QString("n.a."));
         QCOMPARE(colours(kUnderload), (QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "grey"}));
         QCOMPARE(colours(kReverse), (QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "grey"}));
         t->dialogs.clear();
@@ -362,8 +362,9 @@ private slots:
     }
 
     // A file of 192 parameters, loaded as the user loads it: the load limit and the rows
-    // beyond the set are missing. Only the computed field is emptied, with one message;
-    // the rest of the three parts is filled and both blocks are painted from the file.
+    // beyond the set are missing. The field computed from the load limit shows "n.a.",
+    // without a message; the rest of the three parts is filled and both blocks are painted
+    // from the file.
     void a_file_of_192_parameters() {
         QStringList lines = fixtures::parameter_lines(192);
         lines[130] = "130,$0003,$FFFF,$0000; Underload reactions";
@@ -373,8 +374,8 @@ private slots:
         QCOMPARE(t->state.row_count, 193);
         t->dialogs.clear();
         open();
-        QCOMPARE(page->field("Edit2", 3)->text(), QString());
-        QCOMPARE(t->dialogs.texts(), QStringList{integer_text::about_parameter(198, float_text::conversion_error(""))});
+        QCOMPARE(page->field("Edit2", 3)->text(), QString("n.a."));
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
         QCOMPARE(page->field("Edit8", 3)->text(), QString("n.a."));
         QVERIFY(page->field("Edit8", 3)->isReadOnly());
         // The apparent load limit the file lacks: what is typed there would be lost on saving.

@@ -223,17 +223,18 @@ private slots:
     }
 
     // A set of 201 rows lacks the page's parameters: the fields show "n.a." and take no
-    // typing, the options keep their colours and a click says why, once, and stores nothing.
+    // typing, the options show clear and a click does nothing, without a box.
     void a_small_set_leaves_the_page_empty() {
         for (int r = 202; r <= 209; ++r) set(r, "", "", "");
         t->state.row_count = 201;
         open();
         for (const char* name : {"Edit1", "Edit12", "Edit10"}) QCOMPARE(text(name), QString("n.a."));
         QVERIFY(page->field("Edit1")->isReadOnly());
-        QCOMPARE(page->bit("Label32", 2)->colour(), page_colour::layout_red);
+        QCOMPARE(page->bit("Label32", 2)->colour(), page->bit("Label32", 2)->grey);
         click("Label32", 2);
         QCOMPARE(cell(208), QString(""));
-        QCOMPARE(t->dialogs.texts().size(), 1);
+        QCOMPARE(page->bit("Label32", 2)->colour(), page->bit("Label32", 2)->grey);
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
     }
 };
 

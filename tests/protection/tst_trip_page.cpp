@@ -5,6 +5,7 @@
 #include "core/model/integer_text.h"
 #include "protection/trip_page.h"
 #include "tests/support/expected.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QScrollBar>
@@ -286,6 +287,38 @@ private slots:
         QCOMPARE(cell(row), QString());
         QCOMPARE(l->colour(), before);
         QCOMPARE(t->dialogs.texts(), QStringList{integer_text::conversion_error(row, "")});
+    }
+
+    // Word 213 the loaded file lacks: beyond its rows (the sample's 192 parameters) or a
+    // hole among them. The "Active" labels show clear, not the layout's red, and a click
+    // does nothing, without a box; "Disable" of word 102, which the file has, still works.
+    void can_trips_of_a_file_without_word_213_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the sample's 192 parameters") << "KEL192.kdx";
+        QTest::newRow("a hole at 213") << "hole";
+    }
+    void can_trips_of_a_file_without_word_213() {
+        QFETCH(QString, file);
+        QString path = fixtures::sample_dir() + "/KEL192.kdx";
+        if (file == "hole")
+            path = fixtures::write_file(t->start.path(), "G1.kdx",
+                                        fixtures::without(fixtures::parameter_lines(512), {213}));
+        t->dialogs.files = {path};
+        main->load_file();
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+        const QString word102 = cell(102), word213 = cell(213);
+        open();
+        page->show_part(2);
+        for (const char* name : {"Label32", "Label10", "Label12", "Label15", "Label18", "Label20"}) {
+            BitToggleLabel* l = page->bit(name, 2);
+            QCOMPARE(l->colour(), kGrey);
+            click(l);
+            QCOMPARE(l->colour(), kGrey);
+        }
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+        QCOMPARE(cell(213), word213);
+        click("Label28", 2);
+        QVERIFY(cell(102) != word102);
     }
 
     void short_circuit_opens_the_current_page() {

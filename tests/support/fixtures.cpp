@@ -39,6 +39,13 @@ QStringList parameter_lines(int count, bool valid, bool comment) {
     return out;
 }
 
+QStringList without(const QStringList& lines, const QList<int>& missing) {
+    QStringList out;
+    for (const QString& l : lines)
+        if (l.startsWith(';') || !missing.contains(l.section(',', 0, 0).toInt())) out << l;
+    return out;
+}
+
 QStringList read_lines(const QString& path, bool* crlf) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

@@ -16,6 +16,9 @@ QString write_file(const QString& dir, const QString& name, const QStringList& l
 // 1, 61, 83 and 144 when valid is set.
 QStringList parameter_lines(int count, bool valid = true, bool comment = true);
 
+// The same lines without those of the parameters missing: a file with holes.
+QStringList without(const QStringList& lines, const QList<int>& missing);
+
 // Reads a file back as lines (Windows-1252), without their CR LF; crlf tells whether
 // every line ended with CR LF.
 QStringList read_lines(const QString& path, bool* crlf = nullptr);

@@ -1,11 +1,15 @@
 // The parameter list: rows, typing, paging and its links.
+#include "core/diary_form.h"
 #include "core/html_page.h"
 #include "core/model/integer_text.h"
+#include "core/model/parameter_file.h"
+#include "core/model/tracker.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 #include "tools/paralist.h"
 
+#include <QComboBox>
 #include <QtTest>
 
 using namespace expected;
@@ -354,6 +358,71 @@ private slots:
         for (int k = 1; k <= 20; ++k) QCOMPARE(number(k).isEmpty(), first + k - 1 > loaded);
         QCOMPARE(list->BT_Up->isEnabled(), first != 1);
         QVERIFY(t->dialogs.texts().isEmpty());
+    }
+
+    // A file without its line for parameter 100 loads without a word. Its row shows the
+    // number and "n.a.", nothing loaded and no limits, and takes no typing: nothing is
+    // stored, booked or saved, and the save writes the file's rows as they were.
+    void a_row_the_file_lacks_shows_na_and_takes_no_typing() {
+        const QStringList lines = fixtures::without(fixtures::parameter_lines(200), {100});
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", lines)};
+        main->load_file();
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+        main->list_click();
+        go_to(91);
+        QCOMPARE(number(10), QString("100"));
+        QStringList row;
+        for (int c = 1; c < 6; ++c) row << list->field(10, c)->text();
+        QCOMPARE(row, (QStringList{"", "n.a.", "", "", ""}));
+        QVERIFY(value(10)->isReadOnly());
+        QCOMPARE(value(9)->text(), QString("99"));
+        QVERIFY(!value(11)->isReadOnly());
+        keys(value(10), "55", kKeyDelay);
+        QTest::keyClick(value(10), Qt::Key_Return);
+        QCOMPARE(value(10)->text(), QString("n.a."));
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.size(), 1);  // its date line only
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+        const QString saved = t->start.path() + "/saved.kdx";
+        QVERIFY(save_parameter_file(t->state, saved));
+        QStringList written;  // the file's rows as a save writes them: hexadecimal in capitals
+        for (const QString& l : lines.mid(1)) written << l.section(';', 0, 0).toUpper() + ";" + l.section(';', 1);
+        QCOMPARE(fixtures::read_lines(saved), written);
+        // The wheel brings it into view as well.
+        list->FormMouseWheelDown();
+        list->FormMouseWheelUp();
+        QCOMPARE(value(10)->text(), QString("n.a."));
+    }
+
+    // In a project each device shows the rows its own file lacks: through the chooser, and
+    // a device made with "Accept device" from one with a missing row.
+    void each_device_shows_the_rows_its_file_lacks() {
+        const QString folder = t->start.path() + "/plant";
+        fixtures::write_file(folder, "G1.kdx", fixtures::without(fixtures::parameter_lines(200), {100}));
+        fixtures::write_file(folder, "G2.kdx", fixtures::without(fixtures::parameter_lines(200), {101}));
+        auto* diary = t->make<TDiaryform>();
+        t->dialogs.files = {folder};
+        main->load_project_click();
+        main->list_click();
+        go_to(91);
+        auto shown = [&] { return QStringList{value(10)->text(), value(11)->text()}; };
+        QCOMPARE(shown(), (QStringList{"n.a.", "101"}));
+        diary->actual_device->setCurrentIndex(1);
+        QCOMPARE(shown(), (QStringList{"$0064", "n.a."}));
+        type(value(10), "$0037");
+        QCOMPARE(cell(100), QString("$0037"));
+        diary->actual_device->setCurrentIndex(0);
+        QCOMPARE(shown(), (QStringList{"n.a.", "101"}));
+        diary->new_device_click();
+        diary->new_device_name->setText("New_1");
+        diary->accept_click();
+        QCOMPARE(t->state.current_device, 3);
+        QCOMPARE(shown(), (QStringList{"n.a.", "101"}));
+        diary->actual_device->setCurrentIndex(1);
+        QCOMPARE(shown(), (QStringList{"$0037", "n.a."}));
+        diary->actual_device->setCurrentIndex(2);
+        QCOMPARE(shown(), (QStringList{"n.a.", "101"}));
+        QVERIFY(value(10)->isReadOnly());
     }
 
     void keeps_its_first_row_across_loads() {

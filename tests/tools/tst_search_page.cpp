@@ -266,6 +266,32 @@ private slots:
         QCOMPARE(cell(141), QString("$0102"));
     }
 
+    // A parameter the loaded file lacks shows "n.a." and takes nothing, neither typing nor
+    // what the bit-mask editor writes into its row; the next code shows its rows as ever.
+    void a_parameter_the_file_lacks_takes_nothing() {
+        load(fixtures::without(fixtures::parameter_lines(512), {3, 141}));
+        main->search_click();
+        enter("51");
+        FieldEdit* s2 = search->field(row_of("S2"), kValue);  // Par. 9, which the file has
+        QCOMPARE(s2->text(), QString("9"));
+        enter("50");
+        QCOMPARE(number(row_of("S2")), QString("3"));
+        QCOMPARE(s2->text(), QString("n.a."));
+        QVERIFY(s2->isReadOnly());
+        const QStringList before = column_2();
+        keys(s2, "12", kKeyDelay);
+        QTest::keyClick(s2, Qt::Key_Return);
+        QCOMPARE(s2->text(), QString("n.a."));
+        enter("51");
+        FieldEdit* f3 = search->field(row_of("F3"), kValue);  // Par. 141
+        QCOMPARE(f3->text(), QString("n.a."));
+        f3->setText("$0102");
+        QCOMPARE(column_2(), before);
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+        QCOMPARE(s2->text(), QString("9"));
+        QVERIFY(!s2->isReadOnly());
+    }
+
     // "Par. No." comes before "Par. New": a value that comes into view is stored under its
     // own parameter, never under the one the row showed before.
     void a_search_stores_each_row_under_its_new_parameter() {
