@@ -128,9 +128,11 @@ private slots:
         QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
         verify_controller_holds_the_table(0x0670, 192);
         QCOMPARE(r->sim.parameter(0x0670, 100), word_of(controllers));
+        // The file written before the upload holds what the loaded file gave: a line
+        // without limits would be skipped by the reader again.
         const QStringList saved = fixtures::read_lines(r->state.save_file_path);
-        QCOMPARE(saved.size(), 199);
-        QCOMPARE(saved.at(99), "100," + controllers + ",,;");
+        QCOMPARE(saved.size(), 198);
+        QVERIFY(saved.filter(QRegularExpression("^100,")).isEmpty());
         QVERIFY(saved.filter(QRegularExpression("^195,")).isEmpty());
     }
     // However many values are outside their limits, one box lists them.
