@@ -65,21 +65,24 @@ QString plural(int n, const QString& one, const QString& many) {
     return QString::number(n) + " " + (n == 1 ? one : many);
 }
 
-// "parameter 7", "parameters 145 to 160", "parameters 3, 65 to 80 and 145 to 160", from
-// numbers in rising order.
-QString parameter_ranges_text(const QVector<int>& numbers) {
-    QStringList ranges;
-    for (int i = 0; i < numbers.size();) {
-        int j = i;
+// Parameter numbers in rising order as ranges: "7", "145 to 160", "3, 65 to 80 and 145
+// to 160"; beyond twenty ranges the rest are counted ("... and 12 more").
+QString ranges_text(const QVector<int>& numbers) {
+    QStringList named;
+    int more = 0;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
         while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
-        ranges << (i == j ? QString::number(numbers[i])
-                          : QString::number(numbers[i]) + " to " + QString::number(numbers[j]));
+        if (named.size() == kViolationsShown)
+            more += int(j - i + 1);
+        else
+            named << (i == j ? QString::number(numbers[i])
+                             : QString::number(numbers[i]) + " to " + QString::number(numbers[j]));
         i = j + 1;
     }
-    if (ranges.isEmpty()) return {};
-    const QString last = ranges.takeLast();
-    const QString all = ranges.isEmpty() ? last : ranges.join(", ") + " and " + last;
-    return (numbers.size() == 1 ? "parameter " : "parameters ") + all;
+    if (named.isEmpty()) return {};
+    const QString last = more > 0 ? QString::number(more) + " more" : named.takeLast();
+    return named.isEmpty() ? last : named.join(", ") + " and " + last;
 }
 
 }  // namespace
@@ -354,7 +357,8 @@ void KelLink::port_lost() {
     if (lost_) return;
     lost_ = true;
     LinkState& L = link();
-    const bool was_downloading = downloading(), was_uploading = uploading();
+    const bool was_downloading = downloading(), was_checking = step_ == Step::Checking;
+    const bool was_uploading = uploading() && !was_checking;
     const QString upload_state = was_uploading ? upload_progress_text() : QString();
     const QString port = L.port_name + " (" + device_text() + ")";
     port_.close();  // nothing more can go out
@@ -364,6 +368,7 @@ void KelLink::port_lost() {
     if (was_uploading)
         text += "\nThe upload stopped. " + upload_state +
                 " The KEL may still be stopped: connect it again, and it is started.";
+    if (was_checking) text += "\n" + unchecked_text({});
     dialogs().information(text);
 }
 
@@ -923,22 +928,11 @@ void KelLink::upload() {
 // "Parameters 100, 120 to 135 and 300 are not", the first twenty ranges named; empty when
 // there is none.
 QString KelLink::rows_not_given(int count) const {
-    QStringList named;
-    int rows = 0, more = 0;
-    for (int r = 1; r <= count; ++r) {
-        if (state_.row_given(r)) continue;
-        const int first = r;
-        while (r < count && !state_.row_given(r + 1)) ++r;
-        rows += r - first + 1;
-        if (named.size() == kViolationsShown)
-            more += r - first + 1;
-        else
-            named << (r == first ? QString::number(r) : QString::number(first) + " to " + QString::number(r));
-    }
-    if (rows == 0) return {};
-    if (rows == 1) return "Parameter " + named.first() + " is not";
-    const QString last = more > 0 ? QString::number(more) + " more" : named.takeLast();
-    return "Parameters " + (named.isEmpty() ? last : named.join(", ") + " and " + last) + " are not";
+    QVector<int> rows;
+    for (int r = 1; r <= count; ++r)
+        if (!state_.row_given(r)) rows.append(r);
+    if (rows.isEmpty()) return {};
+    return rows.size() == 1 ? "Parameter " + ranges_text(rows) + " is not" : "Parameters " + ranges_text(rows) + " are not";
 }
 
 bool KelLink::upload_may_start() {
@@ -1220,7 +1214,8 @@ void KelLink::finish_check() {
         return;
     }
     restore_upload_commands();
-    dialogs().information("The KEL holds other values than were uploaded for " + parameter_ranges_text(differ) +
+    dialogs().information("The KEL holds other values than were uploaded for " +
+                          QString(differ.size() == 1 ? "parameter " : "parameters ") + ranges_text(differ) +
                           ". Upload again.");
 }
 

@@ -165,6 +165,10 @@ struct Line {
     int bad_sum_every = 0;
     ControllerSimulator::HeaderBytes header = ControllerSimulator::HeaderBytes::Address;
     QVector<int> reserve_blocks;  // of the controller: see Rig
+    // Frames of the transfer's kind from the nth on (0: none) are answered this late,
+    // whatever the connect's answer took.
+    int late_from = 0;
+    int late_from_ms = 0;
 
     static Line late(int ms) {
         Line l;
@@ -174,6 +178,14 @@ struct Line {
     static Line late_per_request() {
         Line l;
         l.latency_per_request = true;
+        return l;
+    }
+    // A controller that answers the connect as fast as latency_ms and the transfer's
+    // frames from the nth on ms late.
+    Line answering_late(int ms, int from_nth = 1) const {
+        Line l = *this;
+        l.late_from = from_nth;
+        l.late_from_ms = ms;
         return l;
     }
     Line doubled(int gap_ms) const {
@@ -241,6 +253,7 @@ struct Line {
         if (vanish) sim.vanish_at(vanish->first, vanish->second);
         if (standing_from > 0)
             for (int n = standing_from; n < standing_from + 400; ++n) sim.fault(standing_kind, n, standing);
+        if (late_from > 0) sim.set_latency_from(kind, late_from, late_from_ms);
         sim.set_short_every(kind, short_every, short_from);
         sim.set_bad_sum_every(bad_sum_every);
         sim.set_header_bytes(header);
@@ -253,6 +266,7 @@ enum class Outcome {
     Done,     // the whole transfer, exactly right
     Stopped,  // stopped with one message; the program stays connected
     Lost,     // the port went away: one message, OFFLINE
+    Differs,  // an upload ended, and its read-back names what the KEL holds otherwise
 };
 Q_DECLARE_METATYPE(Outcome)
 
@@ -273,6 +287,13 @@ protected:
                 QFAIL(qPrintable(QString("parameter %1: the controller holds %2, the table %3")
                                      .arg(k).arg(r->sim.parameter(start, k)).arg(r->state.grid1.cell(kValue, k))));
         }
+    }
+    // After an upload's read-back: column 1 holds, in every row, the controller's word.
+    void verify_column1_holds_what_the_controller_holds(int start, int count) {
+        for (int k = 1; k <= count; ++k)
+            if (word_of(r->state.grid1.cell(kLoaded, k)) != r->sim.parameter(start, k))
+                QFAIL(qPrintable(QString("parameter %1: column 1 holds %2, the controller %3")
+                                     .arg(k).arg(r->state.grid1.cell(kLoaded, k)).arg(r->sim.parameter(start, k))));
     }
     void verify_column1_holds_the_controller(int count, int seed = -1) {
         for (int k = 1; k <= count; ++k)
@@ -374,6 +395,20 @@ protected:
             QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
             verify_controller_holds_the_table(0x0670, 192);
             verify_upload_ended_and_read_back(frames_before, 0x0670, 12);
+            verify_column1_holds_what_the_controller_holds(0x0670, 192);
+        } else if (outcome == Outcome::Differs) {
+            // The box names exactly the parameters the KEL holds otherwise, and column 1
+            // shows what it holds.
+            QCOMPARE(r->dialogs.texts(), QStringList{message});
+            verify_upload_ended_and_read_back(frames_before, 0x0670, 12);
+            verify_column1_holds_what_the_controller_holds(0x0670, 192);
+            QVector<int> differ;
+            for (int k = 1; k <= 192; ++k)
+                if (r->sim.parameter(0x0670, k) != word_of(r->state.grid1.cell(kValue, k))) differ.append(k);
+            QVERIFY(!differ.isEmpty());
+            QVERIFY2(message.contains(QString("parameters %1 to %2.").arg(differ.first()).arg(differ.last())),
+                     qPrintable(message));
+            QCOMPARE(differ.size(), differ.last() - differ.first() + 1);
         } else {
             QCOMPARE(r->dialogs.texts().size(), 1);
             QVERIFY2(r->dialogs.texts().first().contains(message), qPrintable(r->dialogs.texts().first()));

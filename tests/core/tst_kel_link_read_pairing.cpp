@@ -46,6 +46,14 @@ private slots:
             // block 3's reply, while the answer to it is lost.
             {"an equal block, its second read answered by a late copy",
              Line::with({again(3, 110), lost(5)}).reserve({1, 3}), 20},
+            // A controller that answers the connect at once and its reads late: the first
+            // block is asked for again at every tick until the line's pace is known, and
+            // the late answers to those requests come while later blocks are asked for.
+            {"reads 120 ms late, the connect answered at once", Line{}.answering_late(120), 16},
+            {"reads 400 ms late, the connect answered at once", Line{}.answering_late(400), 22},
+            {"reads 1000 ms late, the connect answered at once", Line{}.answering_late(1000), 34},
+            {"the connect 120 ms late, reads 400 ms late", Line::late(120).answering_late(400), 16},
+            {"400 ms late from the 10th read", Line{}.answering_late(400, 10), 22},
         };
         for (const Case& c : cases) {
             QTest::addRow("%s, header zero", c.name) << c.line.headed(HeaderBytes::Zero) << c.most_reads;

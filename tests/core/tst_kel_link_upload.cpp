@@ -112,8 +112,7 @@ private slots:
             QCOMPARE(r->dialogs.shown.first().kind, Dialogs::Kind::Warning);
     }
     // A row the file lacks takes the controller's value with the take-over, and is then
-    // sent like any other; the file written before the upload holds it, without the limits
-    // nobody gave. A row beyond what the KEL is sent may stay missing.
+    // sent like any other. A row beyond what the KEL is sent may stay missing.
     void a_row_the_file_lacks_after_a_take_over() {
         load_without(*r, {100, 195});
         r->fill_controller(0x0670, 192, 11, true);
@@ -134,6 +133,77 @@ private slots:
         QCOMPARE(saved.size(), 198);
         QVERIFY(saved.filter(QRegularExpression("^100,")).isEmpty());
         QVERIFY(saved.filter(QRegularExpression("^195,")).isEmpty());
+    }
+    // The upload is whole only once what the KEL holds has been read back and is what was
+    // sent: the lime "Upload to KEL" comes after the read-back, never before it.
+    void the_upload_ends_with_its_read_back() {
+        r->load(200);
+        r->fill_controller(0x0670, 192);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        for (int k = 1; k <= 192; ++k)
+            if (k % 10) r->state.grid1.set_cell(kValue, k, QString::number((k * 3) % 1000));
+        QSignalSpy look(r->link.get(), &KelLink::upload_look_changed);
+        QSignalSpy update_enabled(r->link.get(), &KelLink::update_enabled_changed);
+        bool lime_before_the_read_back = false;
+        connect(&r->sim, &ControllerSimulator::frame_received, this, [&](int i) {
+            if (r->sim.frames[i].kind == Kind::Read && !look.isEmpty() &&
+                look.last().first().value<UploadLook>() == UploadLook::BlackOnLime)
+                lime_before_the_read_back = true;
+        });
+        const int frames_before = int(r->sim.frames.size());
+        r->dialogs.clear();
+        r->link->upload();
+        QVERIFY(r->wait_upload());
+        QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
+        verify_upload_ended_and_read_back(frames_before, 0x0670, 12);
+        QVERIFY(!lime_before_the_read_back);
+        QCOMPARE(look.last().first().value<UploadLook>(), UploadLook::BlackOnLime);
+        QCOMPARE(update_enabled.last().first().toBool(), true);
+        QVERIFY(r->link->caption_reset_timer.isActive());
+        verify_column1_holds_what_the_controller_holds(0x0670, 192);
+        verify_usable();
+    }
+    // A read-back that cannot read says that the blocks were acknowledged but could not be
+    // checked; the upload does not show its success.
+    void a_read_back_that_cannot_read_data() {
+        QTest::addColumn<bool>("vanish");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no answer to the read-back")
+            << false
+            << "Error#2 while reading from KEL\nThe KEL acknowledged every block of the upload, but what it holds "
+               "could not be read back to check it: it gave no usable answer to parameters 49 to 64.\nRead it with "
+               "\"Update\", or upload again.";
+        QTest::newRow("the port gone during the read-back")
+            << true
+            << "is gone: the connection to the KEL has ended.\nThe KEL acknowledged every block of the upload, but "
+               "what it holds could not be read back to check it.\nRead it with \"Update\", or upload again.";
+    }
+    void a_read_back_that_cannot_read() {
+        QFETCH(bool, vanish);
+        QFETCH(QString, message);
+        r->load(200);
+        r->link->choose_variant(0);
+        QVERIFY(r->connect_and_read());
+        const int reads = r->frames_of(Kind::Read);
+        // The read-back's fourth block: never answered, or the port goes when it is asked.
+        if (vanish)
+            r->sim.vanish_at(Kind::Read, reads + 4);
+        else
+            for (int n = reads + 4; n < reads + 400; ++n) r->sim.fault(Kind::Read, n, Fault::Silent);
+        QSignalSpy look(r->link.get(), &KelLink::upload_look_changed);
+        r->dialogs.clear();
+        r->link->upload();
+        QVERIFY(QTest::qWaitFor([&] { return !r->link->uploading(); }, 30000));
+        QCOMPARE(r->dialogs.texts().size(), 1);
+        QVERIFY2(r->dialogs.texts().first().endsWith(message), qPrintable(r->dialogs.texts().first()));
+        QCOMPARE(r->frames_of(Kind::EndOfUpload), 1);
+        verify_controller_holds_the_table(0x0670, 192);
+        QVERIFY(!look.isEmpty());
+        QCOMPARE(look.last().first().value<UploadLook>(), UploadLook::YellowOnBlack);
+        for (const QList<QVariant>& l : look) QVERIFY(l.first().value<UploadLook>() != UploadLook::BlackOnLime);
+        QVERIFY(!r->L().transfer_running);
+        QCOMPARE(r->link->port_open(), !vanish);
     }
     // However many values are outside their limits, one box lists them.
     void every_violation_in_one_box_data() {

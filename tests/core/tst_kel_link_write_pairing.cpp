@@ -37,6 +37,18 @@ private slots:
         // before the next block could be answered.
         QTest::newRow("120 ms late, an acknowledgement again 60 ms later, the next block lost")
             << Line::late(120).with_faults({again(4, 60), lost(5)}) << Outcome::Done << "";
+        // A controller that answers the connect at once and its writes late: every frame
+        // of the first block is answered, and no late answer stands for a later block.
+        QTest::newRow("acknowledgements 400 ms late, the connect answered at once")
+            << Line{}.answering_late(400) << Outcome::Done << "";
+        // What no test of an acknowledgement can tell: a copy that comes right after the
+        // next block went out, while that block was lost. The read-back names the block.
+        QTest::newRow("an acknowledgement again 60 ms later, the next block lost")
+            << Line::with({again(4, 60), lost(5)}) << Outcome::Differs
+            << "The KEL holds other values than were uploaded for parameters 49 to 64. Upload again.";
+        QTest::newRow("an acknowledgement again 200 ms later, a block three later lost")
+            << Line::with({again(4, 200), lost(7)}) << Outcome::Differs
+            << "The KEL holds other values than were uploaded for parameters 81 to 96. Upload again.";
         // Every block is stored, none acknowledged: the box says that the first may
         // hold its new values.
         QTest::newRow("stored, never acknowledged")
