@@ -588,7 +588,10 @@ void KelLink::answered_badly() {
     if (counted_ > 0 || link().rx_hex_length == 0 || unanswered_.empty()) return;
     const Sent e = unanswered_.front();
     unanswered_.pop_front();
-    if (auto it = blocks_.find(e.block); it != blocks_.end()) ++it->second.answered;
+    if (auto it = blocks_.find(e.block); it != blocks_.end()) {
+        ++it->second.answered;
+        if (it->second.first_answer_ms < 0) it->second.first_answer_ms = first_rx_ms_;
+    }
 }
 
 void KelLink::clear_rx() {

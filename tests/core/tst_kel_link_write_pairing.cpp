@@ -20,7 +20,8 @@ private slots:
         QTest::addColumn<QString>("message");
 
         // Writes 1 and 2 are both the first block, write 5 is the fourth.
-        QTest::newRow("an acknowledgement lost") << Line::with({{Kind::Write, 5, Fault::Silent}}) << Outcome::Done << "";
+        QTest::newRow("an acknowledgement lost")
+            << Line::with({{Kind::Write, 5, Fault::Silent}}) << Outcome::Done << "";
         QTest::newRow("a block lost") << Line::with({lost(5)}) << Outcome::Done << "";
         QTest::newRow("an acknowledgement again 10 ms later, the next block lost")
             << Line::with({again(4, 10), lost(5)}) << Outcome::Done << "";
@@ -41,6 +42,8 @@ private slots:
         // of the first block is answered, and no late answer stands for a later block.
         QTest::newRow("acknowledgements 400 ms late, the connect answered at once")
             << Line{}.answering_late(400) << Outcome::Done << "";
+        QTest::newRow("acknowledgements 400 ms late, the connect answered at once, a block lost")
+            << Line{}.answering_late(400).with_faults({lost(6)}) << Outcome::Done << "";
         // What no test of an acknowledgement can tell: a copy that comes right after the
         // next block went out, while that block was lost. The read-back names the block.
         QTest::newRow("an acknowledgement again 60 ms later, the next block lost")
@@ -64,8 +67,37 @@ private slots:
         upload_case(line, outcome, message, true);
         if (outcome == Outcome::Stopped) {
             // What the box says the controller may hold, it holds.
-            for (int k = 1; k <= 16; ++k) QCOMPARE(r->sim.parameter(0x0670, k), word_of(r->state.grid1.cell(kValue, k)));
+            for (int k = 1; k <= 16; ++k)
+                QCOMPARE(r->sim.parameter(0x0670, k), word_of(r->state.grid1.cell(kValue, k)));
         }
+    }
+    // How soon an acknowledgement may come is learnt from the blocks written, not from the
+    // connect or the reads: a line that reads slowly and stores at once, or that becomes
+    // fast during the upload, has each block written once and taken at its word.
+    void acknowledgements_at_their_own_pace_data() {
+        QTest::addColumn<Line>("line");
+        QTest::addColumn<int>("fast_from_block");  // acknowledged at once from this block on
+        QTest::addColumn<int>("most_writes");      // of the 13 frames of a clean upload
+
+        QTest::newRow("the connect and the reads 400 ms late, acknowledgements at once")
+            << Line::late(400).answering_late(0) << 0 << 13;
+        QTest::newRow("acknowledgements 400 ms late, at once from the tenth block on")
+            << Line{}.answering_late(400) << 10 << 16;
+    }
+    void acknowledgements_at_their_own_pace() {
+        QFETCH(Line, line);
+        QFETCH(int, fast_from_block);
+        QFETCH(int, most_writes);
+        if (fast_from_block > 0) {
+            connect(&r->sim, &ControllerSimulator::frame_received, this, [this, fast_from_block](int i) {
+                if (r->sim.frames[i].kind == Kind::Write &&
+                    r->sim.frames[i].address == 0x0670 + 32 * (fast_from_block - 1))
+                    r->sim.set_latency_from(Kind::Write, 1, 0);
+            });
+        }
+        upload_case(line, Outcome::Done, {}, true);
+        const int writes = r->frames_of(Kind::Write);
+        QVERIFY2(writes <= most_writes, qPrintable(QString("%1 writes").arg(writes)));
     }
 };
 
