@@ -26,7 +26,7 @@ enum class LinkPanel { Closed, Opening, Connected, NoAnswer };
 
 // How the diary shows "Upload to KEL": yellow text on black (its layout, and each tick
 // of the caption reset), black on aqua (0,255,255) while uploading, black on lime
-// (0,255,0) once every block is written.
+// (0,255,0) once every block is written and the KEL, read back, holds what was sent.
 enum class UploadLook { YellowOnBlack, BlackOnAqua, BlackOnLime };
 
 // The link to the controller: the serial port and the timers that connect, read every
@@ -50,9 +50,14 @@ enum class UploadLook { YellowOnBlack, BlackOnAqua, BlackOnLime };
 // (ack_arrived). What no rule can tell, the read-back tells: once every block is
 // acknowledged, the link reads the controller back and compares it with what was sent.
 //
-// The pace (how long before a frame is sent again) is learnt from every block: the time
-// from the frame its answer is known to answer, else from the block's first frame, to the
-// answer taken for it. That time is never shorter than the line answers.
+// The pace (how long before a frame is sent again, and how long its answer can still
+// come) is learnt from every block, for reads and writes apart. The controller answers in
+// the order it is asked, so a block tells the time from the frame its first answer is
+// known to answer: its only frame, one sent into a settled line, or its first when every
+// frame was answered; else only the time from its last frame, until a late answer to its
+// other frames that holds its words tells the rest. The time is never shorter than the
+// line answers, and a lost answer does not make it longer with each loss. Until a block of
+// a kind has been answered, no frame of that kind is given up.
 //
 // All of it runs on the one user-interface thread. A timer handler that shows a box stops
 // its timer first, so boxes never pile up and no handler runs inside itself.
