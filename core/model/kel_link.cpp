@@ -303,7 +303,7 @@ void KelLink::open_or_close() {
     // A new line: nothing is known of it yet.
     lost_ = false;
     read_pace_ = write_pace_ = {};
-    echo_count_ = 0;
+    echo_gaps_ = {};
     careful_ = false;
     unanswered_.clear();
     blocks_.clear();
@@ -437,21 +437,24 @@ void KelLink::answered() {
 // ---------------------------------------------------------------------------------------
 // The pace of the line
 
+void KelLink::Recent::note(qint64 ms, int most) { times[count++ % kRecent] = int(std::clamp<qint64>(ms, 0, most)); }
+
+int KelLink::Recent::slowest() const {
+    const auto end = times.begin() + std::min(count, kRecent);
+    return count == 0 ? 0 : *std::max_element(times.begin(), end);
+}
+
+int KelLink::Recent::fastest() const {
+    const auto end = times.begin() + std::min(count, kRecent);
+    return count == 0 ? 0 : *std::min_element(times.begin(), end);
+}
+
+// Reads and writes each have their own pace (pace()): a controller may store a block much
+// later than it reads one.
 void KelLink::Pace::note(qint64 ms, bool block) {
-    times[count++ % kRecent] = int(std::clamp<qint64>(ms, 0, kLongestAnswerMs));
+    Recent::note(ms, kLongestAnswerMs);
     learnt = learnt || block;
 }
-
-int KelLink::Pace::slowest() const {
-    int out = 0;
-    for (int i = 0; i < std::min(count, kRecent); ++i) out = std::max(out, times[i]);
-    return out;
-}
-
-// Reads and writes each have their own pace: a controller may store a block much later
-// than it reads one.
-KelLink::Pace& KelLink::pace() { return uploading() && step_ != Step::Checking ? write_pace_ : read_pace_; }
-const KelLink::Pace& KelLink::pace() const { return uploading() && step_ != Step::Checking ? write_pace_ : read_pace_; }
 
 int KelLink::answer_ms() const { return pace().slowest(); }
 
@@ -468,15 +471,11 @@ int KelLink::late_ms() const { return 2 * answer_ms() + 2 * kTickMs; }
 // doubled answers of late have been seen to follow. A line that has never doubled an
 // answer needs none, so a clean line is settled as soon as every frame is answered.
 int KelLink::echo_ms() const {
-    if (echo_count_ == 0) return 0;
-    int longest = 0;
-    for (int i = 0; i < std::min(echo_count_, kRecent); ++i) longest = std::max(longest, echo_gaps_[i]);
-    return std::clamp(longest * 3 / 2 + kTickMs, kEchoStartMs, kLongestEchoMs);
+    if (echo_gaps_.count == 0) return 0;
+    return std::clamp(echo_gaps_.slowest() * 3 / 2 + kTickMs, kEchoStartMs, kLongestEchoMs);
 }
 
-void KelLink::note_echo_gap(qint64 ms) {
-    echo_gaps_[echo_count_++ % kRecent] = int(std::clamp<qint64>(ms, 0, kLongestEchoMs));
-}
+void KelLink::note_echo_gap(qint64 ms) { echo_gaps_.note(ms, kLongestEchoMs); }
 
 // Every block tells how soon the line answers, once it is known which of its frames its
 // first answer answered: the only one, one sent into a settled line, or the first when
@@ -500,11 +499,8 @@ void KelLink::note_block_time(qint64 answer_at) {
 // before it after a block is an answer to an earlier one. A fast line gets no such test.
 bool KelLink::early(qint64 ms) const {
     // What the connect's answer took says nothing of how soon a block is stored.
-    const Pace& p = write_pace_;
-    const int n = std::min(p.count, kRecent);
-    if (!p.learnt || n == 0) return false;
-    int fastest = kLongestAnswerMs;
-    for (int i = 0; i < n; ++i) fastest = std::min(fastest, p.times[i]);
+    if (!write_pace_.learnt) return false;
+    const int fastest = write_pace_.fastest();
     return fastest >= kTickMs && ms < fastest - std::max(20, fastest / 4);
 }
 
@@ -557,20 +553,26 @@ void KelLink::count_answers() {
     }
 }
 
+std::optional<KelLink::Sent> KelLink::pop_answered(qint64 at) {
+    if (unanswered_.empty()) return std::nullopt;
+    const Sent e = unanswered_.front();
+    unanswered_.pop_front();
+    if (auto it = blocks_.find(e.block); it != blocks_.end()) {
+        ++it->second.answered;
+        if (it->second.first_answer_ms < 0) it->second.first_answer_ms = at;
+    }
+    return e;
+}
+
 void KelLink::answer_came(qint64 at, const QVector<quint16>* words) {
-    last_pop_.reset();
-    if (!unanswered_.empty()) {
-        const Sent e = unanswered_.front();
-        unanswered_.pop_front();
-        last_pop_ = e;
-        if (auto it = blocks_.find(e.block); it != blocks_.end()) {
+    last_pop_ = pop_answered(at);
+    if (last_pop_) {
+        // A later answer to a block already taken that holds its words: the block's frames
+        // were answered, not lost, so its first answer answered its first frame.
+        if (auto it = blocks_.find(last_pop_->block); it != blocks_.end() && words && last_pop_->block != block_) {
             BlockTiming& b = it->second;
-            ++b.answered;
-            if (b.first_answer_ms < 0) b.first_answer_ms = at;
-            // A later answer to a block already taken that holds its words: the block's
-            // frames were answered, not lost, so its first answer answered its first frame.
-            if (words && e.block != block_ && b.taken && b.frames > 1 && b.read_block >= 0 &&
-                b.read_block < taken_.size() && taken_[b.read_block] == *words) {
+            if (b.taken && b.frames > 1 && b.read_block >= 0 && b.read_block < taken_.size() &&
+                taken_[b.read_block] == *words) {
                 read_pace_.note(b.first_answer_ms - b.first_ms);
                 b.frames = 1;
             }
@@ -585,13 +587,7 @@ void KelLink::answer_came(qint64 at, const QVector<quint16>* words) {
 
 // Bytes came that are no usable answer: the frame was answered all the same.
 void KelLink::answered_badly() {
-    if (counted_ > 0 || link().rx_hex_length == 0 || unanswered_.empty()) return;
-    const Sent e = unanswered_.front();
-    unanswered_.pop_front();
-    if (auto it = blocks_.find(e.block); it != blocks_.end()) {
-        ++it->second.answered;
-        if (it->second.first_answer_ms < 0) it->second.first_answer_ms = first_rx_ms_;
-    }
+    if (counted_ == 0 && link().rx_hex_length > 0) pop_answered(first_rx_ms_);
 }
 
 void KelLink::clear_rx() {
@@ -1190,7 +1186,7 @@ void KelLink::finish_upload() {
     const bool ended = send(command(SerialCommand::EndOfUpload));
     if (lost_) return;
     // The read-back runs on under the boxes.
-    if (connected && begin_reading(Step::Checking, "Error#2 while writing to PLC") && lost_) return;
+    if (connected) begin_reading(Step::Checking, "Error#2 while writing to PLC");
     if (lost_) return;
     if (!connected)
         dialogs().information("Open Comport please");

@@ -84,7 +84,7 @@ public:
     LinkPanel panel() const { return panel_; }
     bool open_enabled() const { return open_enabled_; }
     // An upload runs until what the controller holds has been read back and compared.
-    bool uploading() const { return step_ == Step::Writing || step_ == Step::Settling || step_ == Step::Checking; }
+    bool uploading() const { return writing() || step_ == Step::Checking; }
     bool downloading() const { return step_ == Step::Reading; }
 
     // The device a port name of the chooser stands for: the key of that name in the
@@ -127,6 +127,7 @@ private:
     // of the read-back that checks an upload.
     enum class Step { Idle, Reading, Writing, Settling, Checking };
     bool reading() const { return step_ == Step::Reading || step_ == Step::Checking; }
+    bool writing() const { return step_ == Step::Writing || step_ == Step::Settling; }
 
     Dialogs& dialogs();
     LinkState& link();
@@ -218,18 +219,22 @@ private:
     // connect), and how long after an answer a doubled one came. Both follow the line as
     // it is now; a fault long past no longer slows it.
     static constexpr int kRecent = 8;
-    struct Pace {
+    // The last eight of some time, each kept below a bound.
+    struct Recent {
         std::array<int, kRecent> times{};
         int count = 0;
+        void note(qint64 ms, int most);
+        int slowest() const;
+        int fastest() const;
+    };
+    struct Pace : Recent {
         bool learnt = false;  // a block has told it, not only the connect
         void note(qint64 ms, bool block = true);
-        int slowest() const;
     };
     Pace read_pace_, write_pace_;
-    Pace& pace();
-    const Pace& pace() const;
-    std::array<int, kRecent> echo_gaps_{};
-    int echo_count_ = 0;
+    Pace& pace() { return writing() ? write_pace_ : read_pace_; }
+    const Pace& pace() const { return writing() ? write_pace_ : read_pace_; }
+    Recent echo_gaps_;
     bool careful_ = false;    // the upload saw a fault: every block waits for a settled line
     int clean_in_a_row_ = 0;  // blocks acknowledged cleanly since, in a settled line
 
@@ -241,6 +246,8 @@ private:
         int block = 0;
     };
     std::deque<Sent> unanswered_;
+    // The oldest frame waiting, answered at this time; none when none waits.
+    std::optional<Sent> pop_answered(qint64 at);
     std::optional<Sent> last_pop_;  // the frame the last answer was counted for
     int counted_ = 0;
     qint64 last_answer_ms_ = 0;
