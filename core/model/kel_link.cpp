@@ -18,20 +18,14 @@
 #endif
 
 Q_LOGGING_CATEGORY(lcWire, "tarvelo.wire", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLink, "tarvelo.link", QtWarningMsg)
 
 using namespace serial_frames;
 
 namespace {
 
-constexpr int kTickMs = 50;             // the download's and the upload's timers
-constexpr int kReadRetries = 20;        // ticks without a usable reply before a read error
-constexpr int kReadErrorsToStop = 3;    // read errors in a row that end the download
-constexpr int kWriteRetryTicks = 3;     // ticks without an acknowledgement before a resend
-constexpr int kWriteResends = 40;       // resends before the upload gives up
-constexpr int kConnectTicks = 50;       // ticks of the connect timer that wait for "OC"
-constexpr int kLongestAnswerMs = 3000;  // slower is no answer: measurements stop there
-constexpr int kEchoStartMs = 2 * kTickMs;
-constexpr int kLongestEchoMs = 2000;
+constexpr int kTickMs = link_core::kTickMs;  // the download's and the upload's timers
+constexpr int kConnectTicks = 50;            // ticks of the connect timer that wait for "OC"
 constexpr int kViolationsShown = 20;
 
 const QString kQuestion = "Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?";
@@ -105,6 +99,7 @@ KelLink::KelLink(AppState& state, QObject* parent) : QObject(parent), state_(sta
         emit update_text_reset();
     });
     connect(&port_, &QSerialPort::readyRead, this, &KelLink::on_ready_read);
+    core_.trace = [](const QString& what) { qCDebug(lcLink).noquote() << what; };
     connect(&port_, &QSerialPort::errorOccurred, this, &KelLink::on_error);
     clock_.start();
 }
@@ -210,11 +205,14 @@ bool KelLink::send_run() {
 void KelLink::on_ready_read() {
     const QByteArray bytes = port_.readAll();
     if (bytes.isEmpty()) return;
-    last_rx_ms_ = now();
-    if (link().rx_hex_buffer.isEmpty()) first_rx_ms_ = last_rx_ms_;
+    const qint64 at = now();
     qCDebug(lcWire).noquote() << "received" << printable(bytes);
-    append_received(link(), bytes);
-    count_answers();
+    // The connect looks for its answer in the receive text; the core hears everything.
+    if (connect_timer.isActive()) {
+        if (link().rx_hex_buffer.isEmpty()) first_rx_ms_ = at;
+        append_received(link(), bytes);
+    }
+    core_.received(bytes, at);
 }
 
 void KelLink::on_error(QSerialPort::SerialPortError error) {
@@ -237,11 +235,6 @@ void KelLink::set_panel(LinkPanel panel) {
 void KelLink::set_open_enabled(bool enabled) {
     open_enabled_ = enabled;
     emit open_enabled_changed(enabled);
-}
-
-void KelLink::set_step(Step step) {
-    step_ = step;
-    link().transfer_running = step != Step::Idle;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -300,13 +293,9 @@ void KelLink::open_or_close() {
         dialogs().information("Error while opening " + L.port_name + " (" + device_text() + "): " + problem);
         return;
     }
-    // A new line: nothing is known of it yet.
+    // A new line: nothing is known of its pace yet.
     lost_ = false;
-    read_pace_ = write_pace_ = {};
-    echo_gaps_ = {};
-    careful_ = false;
-    unanswered_.clear();
-    blocks_.clear();
+    core_.open_line();
     L.online_mode = true;
     set_panel(LinkPanel::Opening);
     clear_received(L);
@@ -336,13 +325,13 @@ void KelLink::close_and_reset() {
     set_panel(LinkPanel::Closed);
     L.device_connected = false;
     L.online_mode = false;
-    set_step(Step::Idle);
+    core_.abort();
+    upload_running_ = false;
+    L.transfer_running = false;
     L.last_write_frame.clear();
     L.last_read_frame.clear();
     clear_received(L);
     L.transfer_offset = 0;
-    sends_ = 0;
-    counted_ = 0;
     connect_download_ = connect_download_done_ = take_over_wanted_ = false;
     if (was_uploading) restore_upload_commands();
     emit upload_enabled_changed(true);
@@ -357,7 +346,7 @@ void KelLink::port_lost() {
     if (lost_) return;
     lost_ = true;
     LinkState& L = link();
-    const bool was_downloading = downloading(), was_checking = step_ == Step::Checking;
+    const bool was_downloading = downloading(), was_checking = core_.phase() == link_core::Phase::Checking;
     const bool was_uploading = uploading() && !was_checking;
     const QString upload_state = was_uploading ? upload_progress_text() : QString();
     const QString port = L.port_name + " (" + device_text() + ")";
@@ -389,8 +378,7 @@ void KelLink::connect_tick() {
     if (has_connect_answer(L.rx_hex_buffer)) {
         // All that is known of the line at first; a controller may answer its reads and
         // writes later than it answers this.
-        read_pace_.note(first_rx_ms_ - connect_sent_ms_, false);
-        write_pace_.note(first_rx_ms_ - connect_sent_ms_, false);
+        core_.connected(first_rx_ms_ - connect_sent_ms_);
         answered();
         return;
     }
@@ -435,176 +423,162 @@ void KelLink::answered() {
 }
 
 // ---------------------------------------------------------------------------------------
-// The pace of the line
+// The core's decisions, carried out
 
-void KelLink::Recent::note(qint64 ms, int most) { times[count++ % kRecent] = int(std::clamp<qint64>(ms, 0, most)); }
-
-int KelLink::Recent::slowest() const {
-    const auto end = times.begin() + std::min(count, kRecent);
-    return count == 0 ? 0 : *std::max_element(times.begin(), end);
+int KelLink::answer_ms() const {
+    return core_.answer_ms(core_.writing() ? link_core::Kind::Write : link_core::Kind::Read);
 }
 
-int KelLink::Recent::fastest() const {
-    const auto end = times.begin() + std::min(count, kRecent);
-    return count == 0 ? 0 : *std::min_element(times.begin(), end);
+// The timers follow where the core stands: the download's ticks while it reads (the
+// upload's read-back too), the upload's while it writes.
+void KelLink::follow_core() {
+    LinkState& L = link();
+    const bool reading = core_.reading(), writing = core_.writing();
+    if (!reading) download_timer.stop();
+    if (!writing) upload_timer.stop();
+    if (reading && !download_timer.isActive()) download_timer.start();
+    if (writing && !upload_timer.isActive()) upload_timer.start();
+    L.transfer_running = core_.phase() != link_core::Phase::Idle;
+    L.transfer_offset = core_.block() * kBlockWords;
+    L.transfer_address = core_.address();
+    L.retry_count = core_.reads_of_block();
+    L.resend_count = core_.resends();
+    L.last_read_frame = core_.last_frame(link_core::Kind::Read);
+    L.last_write_frame = core_.last_frame(link_core::Kind::Write);
 }
 
-// Reads and writes each have their own pace (pace()): a controller may store a block much
-// later than it reads one.
-void KelLink::Pace::note(qint64 ms, bool block) {
-    Recent::note(ms, kLongestAnswerMs);
-    learnt = learnt || block;
+void KelLink::run(const link_core::Out& out, const QString& first_read_failure) {
+    const quint64 session = session_;
+    // What was read goes into column 1 before anything else is sent.
+    for (const link_core::Taken& t : out.taken)
+        for (int row : store_read_words(state_, t.block * kBlockWords, t.words)) rows_read_[row] = true;
+    if (out.read_error) emit upload_enabled_changed(true);
+    if (!send_frames(out, first_read_failure) || session != session_) return;
+    follow_core();
+    if (out.result) ended(*out.result);
 }
 
-int KelLink::answer_ms() const { return pace().slowest(); }
-
-// A resend waits for twice the slowest recent answer, at least one tick (a fast line
-// resends at every tick, as the controller expects).
-int KelLink::resend_ticks() const { return std::max(1, int(std::ceil((2.0 * answer_ms() + 10) / kTickMs))); }
-
-int KelLink::read_error_ticks() const { return std::max(kReadRetries, 2 * resend_ticks() + 1); }
-
-// How long an answer to a frame already sent can still come.
-int KelLink::late_ms() const { return 2 * answer_ms() + 2 * kTickMs; }
-
-// The quiet time after an answer before the line counts as settled: longer than the
-// doubled answers of late have been seen to follow. A line that has never doubled an
-// answer needs none, so a clean line is settled as soon as every frame is answered.
-int KelLink::echo_ms() const {
-    if (echo_gaps_.count == 0) return 0;
-    return std::clamp(echo_gaps_.slowest() * 3 / 2 + kTickMs, kEchoStartMs, kLongestEchoMs);
-}
-
-void KelLink::note_echo_gap(qint64 ms) { echo_gaps_.note(ms, kLongestEchoMs); }
-
-// Every block tells how soon the line answers, once it is known which of its frames its
-// first answer answered: the only one, one sent into a settled line, or the first when
-// every frame was answered (the controller answers in the order it is asked). Else the
-// time from its last frame is all it tells for now: a block that lost an answer must not
-// make the pace slower each time, and a line that answers late soon tells it by answering
-// the block's other frames too (answer_came).
-void KelLink::note_block_time(qint64 answer_at) {
-    BlockTiming& b = blocks_[block_];
-    if (b.first_answer_ms < 0) b.first_answer_ms = answer_at;
-    if (b.frames > 1 && !sent_settled_ && b.answered >= b.frames) {
-        pace().note(b.first_answer_ms - b.first_ms);
-    } else {
-        pace().note(answer_at - last_send_ms_);
-        if (b.frames == 1 || sent_settled_) b.frames = 1;  // nothing more to learn of it
+// Every frame goes out in order; one that cannot ends the transfer with its own message.
+bool KelLink::send_frames(const link_core::Out& out, const QString& first_read_failure) {
+    using link_core::Purpose;
+    LinkState& L = link();
+    bool run_failed = false, end_failed = false;
+    for (const link_core::Frame& f : out.frames) {
+        const bool ok = send(f.bytes);
+        if (lost_) return false;
+        switch (f.purpose) {
+        case Purpose::Stop:
+            if (!ok) {
+                core_.abort();
+                upload_running_ = false;
+                L.device_stopped = false;
+                follow_core();
+                restore_upload_commands();
+                dialogs().information("Error comport1-write");
+                return false;
+            }
+            L.device_stopped = true;
+            break;
+        case Purpose::FirstWrite:
+        case Purpose::NextWrite:
+            if (!ok) {
+                abort_upload(f.purpose == Purpose::FirstWrite ? "Error#8 while writing to PLC"
+                                                              : "Error#7 while writing to PLC");
+                return false;
+            }
+            emit upload_caption_changed("uploading...");
+            emit upload_look_changed(UploadLook::BlackOnAqua);
+            break;
+        case Purpose::Run:
+            if (ok) {
+                L.run_sent = true;
+                L.device_stopped = false;
+            } else {
+                L.run_sent = false;
+                run_failed = true;
+            }
+            break;
+        case Purpose::EndOfUpload:
+            end_failed = !ok;
+            break;
+        case Purpose::FirstRead:
+        case Purpose::NextRead:
+        case Purpose::ResendRead: {
+            if (ok) break;
+            QString text = f.purpose == Purpose::NextRead ? "Error#2 while writing to PLC"
+                           : f.purpose == Purpose::ResendRead
+                               ? (core_.block_noise() ? "Error#3 while writing to PLC" : "Error#4 while writing to PLC")
+                               : first_read_failure;
+            if (core_.phase() == link_core::Phase::Checking) {
+                if (f.purpose == Purpose::FirstRead) text = "Error#2 while writing to PLC";
+                text += "\n" + unchecked_text({});
+            }
+            core_.abort();
+            follow_core();
+            // Nothing runs that could send it again: the reading ends here, the program
+            // stays usable.
+            end_reading(text);
+            return false;
+        }
+        }
     }
-    b.taken = true;
-}
-
-// On a line that answers no sooner than some time, an acknowledgement that comes well
-// before it after a block is an answer to an earlier one. A fast line gets no such test.
-bool KelLink::early(qint64 ms) const {
-    // What the connect's answer took says nothing of how soon a block is stored.
-    if (!write_pace_.learnt) return false;
-    const int fastest = write_pace_.fastest();
-    return fastest >= kTickMs && ms < fastest - std::max(20, fastest / 4);
-}
-
-// Every frame sent is answered or can no longer be, and nothing has come for the echo
-// time. The newest frame decides: an answer may still belong to any frame sent before it
-// until it can no longer be answered itself.
-bool KelLink::line_settled() const {
-    const qint64 t = now();
-    if (t - last_rx_ms_ < echo_ms()) return false;
-    if (unanswered_.empty()) return true;
-    // Until a block of this kind has been answered, the connect's answer is all that is
-    // known of the line, and a controller may answer that at once and its blocks late: so
-    // long, no frame is given up.
-    const int late = pace().learnt ? late_ms() : 2 * kLongestAnswerMs + 2 * kTickMs;
-    return t - unanswered_.back().ms >= late;
-}
-
-// The same, where the link acts on it: the frames whose answers no longer come are given up.
-bool KelLink::settled() {
-    if (!line_settled()) return false;
-    unanswered_.clear();
+    if (run_failed || end_failed) {
+        // The read-back runs on under these boxes.
+        follow_core();
+        if (run_failed) dialogs().information("Error comport1-write");
+        if (end_failed) dialogs().information("Error#6 while writing to PLC");
+    }
     return true;
 }
 
-// A new block goes out: what is learnt of its frames is kept for a few blocks, since
-// their answers can come while later blocks are asked for.
-void KelLink::start_block(int read_block) {
-    ++block_;
-    blocks_[block_] = BlockTiming{now(), -1, 0, 0, read_block, false};
-    while (!blocks_.empty() && blocks_.begin()->first <= block_ - kRecent) blocks_.erase(blocks_.begin());
+QString KelLink::block_text(int block) const {
+    return "parameters " + QString::number(block * kBlockWords + 1) + " to " +
+           QString::number(block * kBlockWords + kBlockWords);
 }
 
-// A read request or a write block goes out now (the caller sends it right after).
-void KelLink::sent_frame() {
-    sent_settled_ = line_settled();
-    last_send_ms_ = now();
-    unanswered_.push_back({last_send_ms_, block_});
-    ++blocks_[block_].frames;
-}
-
-// The answers that arrived complete since the last count: each answers the oldest frame
-// still waiting, and one for which no frame waits is a copy of the answer before it.
-void KelLink::count_answers() {
-    const QString& rx = link().rx_hex_buffer;
-    if (reading()) {
-        const ReceivedReplies replies = scan_read_replies(rx);
-        for (; counted_ < replies.replies.size(); ++counted_) answer_came(last_rx_ms_, &replies.replies[counted_]);
-    } else if (uploading()) {
-        for (const int n = int(rx.count(kWriteAnswer)); counted_ < n; ++counted_) answer_came(last_rx_ms_, nullptr);
+void KelLink::ended(const link_core::Result& r) {
+    using link_core::Ending;
+    switch (r.ending) {
+    case Ending::Downloaded:
+        finish_download();
+        return;
+    case Ending::DownloadStopped:
+        end_reading(QString(r.noise ? "Error#1 while reading from KEL" : "Error#2 while reading from KEL") +
+                    "\nThe KEL gave no usable answer to " + block_text(r.block) + ". The download has stopped after " +
+                    plural(r.block * kBlockWords, "parameter", "parameters") + "; nothing was taken over.");
+        return;
+    case Ending::Uploaded:
+        upload_running_ = false;
+        refresh();
+        show_upload_success();
+        return;
+    case Ending::UploadDiffers:
+        upload_running_ = false;
+        refresh();
+        restore_upload_commands();
+        dialogs().information("The KEL holds other values than were uploaded for " +
+                              QString(r.differ.size() == 1 ? "parameter " : "parameters ") + ranges_text(r.differ) +
+                              ". Upload again.");
+        return;
+    case Ending::UploadUnchecked:
+        end_reading(check_text(r));
+        return;
+    case Ending::UploadGaveUp:
+        abort_upload(r.noise ? "The PLC can not understand <PutParameter> #1"
+                             : "The PLC can not understand <PutParameter> #2");
+        return;
     }
 }
 
-std::optional<KelLink::Sent> KelLink::pop_answered(qint64 at) {
-    if (unanswered_.empty()) return std::nullopt;
-    const Sent e = unanswered_.front();
-    unanswered_.pop_front();
-    if (auto it = blocks_.find(e.block); it != blocks_.end()) {
-        ++it->second.answered;
-        if (it->second.first_answer_ms < 0) it->second.first_answer_ms = at;
-    }
-    return e;
-}
-
-void KelLink::answer_came(qint64 at, const QVector<quint16>* words) {
-    last_pop_ = pop_answered(at);
-    if (last_pop_) {
-        // A later answer to a block already taken that holds its words: the block's frames
-        // were answered, not lost, so its first answer answered its first frame.
-        if (auto it = blocks_.find(last_pop_->block); it != blocks_.end() && words && last_pop_->block != block_) {
-            BlockTiming& b = it->second;
-            if (b.taken && b.frames > 1 && b.read_block >= 0 && b.read_block < taken_.size() &&
-                taken_[b.read_block] == *words) {
-                read_pace_.note(b.first_answer_ms - b.first_ms);
-                b.frames = 1;
-            }
-        }
-    } else {
-        suspicious_ = true;
-        note_echo_gap(at - last_answer_ms_);
-    }
-    answer_before_ms_ = last_answer_ms_;
-    last_answer_ms_ = at;
-}
-
-// Bytes came that are no usable answer: the frame was answered all the same.
-void KelLink::answered_badly() {
-    if (counted_ == 0 && link().rx_hex_length > 0) pop_answered(first_rx_ms_);
-}
-
-void KelLink::clear_rx() {
-    clear_received(link());
-    counted_ = 0;
-}
-
-// A frame's exchange: the first frame of a block, or of a block asked for again.
-void KelLink::begin_exchange(bool new_block) {
-    sends_ = 1;
-    ticks_since_send_ = 0;
-    settle_ticks_ = 0;
-    suspicious_ = false;
-    early_rewrite_ = false;
-    if (new_block) start_block(reading() ? link().transfer_offset / kBlockWords : -1);
-    sent_frame();
-    first_send_ms_ = last_send_ms_;
+// A read-back that stopped: what it read otherwise, and what it could not read.
+QString KelLink::check_text(const link_core::Result& r) const {
+    const QString error = r.noise ? "Error#1 while reading from KEL" : "Error#2 while reading from KEL";
+    const QString why = "it gave no usable answer to " + block_text(r.block);
+    if (r.differ.isEmpty()) return error + "\n" + unchecked_text(why);
+    return error + "\nThe KEL holds other values than were uploaded for " +
+           QString(r.differ.size() == 1 ? "parameter " : "parameters ") + ranges_text(r.differ) + "; what it holds for " +
+           QString(r.unchecked.size() == 1 ? "parameter " : "parameters ") + ranges_text(r.unchecked) +
+           " could not be read back to check it: " + why + ".\nUpload again, or read what it holds with \"Update\".";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -618,29 +592,11 @@ bool KelLink::start_download(const QString& send_failure) {
         return false;
     }
     rows_read_.fill(false);
-    return begin_reading(Step::Reading, send_failure);
-}
-
-// Reads every parameter into column 1, from the first block on.
-bool KelLink::begin_reading(Step step, const QString& send_failure) {
-    LinkState& L = link();
-    set_step(step);
-    L.transfer_address = L.start_address;
-    L.transfer_offset = 0;
-    L.retry_count = 0;
-    taken_ = QVector<QVector<quint16>>((L.transfer_count + kBlockWords - 1) / kBlockWords);
-    candidate_.reset();
-    read_errors_ = 0;
-    clear_rx();
-    L.last_read_frame = read_request(L.start_address);
-    begin_exchange(true);
-    if (!send(L.last_read_frame)) {
-        if (lost_) return false;
-        // Nothing runs that could resend it: the read ends here, the program stays usable.
-        end_download(send_failure);
-        return false;
-    }
-    download_timer.start();
+    const quint64 session = session_;
+    run(core_.start_download((L.transfer_count + kBlockWords - 1) / kBlockWords, L.start_address, now()),
+        send_failure);
+    if (session != session_ || !downloading()) return false;
+    refresh();
     return true;
 }
 
@@ -663,26 +619,13 @@ void KelLink::update() {
     start_download("Error while writing to PLC");
 }
 
-// One request for the block at transfer_offset, into an empty buffer.
-void KelLink::start_read(bool new_block) {
-    LinkState& L = link();
-    clear_rx();
-    L.last_read_frame = read_request(L.transfer_address);
-    begin_exchange(new_block);
-    if (!send(L.last_read_frame)) {
-        if (!lost_) end_download("Error#2 while writing to PLC");
-        return;
-    }
-    refresh();
-}
-
 void KelLink::download_tick() {
     LinkState& L = link();
     if (!L.device_connected || !L.port_chosen) {
         refresh();
         return;
     }
-    if (!reading()) {
+    if (!core_.reading()) {
         download_timer.stop();
         return;
     }
@@ -690,142 +633,20 @@ void KelLink::download_tick() {
     // one shown: what is read goes into the shown device's rows, so the download waits,
     // its request and what came back kept, until that device is back.
     if (state_.project_mode && state_.grid_device != state_.chosen_device) return;
-    ++ticks_since_send_;
-    const ReceivedReplies rx = scan_read_replies(L.rx_hex_buffer);
-    const bool waited = ticks_since_send_ >= resend_ticks();
-    const QString read_error_text =
-        L.rx_hex_length < kReplyHexLength ? "Error#2 while reading from KEL" : "Error#1 while reading from KEL";
-    const QString resend_failure =
-        L.rx_hex_length < kReplyHexLength ? "Error#4 while writing to PLC" : "Error#3 while writing to PLC";
-    // A reply still on its way is waited for, up to the time of a resend.
-    if (!rx.replies.isEmpty() && (!rx.partial || waited)) {
-        if (const auto words = pair_read(rx)) {
-            commit_read(*words);
-            return;
-        }
-        // In doubt: answers to earlier frames may still be on their way, so the block is
-        // asked for again once the line has settled, not at once.
-        if (unusable_tick(read_error_text)) return;
-        if (settled())
-            resend_read(resend_failure);
-        else
-            refresh();
-        return;
-    }
-    if (unusable_tick(read_error_text)) return;
-    if (waited)
-        resend_read(resend_failure);
-    else
-        refresh();
-}
-
-// The pairing rule of the link (see its header): the words taken for the block asked for,
-// or none, and the block is asked for again. A late copy of an earlier answer, and a late
-// answer to an earlier block's resend, always equal the reply taken for their own block;
-// answers to this block's own requests, however many, hold its words.
-std::optional<QVector<quint16>> KelLink::pair_read(const ReceivedReplies& rx) {
-    QVector<QVector<quint16>> seen;
-    for (const QVector<quint16>& r : rx.replies)
-        if (!seen.contains(r)) seen.append(r);
-    // Taken at once: bytes besides whole replies would leave it open whether a reply that
-    // lost a byte read on into what followed it.
-    if (!rx.surplus) {
-        QVector<QVector<quint16>> fresh;
-        for (const QVector<quint16>& r : seen)
-            if (!taken_for_another_block(r)) fresh.append(r);
-        if (fresh.size() == 1) return fresh.first();
-    }
-    // Else only what two reads of the block in a row answered alone, each sent into a
-    // settled line; a read's answer is whole once the line has settled after it.
-    if (!sent_settled_ || !settled()) return std::nullopt;
-    if (seen.size() == 1) {
-        if (candidate_ && *candidate_ == seen.first()) return seen.first();
-        candidate_ = seen.first();
-    } else {
-        candidate_.reset();
-    }
-    return std::nullopt;
-}
-
-bool KelLink::taken_for_another_block(const QVector<quint16>& words) const {
-    const int block = state_.link.transfer_offset / kBlockWords;
-    for (int b = 0; b < int(taken_.size()); ++b)
-        if (b != block && taken_[b] == words) return true;
-    return false;
-}
-
-// A tick of the block without a usable reply; true when it ended in a read error.
-bool KelLink::unusable_tick(const QString& read_error_text) {
-    if (++link().retry_count < read_error_ticks()) return false;
-    read_error(read_error_text);
-    return true;
-}
-
-void KelLink::resend_read(const QString& resend_failure) {
-    LinkState& L = link();
-    ++sends_;
-    ticks_since_send_ = 0;
-    answered_badly();
-    clear_rx();
-    sent_frame();
-    if (!send(L.last_read_frame)) {
-        if (!lost_) end_download(resend_failure);
-        return;
-    }
-    refresh();
-}
-
-QString KelLink::block_text(int offset) const {
-    return "parameters " + QString::number(offset + 1) + " to " + QString::number(offset + kBlockWords);
-}
-
-void KelLink::commit_read(const QVector<quint16>& words) {
-    LinkState& L = link();
-    note_block_time(last_rx_ms_);
-    for (int row : store_read_words(state_, L.transfer_offset, words)) rows_read_[row] = true;
-    taken_[L.transfer_offset / kBlockWords] = words;
-    candidate_.reset();
-    read_errors_ = 0;
-    L.retry_count = 0;
-    L.transfer_address += kBlockAddresses;
-    L.transfer_offset += kBlockWords;
-    if (L.transfer_offset >= L.transfer_count) {
-        finish_download();
-        return;
-    }
-    start_read(true);
-}
-
-// A read error is counted, not shown: the block is asked for again. Only three in a row,
-// with no usable reply between them, end the download, with one message.
-void KelLink::read_error(const QString& message) {
-    LinkState& L = link();
-    emit upload_enabled_changed(true);
-    L.retry_count = 0;
-    if (++read_errors_ >= kReadErrorsToStop) {
-        const QString block = block_text(L.transfer_offset);
-        if (step_ == Step::Checking)
-            end_reading(message + "\n" + unchecked_text("it gave no usable answer to " + block));
-        else
-            end_reading(message + "\nThe KEL gave no usable answer to " + block + ". The download has stopped after " +
-                        plural(L.transfer_offset, "parameter", "parameters") + "; nothing was taken over.");
-        return;
-    }
-    candidate_.reset();
-    start_read(false);
-}
-
-void KelLink::end_download(const QString& message) {
-    end_reading(step_ == Step::Checking ? message + "\n" + unchecked_text({}) : message);
+    const quint64 session = session_;
+    run(core_.tick(now()));
+    if (session == session_ && core_.reading()) refresh();
 }
 
 // The download ends without its last block: the take-over the user may have wanted is
-// dropped, and the program stays usable. A read-back that ends so checked nothing.
+// dropped, and the program stays usable. A read-back that ends so says what it checked.
 void KelLink::end_reading(const QString& text) {
-    const bool checking = step_ == Step::Checking;
+    const bool checking = upload_running_;
+    upload_running_ = false;
     download_timer.stop();
+    upload_timer.stop();
     connect_download_ = take_over_wanted_ = false;
-    set_step(Step::Idle);
+    link().transfer_running = false;
     emit upload_enabled_changed(true);
     if (checking) restore_upload_commands();
     dialogs().information(text);
@@ -838,11 +659,6 @@ QString KelLink::unchecked_text(const QString& why) const {
 }
 
 void KelLink::finish_download() {
-    if (step_ == Step::Checking) {
-        finish_check();
-        return;
-    }
-    set_step(Step::Idle);
     download_timer.stop();
     if (connect_download_) {
         connect_download_ = false;
@@ -872,10 +688,12 @@ void KelLink::take_over() {
         t.set_cell(kValue, r, read[r]);
         t.set_given(r, true);  // also a row the file lacked: the controller gave it
     }
-    if (!booking) return;
-    track_parameter_changes(state_);
-    for (int r = 1; r <= last; ++r)
-        if (take_over_rows_[r]) t.set_cell(kLoaded, r, read[r]);
+    if (booking) {
+        track_parameter_changes(state_);
+        for (int r = 1; r <= last; ++r)
+            if (take_over_rows_[r]) t.set_cell(kLoaded, r, read[r]);
+    }
+    emit taken_over();
 }
 
 void KelLink::refresh() {
@@ -900,27 +718,10 @@ void KelLink::upload() {
         restore_upload_commands();
         return;
     }
-    if (!send(command(SerialCommand::Stop))) {
-        if (lost_) return;
-        L.device_stopped = false;
-        restore_upload_commands();
-        dialogs().information("Error comport1-write");
-        return;
-    }
-    L.device_stopped = true;
-    set_step(Step::Writing);
-    careful_ = false;
-    L.retry_count = 0;
-    L.resend_count = 0;
-    L.transfer_offset = 0;
-    acked_through_ = 0;
-    written_through_ = 0;
-    clean_in_a_row_ = 0;
-    if (!send_write(L.start_address, 0)) {
-        if (!lost_) abort_upload("Error#8 while writing to PLC");
-        return;
-    }
-    upload_timer.start();
+    std::vector<quint16> values(size_t(L.transfer_count));
+    for (int k = 1; k <= L.transfer_count; ++k) values[size_t(k - 1)] = quint16(L.upload_value_array[k] & 0xFFFF);
+    upload_running_ = true;
+    run(core_.start_upload(values, L.start_address, now()));
 }
 
 // The rows 1 to count that hold no value anybody gave, as "Parameter 100 is not" or
@@ -1012,210 +813,13 @@ bool KelLink::upload_may_start() {
     return L.device_connected && !L.transfer_running && port_.isOpen();
 }
 
-QByteArray KelLink::write_frame(int address, int offset) const {
-    std::array<int, kBlockWords> values{};
-    for (int i = 0; i < kBlockWords; ++i) {
-        const int index = offset + i + 1;
-        values[i] = index < kTableRows ? state_.link.upload_value_array[index] : 0;
-    }
-    return write_block(address, values);
-}
-
-// One write block into an empty buffer, kept for resending.
-bool KelLink::send_write(int address, int offset) {
-    LinkState& L = link();
-    clear_rx();
-    write_offset_ = offset;
-    L.last_write_frame = write_frame(address, offset);
-    begin_exchange(true);
-    L.retry_count = 0;
-    rewrite_ = Rewrite::No;
-    if (!send(L.last_write_frame)) return false;
-    written_through_ = std::max(written_through_, offset + kBlockWords);
-    return true;
-}
-
 void KelLink::upload_tick() {
     LinkState& L = link();
-    if (!L.device_connected || !L.port_chosen || !uploading()) {
+    if (!L.device_connected || !L.port_chosen || !core_.writing()) {
         upload_timer.stop();
         return;
     }
-    ++ticks_since_send_;
-    const int acks = int(L.rx_hex_buffer.count(kWriteAnswer));
-    if (step_ == Step::Settling) {
-        write_settle_tick(acks);
-        return;
-    }
-    if (L.rx_hex_length < 3) {
-        unanswered_write_tick("The PLC can not understand <PutParameter> #2");
-        return;
-    }
-    if (acks > 0) {
-        ack_arrived(acks);
-        return;
-    }
-    unanswered_write_tick("The PLC can not understand <PutParameter> #1");
-}
-
-// The upload's pairing: an acknowledgement is taken for the block written when it came
-// alone and in time to the block's only frame; anything else (a resend, bytes besides it,
-// more than one) makes the rest of the upload careful, and the block is taken once the
-// line has settled. One that comes sooner than this line answers is a copy of an earlier
-// one: the frame still waits for its own, and the block is written again; when that is
-// answered as soon again, the line has become faster.
-void KelLink::ack_arrived(int acks) {
-    LinkState& L = link();
-    ack_ms_ = first_rx_ms_;
-    const bool in_time = !early(first_rx_ms_ - first_send_ms_) || early_rewrite_;
-    const bool clean = acks == 1 && L.rx_hex_buffer == kWriteAnswer && in_time && sends_ == 1;
-    clear_rx();
-    if (!in_time) {
-        rewrite_ = Rewrite::Early;
-        // It was counted as the answer to a frame that still waits for its own.
-        if (last_pop_) {
-            unanswered_.push_front(*last_pop_);
-            if (auto it = blocks_.find(last_pop_->block); it != blocks_.end()) --it->second.answered;
-            last_pop_.reset();
-        }
-        // So long after the acknowledgement before it came its copy.
-        if (acked_through_ > 0 && ack_ms_ - answer_before_ms_ < late_ms()) note_echo_gap(ack_ms_ - answer_before_ms_);
-    }
-    if (clean && !careful_) {
-        note_block_time(ack_ms_);
-        write_acked();
-        return;
-    }
-    if (!clean) {
-        suspicious_ = true;
-        clean_in_a_row_ = 0;
-        careful_ = true;
-    }
-    set_step(Step::Settling);
-    settle_ticks_ = 0;
-}
-
-void KelLink::write_settle_tick(int acks) {
-    LinkState& L = link();
-    // Counted as they came; one more than the frames sent marks the exchange doubtful.
-    if (acks > 0 || L.rx_hex_length >= 2 * 2) clear_rx();
-    if (!settled()) {
-        if (++settle_ticks_ < read_error_ticks() + (late_ms() + echo_ms()) / kTickMs) return;
-        if (rewrite_ == Rewrite::No) rewrite_ = Rewrite::Unsettled;
-    }
-    if (rewrite_ == Rewrite::No) {
-        // A line that has answered cleanly for a while is taken at its word again.
-        if (!suspicious_ && ++clean_in_a_row_ >= kRecent) careful_ = false;
-        note_block_time(ack_ms_);
-        write_acked();
-        return;
-    }
-    // Written again into the settled line; it counts as a resend.
-    if (++L.resend_count >= kWriteResends) {
-        L.resend_count = 0;
-        abort_upload("The PLC can not understand <PutParameter> #1");
-        return;
-    }
-    const bool for_early = rewrite_ == Rewrite::Early;
-    const int offset = write_offset_;
-    const QByteArray frame = L.last_write_frame;
-    clear_rx();
-    begin_exchange(false);
-    early_rewrite_ = for_early;
-    L.retry_count = 0;
-    set_step(Step::Writing);
-    write_offset_ = offset;
-    rewrite_ = Rewrite::No;
-    if (!send(frame)) {
-        if (!lost_) abort_upload("Error#7 while writing to PLC");
-    }
-}
-
-void KelLink::unanswered_write_tick(const QString& message) {
-    LinkState& L = link();
-    if (++L.retry_count < std::max(kWriteRetryTicks, resend_ticks())) return;
-    L.retry_count = 0;
-    ++L.resend_count;
-    ++sends_;
-    answered_badly();
-    clear_rx();
-    sent_frame();
-    if (!send(L.last_write_frame)) {
-        if (!lost_) abort_upload("Error#7 while writing to PLC");
-        return;
-    }
-    if (L.resend_count >= kWriteResends) {
-        clear_rx();
-        L.retry_count = 0;
-        L.resend_count = 0;
-        abort_upload(message);
-    }
-}
-
-void KelLink::write_acked() {
-    acked_through_ = std::max(acked_through_, write_offset_ + kBlockWords);
-    next_write_step();
-}
-
-void KelLink::next_write_step() {
-    LinkState& L = link();
-    set_step(Step::Writing);
-    if (L.transfer_offset >= L.transfer_count) {
-        finish_upload();
-        return;
-    }
-    emit upload_caption_changed("uploading...");
-    emit upload_look_changed(UploadLook::BlackOnAqua);
-    if (!send_write(L.transfer_address, L.transfer_offset)) {
-        if (!lost_) abort_upload("Error#7 while writing to PLC");
-        return;
-    }
-    L.transfer_offset += kBlockWords;
-    L.transfer_address += kBlockAddresses;
-}
-
-// Every block is acknowledged: the controller is started and told that the upload has
-// ended, then read back, since an acknowledgement names no block.
-void KelLink::finish_upload() {
-    LinkState& L = link();
-    upload_timer.stop();
-    // Both commands go out before any box is shown.
-    const bool connected = L.device_connected;
-    const bool started = connected && send_run();
-    if (lost_) return;
-    const bool ended = send(command(SerialCommand::EndOfUpload));
-    if (lost_) return;
-    // The read-back runs on under the boxes.
-    if (connected) begin_reading(Step::Checking, "Error#2 while writing to PLC");
-    if (lost_) return;
-    if (!connected)
-        dialogs().information("Open Comport please");
-    else if (!started)
-        dialogs().information("Error comport1-write");
-    if (!ended) dialogs().information("Error#6 while writing to PLC");
-}
-
-// What the KEL holds against what was sent: the upload has succeeded only when they agree.
-// Column 1 shows what the KEL holds either way.
-void KelLink::finish_check() {
-    LinkState& L = link();
-    set_step(Step::Idle);
-    download_timer.stop();
-    refresh();
-    QVector<int> differ;
-    for (int k = 1; k <= L.transfer_count && k < kTableRows; ++k) {
-        const QVector<quint16>& block = taken_[(k - 1) / kBlockWords];
-        const int i = (k - 1) % kBlockWords;
-        if (i >= block.size() || block[i] != quint16(L.upload_value_array[k] & 0xFFFF)) differ.append(k);
-    }
-    if (differ.isEmpty()) {
-        show_upload_success();
-        return;
-    }
-    restore_upload_commands();
-    dialogs().information("The KEL holds other values than were uploaded for " +
-                          QString(differ.size() == 1 ? "parameter " : "parameters ") + ranges_text(differ) +
-                          ". Upload again.");
+    run(core_.tick(now()));
 }
 
 void KelLink::show_upload_success() {
@@ -1230,9 +834,17 @@ void KelLink::show_upload_success() {
 // and not acknowledged may hold new values too.
 QString KelLink::upload_progress_text() const {
     const int count = state_.link.transfer_count;
+    if (core_.repairing()) {
+        QVector<int> params;
+        for (int b : core_.pass_blocks())
+            for (int i = 1; i <= kBlockWords && b * kBlockWords + i <= count; ++i) params.append(b * kBlockWords + i);
+        return "The KEL acknowledged every block of the upload, but read back it held other values for " +
+               QString(params.size() == 1 ? "parameter " : "parameters ") + ranges_text(params) +
+               "; they were written again, and it may hold their new values or the old ones.";
+    }
     const int total = (count + kBlockWords - 1) / kBlockWords;
-    const int acked = std::min(acked_through_, count);
-    const int written = std::min(written_through_, count);
+    const int acked = std::min(core_.acked_blocks() * kBlockWords, count);
+    const int written = std::min(core_.written_blocks() * kBlockWords, count);
     const int blocks = acked / kBlockWords;
     QString text = blocks == 0
                        ? "The KEL acknowledged none of the " + QString::number(total) + " blocks"
@@ -1240,16 +852,18 @@ QString KelLink::upload_progress_text() const {
                              " blocks (parameters 1 to " + QString::number(acked) + ") and holds their new values";
     if (written > acked) {
         text += QString(blocks == 0 ? ", but" : ";") + " it may have taken parameters " + QString::number(acked + 1) +
-                " to " + QString::number(written) + " without acknowledging them and now hold their new values";
+                " to " + QString::number(written) + " without acknowledging them and now holds their new values";
     }
     return text + (written > 0 ? "; the other parameters keep their old values." : "; it keeps its old values.");
 }
 
 // Every abort after "sp" starts the controller again before it tells the user.
 void KelLink::abort_upload(const QString& message) {
-    upload_timer.stop();
     const QString progress = upload_progress_text();
-    set_step(Step::Idle);
+    core_.abort();
+    upload_running_ = false;
+    follow_core();
+    link().resend_count = link().retry_count = 0;
     const bool started = send_run();
     if (lost_) return;
     restore_upload_commands();

@@ -105,7 +105,9 @@ struct Rig {
         (void)QTest::qWaitFor([&] { return L().device_connected || !dialogs.questions.isEmpty(); }, 2000);
         return L().device_connected;
     }
-    bool wait_download() { return QTest::qWaitFor([&] { return !link->downloading(); }, 15000); }
+    // A controller that holds nothing but zeros, 400 ms late, takes 16 s: every block
+    // equal to the one before is read twice and its second answer waited out.
+    bool wait_download() { return QTest::qWaitFor([&] { return !link->downloading(); }, 30000); }
     // Connected and read, with the connect's question forgotten (any other box stays).
     bool connect_and_read() {
         if (!connect_link() || !wait_download()) return false;
@@ -440,20 +442,28 @@ protected:
     }
 
     // The upload ended as a whole one does: "ru", "CS", and then the read-back of every
-    // block (the frames the simulator took from frames_before on).
+    // block (the frames the simulator took from frames_before on). Blocks it found
+    // otherwise may follow, written again after "sp" and read back after "ru" and "CS".
     void verify_upload_ended_and_read_back(int frames_before, int start, int blocks) {
         const auto& frames = r->sim.frames;
         qsizetype cs = -1;
-        for (qsizetype i = frames_before; i < frames.size(); ++i)
+        for (qsizetype i = frames_before; i < frames.size() && cs < 0; ++i)
             if (frames[i].kind == Kind::EndOfUpload) cs = i;
         QVERIFY2(cs > frames_before, "no \"CS\"");
         QCOMPARE(frames[cs - 1].kind, Kind::Run);
         QVector<int> read_back;
-        for (qsizetype i = cs + 1; i < frames.size(); ++i) {
+        qsizetype i = cs + 1;
+        for (; i < frames.size() && frames[i].kind != Kind::Stop; ++i) {
             QCOMPARE(frames[i].kind, Kind::Read);
             if (read_back.isEmpty() || read_back.last() != frames[i].address) read_back.append(frames[i].address);
         }
         QCOMPARE(read_back, block_addresses(start, blocks));
+        // A second round: only writes until "ru" and "CS", then only reads.
+        const Kinds rest = r->sim.kinds().mid(i);
+        if (rest.isEmpty()) return;
+        const qsizetype run = rest.indexOf(Kind::Run);
+        QVERIFY2(run > 1 && rest.mid(1, run - 1).count(Kind::Write) == run - 1, "a second round that is not writes");
+        QVERIFY(rest.size() > run + 1 && rest[run + 1] == Kind::EndOfUpload);
     }
 
     // Ready for the next command: nothing runs, the controller runs.

@@ -14,7 +14,7 @@ private slots:
         QTest::addColumn<QString>("message");
         // A block can be stored although no acknowledgement came.
         const QString none = "The KEL acknowledged none of the 12 blocks, but it may have taken parameters 1 to 16 "
-                             "without acknowledging them and now hold their new values; the other parameters keep "
+                             "without acknowledging them and now holds their new values; the other parameters keep "
                              "their old values.";
         const QString what_to_do = "\nUpload again, or read what the KEL holds with \"Update\".";
         QTest::newRow("no answer") << Fault::Silent << 1
@@ -26,7 +26,7 @@ private slots:
             << Fault::Silent << 6
             << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks (parameters 1 to "
                "64) and holds their new values; it may have taken parameters 65 to 80 without acknowledging them "
-               "and now hold their new values; the other parameters keep their old values." + what_to_do;
+               "and now holds their new values; the other parameters keep their old values." + what_to_do;
     }
     void upload_gives_up_after_40_resends() {
         QFETCH(Fault, fault);

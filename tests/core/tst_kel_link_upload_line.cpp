@@ -30,7 +30,7 @@ private slots:
             << Line::from_frame(Kind::Write, 6, Fault::Silent) << Outcome::Stopped
             << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks "
                "(parameters 1 to 64) and holds their new values; it may have taken parameters 65 to 80 without "
-               "acknowledging them and now hold their new values; the other parameters keep their old values.\n"
+               "acknowledging them and now holds their new values; the other parameters keep their old values.\n"
                "Upload again, or read what the KEL holds with \"Update\"."
             << true;
         QTest::newRow("the port vanishes")

@@ -38,7 +38,9 @@ private slots:
         r->link->upload();
         QVERIFY(r->wait_upload());
         verify_controller_holds_the_table(0x0670, 192);
-        QCOMPARE(r->blocks(Kind::Write), QVector<int>{0x0670} + block_addresses(0x0670, 12).mid(1));
+        // Every block in order; a block whose acknowledgement a late one stood for is found
+        // by the read-back and written again after it.
+        QCOMPARE(r->blocks(Kind::Write).mid(0, 12), QVector<int>{0x0670} + block_addresses(0x0670, 12).mid(1));
         QVERIFY2(r->dialogs.texts().isEmpty(), qPrintable(r->dialogs.texts().join(" | ")));
         verify_upload_ended_and_read_back(frames_before, 0x0670, 12);
         verify_usable();

@@ -57,7 +57,7 @@ private slots:
         QTest::newRow("stored, never acknowledged")
             << Line::from_frame(Kind::Write, 1, Fault::Silent) << Outcome::Stopped
             << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged none of the 12 blocks, but it "
-               "may have taken parameters 1 to 16 without acknowledging them and now hold their new values; the "
+               "may have taken parameters 1 to 16 without acknowledging them and now holds their new values; the "
                "other parameters keep their old values.\nUpload again, or read what the KEL holds with \"Update\".";
     }
     void the_controller_holds_the_table() {

@@ -16,28 +16,6 @@ size_t qHash(ControllerSimulator::Kind k, size_t seed) { return ::qHash(int(k), 
 namespace {
 
 constexpr char kCr = 0x0D;
-constexpr char kEot = 0x04;
-
-int hex_value(const QByteArray& digits, bool* ok) {
-    *ok = !digits.isEmpty();
-    int v = 0;
-    for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else { *ok = false; return 0; }
-        v = v * 16 + d;
-    }
-    return v;
-}
-
-int sum_of(const QByteArray& bytes, qsizetype n) {
-    int s = 0;
-    for (qsizetype i = 0; i < n; ++i) s += static_cast<unsigned char>(bytes[i]);
-    return s;
-}
-
-const QByteArray kRefused = "ER";
 
 }  // namespace
 
@@ -127,14 +105,6 @@ void ControllerSimulator::clear_faults() {
     standing_.clear();
 }
 
-void ControllerSimulator::set_word(int address, int value) {
-    memory_[address & 0xFFFF] = static_cast<quint16>(value);
-}
-
-void ControllerSimulator::fill(int start_address, int count, const std::function<int(int)>& value_of) {
-    for (int k = 1; k <= count; ++k) set_word(start_address + 2 * (k - 1), value_of(k));
-}
-
 int ControllerSimulator::count(Kind kind) const {
     int n = 0;
     for (const Frame& f : frames) n += f.kind == kind;
@@ -177,12 +147,8 @@ void ControllerSimulator::on_readable() {
 void ControllerSimulator::handle(QByteArray bytes) {
     Frame frame;
     frame.bytes = bytes;
-    if (bytes == "CN") frame.kind = Kind::Connect;
-    else if (bytes == "sp") frame.kind = Kind::Stop;
-    else if (bytes == "ru") frame.kind = Kind::Run;
-    else if (bytes == "CS") frame.kind = Kind::EndOfUpload;
-    else if (bytes.startsWith("VL")) frame.kind = Kind::Read;
-    else if (bytes.startsWith("P1")) frame.kind = Kind::Write;
+    frame.kind = ControllerMemory::kind_of(bytes);
+    frame.address = ControllerMemory::address_of(bytes);
 
     const int nth = ++seen_[frame.kind];
     const Planned* planned = nullptr;
@@ -193,12 +159,6 @@ void ControllerSimulator::handle(QByteArray bytes) {
         standing_fault = {s->fault, s->delay};
         planned = &standing_fault;
         if (s->remaining > 0) --s->remaining;
-    }
-
-    if (frame.kind == Kind::Read || frame.kind == Kind::Write) {
-        bool a_ok = false;
-        const int address = hex_value(bytes.mid(2, 4), &a_ok);
-        frame.address = a_ok ? address : -1;
     }
     if (vanish_at_ == std::pair<int, int>{int(frame.kind), nth}) {
         frames.append(frame);
@@ -214,85 +174,12 @@ void ControllerSimulator::handle(QByteArray bytes) {
     // Line noise: one character changes, so the checksum no longer fits.
     if (planned && planned->fault == Fault::BadChecksum && bytes.size() > 6) bytes[6] = char(bytes[6] ^ 0x01);
 
-    QByteArray reply;
-    bool ok = false;
-    switch (frame.kind) {
-    case Kind::Connect:
-        reply = "OC";
-        ok = true;
-        break;
-    case Kind::Read: {
-        // "VL" aaaa ",20*" checksum
-        const qsizetype star = bytes.indexOf('*');
-        bool a_ok = false, c_ok = false;
-        const int address = bytes.size() >= 10 ? hex_value(bytes.mid(2, 4), &a_ok) : 0;
-        const int checksum = star > 0 ? hex_value(bytes.mid(star + 1), &c_ok) : -1;
-        ok = a_ok && c_ok && star == 9 && bytes.mid(6, 3) == ",20" && checksum == sum_of(bytes, star);
-        if (ok) reply = read_reply(address);
-        break;
-    }
-    case Kind::Write: {
-        // "P1" aaaa, 16 x vvvv, checksum cccc, EOT
-        bool a_ok = false, c_ok = false;
-        const int address = hex_value(bytes.mid(2, 4), &a_ok);
-        const int checksum = bytes.size() == 75 ? hex_value(bytes.mid(70, 4), &c_ok) : -1;
-        ok = a_ok && c_ok && bytes.endsWith(kEot) && checksum == sum_of(bytes, 70);
-        QVector<int> values;
-        for (int i = 0; ok && i < 16; ++i) {
-            bool v_ok = false;
-            values.append(hex_value(bytes.mid(6 + 4 * i, 4), &v_ok));
-            ok = v_ok;
-        }
-        if (ok) {
-            for (int i = 0; i < 16; ++i) {
-                set_word(address + 2 * i, values[i]);
-                written_[(address + 2 * i) & 0xFFFF] = true;
-            }
-            reply = "O1";
-        }
-        break;
-    }
-    default:
-        ok = true;  // recorded, never answered
-        break;
-    }
-    frame.refused = !ok;
-    if (!ok) reply = kRefused;
-    frame.answered = !reply.isEmpty() && !(planned && planned->fault == Fault::Silent);
+    const ControllerMemory::Answer a = memory_.take(bytes);
+    frame.refused = a.refused;
+    frame.answered = !a.reply.isEmpty() && !(planned && planned->fault == Fault::Silent);
     frames.append(frame);
     emit frame_received(frames.size() - 1);
-    if (!reply.isEmpty()) answer(reply, planned, frame.kind, nth);
-}
-
-QByteArray ControllerSimulator::read_reply(int address) {
-    QByteArray r("QL", 2);
-    r.append(char(0));
-    switch (header_bytes_) {
-    case HeaderBytes::Address:
-        r.append(char((address >> 8) & 0xFF));
-        r.append(char(address & 0xFF));
-        break;
-    case HeaderBytes::Zero:
-        r.append(2, char(0));
-        break;
-    case HeaderBytes::Random:
-        for (int i = 0; i < 2; ++i) {
-            random_ = random_ * 1664525u + 1013904223u;
-            r.append(char(random_ >> 24));
-        }
-        break;
-    }
-    r.append(char(0x20));
-    for (int i = 0; i < 16; ++i) {
-        const int w = word(address + 2 * i);
-        r.append(char((w >> 8) & 0xFF));
-        r.append(char(w & 0xFF));
-    }
-    const int s = sum_of(r, r.size()) & 0xFFFF;
-    r.append(char(s >> 8));
-    r.append(char(s & 0xFF));
-    r.append(kCr);
-    return r;  // 41 bytes
+    if (!a.reply.isEmpty()) answer(a.reply, planned, frame.kind, nth);
 }
 
 void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned, Kind kind, int nth) {

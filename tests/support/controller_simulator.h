@@ -12,19 +12,19 @@
 class QSocketNotifier;
 #include <QTimer>
 
+#include "tests/support/line/controller_memory.h"
+
 // The controller at the other end of the serial line, on the master side of a
 // pseudo-terminal; the program opens the slave side (port_path()) with the real
 // QSerialPort. It runs on the test's own event loop, so the exchange stays deterministic.
 //
-// It answers "CN" with "OC", a read request with a 41-byte reply ("QL", a zero byte, two
-// bytes (the address, unless told otherwise), the byte count 0x20, 16 words high byte
-// first, a 16-bit sum and CR) from its own memory, and a write block with "O1" once the frame's checksum is right (the values
-// are then stored). "sp", "ru" and "CS" and every other frame are recorded. Its checks
-// are written apart from the program's frame builders, so the two test each other.
+// The controller behind it (ControllerMemory) answers "CN", read requests and write
+// blocks; every frame is recorded, and the faults below change what the line makes of
+// the answers.
 class ControllerSimulator : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { Connect, Read, Write, Stop, Run, EndOfUpload, Unknown };
+    using Kind = ControllerMemory::Kind;
     enum class Fault {
         Silent,       // the frame is taken (a write is stored) but never answered
         Late,         // the answer comes after a delay: ticks of the clock, else milliseconds
@@ -34,8 +34,7 @@ public:
         Drop,         // the frame is lost on the line: not taken, not answered
         Again,        // the answer comes a second time, delay milliseconds after the first
     };
-    // What a read reply carries in its two bytes after "QL" and the zero byte.
-    enum class HeaderBytes { Address, Zero, Random };
+    using HeaderBytes = ControllerMemory::HeaderBytes;
     struct Frame {
         Kind kind = Kind::Unknown;
         QByteArray bytes;   // as received, without the CR
@@ -85,7 +84,7 @@ public:
     void set_short_every(Kind kind, int k, int first = 0) { short_every_[kind] = {k, first > 0 ? first : k}; }
     // Every kth read reply that goes out carries a spoilt sum (0: none).
     void set_bad_sum_every(int k) { bad_sum_every_ = k; }
-    void set_header_bytes(HeaderBytes h) { header_bytes_ = h; }
+    void set_header_bytes(HeaderBytes h) { memory_.set_header_bytes(h); }
     void clear_line() {
         latency_ms_ = 0;
         latency_of_ = nullptr;
@@ -111,12 +110,14 @@ public:
     LineSettings line_settings() const;
 
     // Parameter memory, one 16-bit word per even controller address.
-    void set_word(int address, int value);
-    int word(int address) const { return memory_.value(address & 0xFFFF, 0); }
-    bool written(int address) const { return written_.contains(address & 0xFFFF); }
+    void set_word(int address, int value) { memory_.set_word(address, value); }
+    int word(int address) const { return memory_.word(address); }
+    bool written(int address) const { return memory_.written(address); }
     // Parameter k (from 1) lives at start + 2 (k - 1).
-    void fill(int start_address, int count, const std::function<int(int)>& value_of);
-    int parameter(int start_address, int k) const { return word(start_address + 2 * (k - 1)); }
+    void fill(int start_address, int count, const std::function<int(int)>& value_of) {
+        memory_.fill(start_address, count, value_of);
+    }
+    int parameter(int start_address, int k) const { return memory_.parameter(start_address, k); }
 
     QVector<Frame> frames;
     int count(Kind kind) const;
@@ -141,7 +142,6 @@ private:
     // Writes bytes at a time on the monotonic clock; equal times keep their order.
     void write_at(qint64 due_ms, const QByteArray& bytes);
     void write_due();
-    QByteArray read_reply(int address);
     // What the line makes of an answer of a kind as it goes out.
     QByteArray spoilt(Kind kind, QByteArray bytes);
 
@@ -159,7 +159,7 @@ private:
         int delay;
     };
     QHash<Kind, Standing> standing_;
-    QHash<int, quint16> memory_;
+    ControllerMemory memory_;
     std::pair<int, int> vanish_at_{-1, -1};
     int latency_ms_ = 0;
     std::function<int(Kind, int)> latency_of_;
@@ -180,13 +180,10 @@ private:
     QHash<Kind, int> sent_of_;  // answers of a kind that went out
     int shortened_ = 0;
     int bad_sum_every_ = 0;
-    HeaderBytes header_bytes_ = HeaderBytes::Address;
-    quint32 random_ = 0x2545F491;  // the header's random bytes, the same in every run
     QElapsedTimer since_start_;
     qint64 last_answer_due_ = 0;
     std::multimap<qint64, QByteArray> scheduled_;
     QTimer* out_timer_ = nullptr;
-    QHash<int, bool> written_;
 };
 
 size_t qHash(ControllerSimulator::Kind k, size_t seed = 0);

@@ -1,0 +1,438 @@
+#include "tests/support/line/line_sim.h"
+
+#include "core/model/serial_frames.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace line_sim {
+
+using link_core::Ending;
+using link_core::Out;
+using Kind = ControllerMemory::Kind;
+
+namespace {
+
+// 38400 baud, 11 bits a byte.
+qint64 wire_ms(qsizetype bytes) { return (bytes * 11 * 1000 + 38399) / 38400; }
+
+constexpr qint64 kTransferLimitMs = 20 * 60 * 1000;  // longer is a link that hangs
+
+QString every(int n) {
+    if (n == 1) return "every";
+    if (n == 2) return "every 2nd";
+    if (n == 3) return "every 3rd";
+    return QString("every %1th").arg(n);
+}
+
+QString range_ms(int lo, int hi) { return lo == hi ? QString("%1 ms").arg(lo) : QString("%1-%2 ms").arg(lo).arg(hi); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+std::uint32_t Dice::next() {
+    if (data_) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = (v << 8) | (used_ < size_ ? data_[used_++] : 0);
+        return v;
+    }
+    // splitmix64
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return std::uint32_t((z ^ (z >> 31)) >> 16);
+}
+
+int Dice::in(int lo, int hi) {
+    if (hi <= lo) return lo;
+    return lo + int(next() % std::uint32_t(hi - lo + 1));
+}
+
+bool Dice::chance(int percent) { return percent > 0 && int(next() % 100) < percent; }
+
+// ---------------------------------------------------------------------------------------
+
+Mixture Mixture::draw(Dice& d) {
+    Mixture m;
+    m.blocks = d.chance(80) ? 32 : 12;
+    m.latency_ms = d.chance(30) ? 0 : d.in(0, 600);
+    switch (d.in(0, 2)) {
+    case 0: m.connect_ms = d.in(0, 5); break;
+    case 1: m.connect_ms = m.latency_ms; break;
+    default: m.connect_ms = d.in(0, m.latency_ms); break;
+    }
+    if (d.chance(30)) m.jitter_ms = d.in(1, 300);
+    if (d.chance(20)) {
+        m.change_from = d.in(1, 40);
+        m.change_writes = d.chance(50);
+        m.change_ms = d.in(0, 600);
+    }
+    if (d.chance(30)) {
+        m.again_every = d.in(1, 8);
+        m.again_min_ms = d.in(5, 400);
+        m.again_max_ms = d.in(m.again_min_ms, 400);
+    }
+    if (d.chance(15)) {
+        m.echo_every = d.in(1, 8);
+        m.echo_min_ms = d.in(600, 4000);
+        m.echo_max_ms = d.in(m.echo_min_ms, 4000);
+    }
+    if (d.chance(35)) {
+        for (int* loss : {&m.lose_reply, &m.lose_request, &m.lose_ack, &m.lose_write})
+            *loss = d.chance(50) ? d.in(1, 20) : 0;
+    }
+    if (d.chance(25)) m.short_every = d.in(1, 12);
+    if (d.chance(20)) {
+        m.split_every = d.in(1, 8);
+        m.split_min_ms = d.in(5, 200);
+        m.split_max_ms = d.in(m.split_min_ms, 200);
+    }
+    if (d.chance(20)) m.trailer_every = d.in(1, 8);
+    if (d.chance(25)) {
+        m.stray_every = d.in(1, 8);
+        m.stray_min_ms = d.in(1, 100);
+        m.stray_max_ms = d.in(m.stray_min_ms, 100);
+    }
+    if (d.chance(10)) {
+        m.doubled_lost = d.in(1, 40);
+        m.doubled_lost_ms = d.in(5, 2000);
+    }
+    m.header = ControllerMemory::HeaderBytes(d.in(0, 2));
+    if (d.chance(60)) {
+        // Reserve blocks at the end, as a controller's unused parameters, and a few between.
+        for (int b = d.in(m.blocks / 2, m.blocks - 1); b < m.blocks; ++b) m.zero_blocks.push_back(b);
+        for (int i = d.in(0, 3); i > 0; --i) m.zero_blocks.push_back(d.in(1, m.blocks - 1));
+        std::sort(m.zero_blocks.begin(), m.zero_blocks.end());
+        m.zero_blocks.erase(std::unique(m.zero_blocks.begin(), m.zero_blocks.end()), m.zero_blocks.end());
+    }
+    if (d.chance(20)) m.equal_pairs = d.in(1, 3);
+    return m;
+}
+
+bool Mixture::usable() const {
+    const int reads = lose_reply + lose_request + (short_every > 0 ? (100 + short_every - 1) / short_every : 0);
+    const int writes = lose_ack + lose_write;
+    return reads <= 10 && writes <= 10;
+}
+
+QString Mixture::describe() const {
+    QStringList s;
+    s << QString("seed %1").arg(seed) << QString("%1 blocks").arg(blocks);
+    s << QString("answers %1 ms late, \"CN\" %2 ms").arg(latency_ms).arg(connect_ms);
+    if (jitter_ms) s << QString("jitter 0-%1 ms").arg(jitter_ms);
+    if (change_from)
+        s << QString("%1 %2 ms late from the %3th on").arg(change_writes ? "writes" : "reads").arg(change_ms).arg(change_from);
+    if (again_every) s << every(again_every) + " answer again " + range_ms(again_min_ms, again_max_ms) + " later";
+    if (echo_every) s << every(echo_every) + " answer again " + range_ms(echo_min_ms, echo_max_ms) + " later";
+    if (lose_reply) s << QString("%1 % replies lost").arg(lose_reply);
+    if (lose_request) s << QString("%1 % requests lost").arg(lose_request);
+    if (lose_ack) s << QString("%1 % acknowledgements lost").arg(lose_ack);
+    if (lose_write) s << QString("%1 % write blocks lost").arg(lose_write);
+    if (short_every) s << every(short_every) + " reply a byte short";
+    if (split_every) s << every(split_every) + " reply split, " + range_ms(split_min_ms, split_max_ms) + " apart";
+    if (trailer_every) s << every(trailer_every) + " reply a spoilt sum";
+    if (stray_every) s << "noise " + range_ms(stray_min_ms, stray_max_ms) + " after " + every(stray_every) + " answer";
+    if (doubled_lost) s << QString("answer %1 lost, its copy %2 ms later").arg(doubled_lost).arg(doubled_lost_ms);
+    static const char* headers[] = {"header the address", "header zero", "header random"};
+    s << headers[int(header)];
+    if (!zero_blocks.empty()) {
+        QStringList z;
+        for (int b : zero_blocks) z << QString::number(b);
+        s << "zero blocks " + z.join(' ');
+    }
+    if (equal_pairs) s << QString("%1 blocks equal to another").arg(equal_pairs);
+    return s.join(", ");
+}
+
+// ---------------------------------------------------------------------------------------
+
+SimLine::SimLine(const Mixture& m, ControllerMemory& controller)
+    : m_(m), controller_(controller), dice_(m.seed * 0x2545F4914F6CDD1Dull + 1) {}
+
+// The earliest start from `at` on at which the line is free for `length`, now taken.
+qint64 SimLine::free_at(qint64 at, qint64 length) {
+    while (!busy_.empty() && busy_.begin()->second < at - 10'000) busy_.erase(busy_.begin());
+    qint64 start = at;
+    for (auto it = busy_.begin(); it != busy_.end(); ++it) {
+        if (it->second <= start) continue;
+        if (it->first >= start + length) break;
+        start = it->second;
+    }
+    busy_.emplace(start, start + length);
+    return start;
+}
+
+void SimLine::deliver(qint64 at, const QByteArray& bytes) {
+    if (!bytes.isEmpty()) due_.emplace(at, bytes);
+}
+
+// What the line makes of an answer as it goes out; copies count too.
+QByteArray SimLine::spoilt(bool read, QByteArray bytes) {
+    if (!read) return bytes;
+    const int nth = ++read_answers_;
+    if (m_.trailer_every > 0 && nth % m_.trailer_every == 0 && bytes.size() >= 3) bytes[bytes.size() - 3] ^= 0x5A;
+    if (m_.short_every > 0 && nth % m_.short_every == 0) bytes.remove((++shortened_ * 7) % bytes.size(), 1);
+    return bytes;
+}
+
+void SimLine::send(const QByteArray& frame, qint64 at) {
+    const QByteArray body = frame.endsWith('\r') ? frame.left(frame.size() - 1) : frame;
+    const Kind kind = ControllerMemory::kind_of(body);
+    const bool read = kind == Kind::Read, write = kind == Kind::Write;
+    const int nth = read ? ++reads_ : write ? ++writes_ : 0;
+    const qint64 arrive = at + wire_ms(frame.size());
+    if ((read && dice_.chance(m_.lose_request)) || (write && dice_.chance(m_.lose_write))) return;
+    const ControllerMemory::Answer a = controller_.take(body);
+    if (a.reply.isEmpty()) return;
+    int latency = kind == Kind::Connect ? m_.connect_ms : m_.latency_ms;
+    if (m_.change_from > 0 && ((write && m_.change_writes) || (read && !m_.change_writes)) && nth >= m_.change_from)
+        latency = m_.change_ms;
+    if (m_.jitter_ms > 0 && kind != Kind::Connect) latency += dice_.in(0, m_.jitter_ms);
+    // The controller answers in the order it was asked: no answer overtakes the one before.
+    const qint64 due = std::max(arrive + latency, last_answer_);
+    last_answer_ = due;
+    if (kind == Kind::Connect) {
+        deliver(due + wire_ms(a.reply.size()), a.reply);
+        return;
+    }
+    ++answers_;
+    const int nth_answer = nth;
+    // One transmission of the answer: the line carries one at a time, so each waits for a
+    // time when the line is free long enough, pauses of a split reply included; answers
+    // keep their order, and noise comes after the answer it follows.
+    const auto out = [&](qint64 when, bool answer) {
+        const QByteArray bytes = spoilt(read, a.reply);
+        const bool split = read && m_.split_every > 0 && bytes.size() > 1 && (read_answers_ % m_.split_every) == 0;
+        const int cut = split ? dice_.in(1, int(bytes.size()) - 1) : 0;
+        const qint64 pause = split ? dice_.in(m_.split_min_ms, m_.split_max_ms) : 0;
+        const qint64 length = wire_ms(bytes.size()) + pause;
+        const qint64 start = free_at(answer ? std::max(when, last_answer_end_) : when, length);
+        const qint64 end = start + length;
+        if (split) {
+            deliver(start + wire_ms(cut), bytes.left(cut));
+            deliver(end, bytes.mid(cut));
+        } else {
+            deliver(end, bytes);
+        }
+        if (answer) last_answer_end_ = end;
+        if (m_.stray_every > 0 && (answers_ % m_.stray_every) == 0) {
+            QByteArray noise;
+            for (int i = dice_.in(1, 3); i > 0; --i) noise.append(char(dice_.next() & 0xFF));
+            const qint64 at = free_at(end + dice_.in(m_.stray_min_ms, m_.stray_max_ms), wire_ms(noise.size()));
+            deliver(at + wire_ms(noise.size()), noise);
+        }
+    };
+    const bool lost = answers_ == m_.doubled_lost || (read && dice_.chance(m_.lose_reply)) ||
+                      (write && dice_.chance(m_.lose_ack));
+    if (!lost) out(due, true);
+    if (answers_ == m_.doubled_lost) out(due + m_.doubled_lost_ms, false);
+    if (m_.again_every > 0 && nth_answer % m_.again_every == 0)
+        out(due + dice_.in(m_.again_min_ms, m_.again_max_ms), false);
+    if (m_.echo_every > 0 && nth_answer % m_.echo_every == 0)
+        out(due + dice_.in(m_.echo_min_ms, m_.echo_max_ms), false);
+}
+
+bool SimLine::pop(qint64 until, qint64* at, QByteArray* bytes) {
+    if (due_.empty() || due_.begin()->first > until) return false;
+    *at = due_.begin()->first;
+    *bytes = due_.begin()->second;
+    due_.erase(due_.begin());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+
+QString Run::summary() const {
+    static const char* names[] = {"downloaded", "download stopped", "uploaded",
+                                  "upload differs",   "upload unchecked", "upload gave up"};
+    return QString("download %1 (%2 ms), upload %3 (%4 ms), update %5, %6 reads, %7 writes")
+        .arg(names[int(download)])
+        .arg(download_ms)
+        .arg(names[int(upload)])
+        .arg(upload_ms)
+        .arg(names[int(update)])
+        .arg(reads)
+        .arg(writes);
+}
+
+namespace {
+
+QString params_text(const QVector<int>& ps) {
+    QStringList out;
+    for (int i = 0; i < ps.size() && i < 12; ++i) out << QString::number(ps[i]);
+    if (ps.size() > 12) out << QString("... (%1)").arg(ps.size());
+    return out.join(' ');
+}
+
+}  // namespace
+
+Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
+    Run run;
+    ControllerMemory controller;
+    controller.set_header_bytes(m.header);
+    const int start = m.blocks == 32 ? 0x0C00 : 0x0670;
+    const int count = m.blocks * link_core::kBlockWords;
+    const auto address_of = [&](int k) { return start + 2 * (k - 1); };
+    const auto is_zero = [&](int b) { return std::find(m.zero_blocks.begin(), m.zero_blocks.end(), b) != m.zero_blocks.end(); };
+
+    // What the controller holds, and what is uploaded: zero blocks stay zero, and a block
+    // equal to another stays so.
+    Dice content(m.seed ^ 0x5DEECE66Dull);
+    std::vector<std::pair<int, int>> equal;  // (copy, of)
+    for (int i = 0; i < m.equal_pairs; ++i) equal.push_back({content.in(1, m.blocks - 1), content.in(0, m.blocks - 1)});
+    const auto make = [&](std::vector<quint16>& v) {
+        v.assign(size_t(count), 0);
+        for (int k = 1; k <= count; ++k) v[size_t(k - 1)] = is_zero((k - 1) / 16) ? 0 : quint16(content.next());
+        for (const auto& [copy, of] : equal)
+            for (int i = 0; i < 16; ++i) v[size_t(copy * 16 + i)] = v[size_t(of * 16 + i)];
+    };
+    std::vector<quint16> old_values, new_values;
+    make(old_values);
+    make(new_values);
+    for (int k = 1; k <= count; ++k) controller.set_word(address_of(k), old_values[size_t(k - 1)]);
+
+    SimLine line(m, controller);
+    link_core::LinkCore core;
+    core.open_line();
+    if (trace) core.trace = [&](const QString& t) { trace("          " + t); };
+    QByteArray connect_rx;
+    qint64 first_rx = -1;
+    const auto feed = [&](qint64 until) {
+        qint64 at;
+        QByteArray bytes;
+        while (line.pop(until, &at, &bytes)) {
+            if (first_rx < 0) first_rx = at;
+            if (!run.connected) connect_rx += bytes;
+            if (trace) trace(QString("%1 rx %2 %3").arg(at, 7).arg(bytes.size()).arg(QString(bytes.toHex()).left(24)));
+            core.received(bytes, at);
+        }
+    };
+    const auto fail = [&](const QString& what) { run.violations << what; };
+
+    // The connect: "CN", and a tick every 40 ms that looks for "OC".
+    line.send(serial_frames::command(serial_frames::SerialCommand::Connect), 0);
+    qint64 t = 0;
+    for (int i = 1; i <= 50 && !run.connected; ++i) {
+        t = 40 * i;
+        feed(t);
+        if (connect_rx.toHex().toUpper().contains("4F43")) run.connected = true;
+    }
+    if (!run.connected) {
+        fail("no connect");
+        return run;
+    }
+    core.connected(first_rx);
+
+    const auto block_words = [&](int b) {
+        link_core::Words w;
+        for (int i = 0; i < 16; ++i) w.append(quint16(controller.word(start + 32 * b + 2 * i)));
+        return w;
+    };
+    // One transfer, from what its start sent to its end, on ticks of 50 ms.
+    const auto transfer = [&](const char* what, Out first, qint64 begin,
+                              qint64* ended) -> std::optional<link_core::Result> {
+        const auto handle = [&](const Out& o, qint64 at) -> std::optional<link_core::Result> {
+            // What was taken came before what the same step sends (a write again).
+            for (const link_core::Taken& tk : o.taken) {
+                if (trace) trace(QString("%1 take block %2 %3").arg(at, 7).arg(tk.block).arg(tk.words == block_words(tk.block) ? "ok" : "WRONG"));
+                if (tk.words != block_words(tk.block))
+                    fail(QString("%1: block %2 taken with words the KEL does not hold there").arg(what).arg(tk.block));
+            }
+            for (const link_core::Frame& f : o.frames) {
+                if (trace)
+                    trace(QString("%1 tx %2%3").arg(at, 7).arg(QString(f.bytes.left(6))).arg(core.settled(at) ? " (settled)" : ""));
+                line.send(f.bytes, at);
+                run.reads += f.bytes.startsWith("VL");
+                run.writes += f.bytes.startsWith("P1");
+            }
+            if (trace && o.read_error) trace(QString("%1 read error").arg(at, 7));
+            if (trace && o.result) trace(QString("%1 end %2").arg(at, 7).arg(int(o.result->ending)));
+            return o.result;
+        };
+        if (auto r = handle(first, begin)) {
+            *ended = begin;
+            return r;
+        }
+        for (qint64 tick = begin + link_core::kTickMs; tick < begin + kTransferLimitMs; tick += link_core::kTickMs) {
+            feed(tick);
+            if (auto r = handle(core.tick(tick), tick)) {
+                *ended = tick;
+                return r;
+            }
+        }
+        fail(QString("%1: no end after 20 minutes").arg(what));
+        core.abort();
+        *ended = begin + kTransferLimitMs;
+        return std::nullopt;
+    };
+    const auto download = [&](const char* what, qint64 begin, Ending* ending, qint64* took) {
+        qint64 ended = begin;
+        const auto r = transfer(what, core.start_download(m.blocks, start, begin), begin, &ended);
+        *took = ended - begin;
+        if (!r) return ended;
+        *ending = r->ending;
+        if (r->ending != Ending::Downloaded && r->ending != Ending::DownloadStopped)
+            fail(QString("%1: ended as an upload").arg(what));
+        if (m.usable() && r->ending != Ending::Downloaded)
+            fail(QString("%1: stopped at block %2 on a usable line").arg(what).arg(r->block));
+        return ended;
+    };
+
+    const qint64 connected_at = t;
+    t = download("download", connected_at, &run.download, &run.download_ms);
+
+    // The upload, a moment later, with its read-back.
+    t += 500;
+    feed(t);
+    qint64 ended = t;
+    const auto r = transfer("upload", core.start_upload(new_values, start, t), t, &ended);
+    run.upload_ms = ended - t;
+    t = ended;
+    if (r) {
+        run.upload = r->ending;
+        QVector<int> differ;
+        for (int k = 1; k <= count; ++k)
+            if (controller.word(address_of(k)) != new_values[size_t(k - 1)]) differ.append(k);
+        const std::set<int> differ_set(differ.begin(), differ.end());
+        switch (r->ending) {
+        case Ending::Uploaded:
+            if (!differ.isEmpty()) fail("upload: success while the KEL holds other values for " + params_text(differ));
+            break;
+        case Ending::UploadDiffers:
+            if (r->differ != differ)
+                fail("upload: the box names " + params_text(r->differ) + ", the KEL differs at " + params_text(differ));
+            break;
+        case Ending::UploadUnchecked: {
+            const std::set<int> named(r->differ.begin(), r->differ.end()), unchecked(r->unchecked.begin(), r->unchecked.end());
+            for (int k : r->differ)
+                if (!differ_set.count(k)) fail(QString("upload: the box names %1, which the KEL holds").arg(k));
+            for (int k : differ)
+                if (!named.count(k) && !unchecked.count(k))
+                    fail(QString("upload: the box says nothing of %1, where the KEL differs").arg(k));
+            break;
+        }
+        case Ending::UploadGaveUp:
+            for (int k = 1; k <= core.acked_blocks() * 16 && k <= count && !r->repairing; ++k)
+                if (differ_set.count(k)) {
+                    fail(QString("upload: gave up saying the KEL holds parameter %1, which it does not").arg(k));
+                    break;
+                }
+            break;
+        default:
+            fail("upload: ended as a download");
+        }
+        if (m.usable() && r->ending != Ending::Uploaded) fail("upload: no success on a usable line: " + run.summary());
+    }
+
+    // "Update", a moment later.
+    t += 300;
+    feed(t);
+    qint64 took = 0;
+    download("update", t, &run.update, &took);
+    return run;
+}
+
+}  // namespace line_sim

@@ -1,0 +1,112 @@
+#pragma once
+// A serial line to the controller on simulated time, that mixes the faults the world has
+// at random from a seed, and a run of the link's core against it: connect, download,
+// upload with its read-back, and "Update", each checked against what the link promises.
+#include "core/model/link_core.h"
+#include "tests/support/line/controller_memory.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace line_sim {
+
+// Where the random choices come from: a seed, or the bytes of a fuzzer's input (then
+// zeros once they are used up), so a mixture is the same wherever it is drawn again.
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed) : state_(seed) {}
+    Dice(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint32_t next();
+    int in(int lo, int hi);    // lo..hi, both included
+    bool chance(int percent);  // true in percent of the throws
+
+private:
+    std::uint64_t state_ = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0, used_ = 0;
+};
+
+// One line: how late, how often copied, lost, spoilt, split or followed by noise, and
+// what the controller holds. Every field at 0 is a clean line.
+struct Mixture {
+    std::uint64_t seed = 0;
+    int blocks = 32;        // 32 (VEM701) or 12 (VEM700)
+    int latency_ms = 0;     // of reads and writes
+    int connect_ms = 0;     // of "CN"
+    int jitter_ms = 0;      // added to each answer, 0..jitter; the order stays
+    int change_from = 0;    // from this read or write on (0: never) ...
+    bool change_writes = false;
+    int change_ms = 0;      // ... that kind answers this late
+    int again_every = 0;    // every nth answer of a kind comes again ...
+    int again_min_ms = 0, again_max_ms = 0;
+    int echo_every = 0;     // ... and every nth much later
+    int echo_min_ms = 0, echo_max_ms = 0;
+    int lose_reply = 0, lose_request = 0, lose_ack = 0, lose_write = 0;  // per cent
+    int short_every = 0;    // every nth read reply a byte short
+    int split_every = 0;    // every nth read reply in two pieces ...
+    int split_min_ms = 0, split_max_ms = 0;
+    int trailer_every = 0;  // every nth read reply with a spoilt sum
+    int stray_every = 0;    // after every nth answer noise bytes ...
+    int stray_min_ms = 0, stray_max_ms = 0;
+    int doubled_lost = 0;   // this answer (counting all kinds) is lost, its copy comes ...
+    int doubled_lost_ms = 0;
+    ControllerMemory::HeaderBytes header = ControllerMemory::HeaderBytes::Address;
+    std::vector<int> zero_blocks;  // blocks that hold zeros, before and after the upload
+    int equal_pairs = 0;           // blocks that hold what another holds
+
+    static Mixture draw(Dice& dice);
+    // At most one answer in ten lost or spoilt, every frame answered in the end: the link
+    // must succeed on such a line.
+    bool usable() const;
+    // The mixture in words, as a row of the tables would say it.
+    QString describe() const;
+    // The floor of a transfer: each block waits for its answer and the tick after it.
+    qint64 floor_ms() const { return qint64(blocks) * (latency_ms + link_core::kTickMs); }
+};
+
+// The line and the controller: frames go in at a time, bytes come out at times.
+class SimLine {
+public:
+    SimLine(const Mixture& m, ControllerMemory& controller);
+    void send(const QByteArray& frame, qint64 at);
+    // The next bytes due, if any are due by `until`.
+    bool pop(qint64 until, qint64* at, QByteArray* bytes);
+    qint64 next_due() const { return due_.empty() ? -1 : due_.begin()->first; }
+
+private:
+    void deliver(qint64 at, const QByteArray& bytes);
+    QByteArray spoilt(bool read, QByteArray bytes);
+
+    const Mixture& m_;
+    ControllerMemory& controller_;
+    Dice dice_;
+    std::multimap<qint64, QByteArray> due_;
+    qint64 last_answer_ = 0;
+    qint64 last_answer_end_ = 0;
+    std::multimap<qint64, qint64> busy_;  // transmissions on the line: start -> end
+    qint64 free_at(qint64 at, qint64 length);
+    int reads_ = 0, writes_ = 0, answers_ = 0;
+    int read_answers_ = 0;  // read replies that went out, copies too
+    int shortened_ = 0;
+};
+
+// How one mixture ended, and where the link broke its word.
+struct Run {
+    bool connected = false;
+    link_core::Ending download{}, upload{}, update{};
+    qint64 download_ms = 0, upload_ms = 0;
+    int reads = 0, writes = 0;
+    QStringList violations;  // empty: the promise held
+    QString summary() const;
+};
+
+// trace, if given, hears every frame, every piece received and every block taken.
+Run run(const Mixture& m, const std::function<void(const QString&)>& trace = {});
+
+}  // namespace line_sim
