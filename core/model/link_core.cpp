@@ -53,18 +53,17 @@ LinkCore::Pace LinkCore::pace(Kind kind) const {
     auto& cached = pace_cache_[kind == Kind::Read ? 0 : 1];
     if (cached) return *cached;
     Pace p;
-    int n = 0;
+    int n = 0, sure = 0;
     for (auto it = sent_.rbegin(); it != sent_.rend() && n < 8 && it->id >= pace_from_; ++it) {
-        // Only answers known to be a frame's own tell the pace: one that several frames
-        // may have been answered by could be any of theirs.
-        if (it->kind != kind || !it->matched || !it->sure) continue;
+        if (it->kind != kind || !it->matched) continue;
         const int ms = int(std::clamp<qint64>(it->answered_at - it->at, 0, kLongestAnswerMs));
         p.slowest = n == 0 ? ms : std::max(p.slowest, ms);
-        p.fastest = n == 0 ? ms : std::min(p.fastest, ms);
+        if (it->sure) p.fastest = sure++ == 0 ? ms : std::min(p.fastest, ms);
         ++n;
     }
     p.learnt = n > 0;
-    if (!p.learnt) p.slowest = p.fastest = connect_ms_;
+    if (!p.learnt) p.slowest = connect_ms_;
+    if (sure == 0) p.fastest = 0;
     cached = p;
     return p;
 }
@@ -90,7 +89,7 @@ bool LinkCore::early(const Sent& f, qint64 at) const { return !f.settled && soon
 // block's words: such a reply that comes well before the line answers is a copy.
 bool LinkCore::sooner_than_the_line(const Sent& f, qint64 at) const {
     const Pace p = pace(f.kind);
-    return p.learnt && at - f.at < p.fastest - std::max(2 * kTickMs, p.fastest / 2);
+    return p.fastest > 0 && at - f.at < p.fastest - std::max(2 * kTickMs, p.fastest / 2);
 }
 
 // The quiet time after anything received before the line counts as settled: longer than
@@ -131,8 +130,8 @@ bool LinkCore::settled(qint64 now, Kind kind) const {
         // While the answers to a block's frames keep coming, the rest of them may still be
         // answered, however late: a line that has become slow answers them all.
         for (const Sent& g : sent_)
-            if (g.matched && g.kind == kind && g.address == f.address && g.epoch == f.epoch &&
-                now - g.answered_at < late)
+            if (g.matched && g.kind == kind && g.address == f.address &&
+                (kind == Kind::Write || g.epoch == f.epoch) && now - g.answered_at < late)
                 return false;
     }
     return true;
@@ -384,8 +383,13 @@ void LinkCore::match_reply(Reply& r) {
                             std::none_of(known_.begin(), known_.end(), [&](const Known& k) {
                                 return k.address == f.address && k.epoch == f.epoch;
                             });
-        if (others && sooner_than_the_line(f, r.at)) break;
-        if (early(f, r.at)) break;  // the newer ones are sooner still
+        if ((others && sooner_than_the_line(f, r.at)) || early(f, r.at)) {
+            // Sooner than the line answers: a copy, or the line has become faster. What
+            // it came after tells nothing of copies either way.
+            if (trace) trace("reply counted for no frame: sooner than the line answers");
+            fault_seen();
+            return;
+        }
         if (copy_suspect && !f.settled) break;
         int others_could = 0;
         for (const Sent& g : sent_)
@@ -437,8 +441,13 @@ void LinkCore::match_ack(Ack& a) {
     for (Sent& f : sent_) {
         if (f.id <= last_counted() || f.matched || f.kind != Kind::Write || f.at > a.at) continue;
         // An acknowledgement holds nothing: one that comes well before the line answers is
-        // a copy, also after a frame sent into a settled line.
-        if (sooner_than_the_line(f, a.at)) break;
+        // a copy, also after a frame sent into a settled line; or the line has become
+        // faster. What it came after tells nothing of copies either way.
+        if (sooner_than_the_line(f, a.at)) {
+            if (trace) trace("ack counted for no frame: sooner than the line answers");
+            fault_seen();
+            return;
+        }
         if (copy_suspect && !f.settled) break;
         int others = 0;
         for (const Sent& g : sent_)
@@ -446,6 +455,17 @@ void LinkCore::match_ack(Ack& a) {
         a.matched = f.id;
         matched(f, a.at, others == 0);
         last_counted_ack_ = a.at;
+        // Every frame of its block answered, each once: then each answer was its own.
+        bool all = true;
+        for (const Sent& g : sent_)
+            if (g.kind == Kind::Write && g.address == f.address && g.id >= block_first_frame_ && g.id > given_up_to_)
+                all = all && g.matched;
+        if (all)
+            for (Sent& g : sent_)
+                if (g.kind == Kind::Write && g.address == f.address && g.id >= block_first_frame_ && !g.sure) {
+                    g.sure = true;
+                    pace_cache_ = {};
+                }
         if (trace) trace(QString("ack counted for frame %1 (%2 ms)").arg(f.id).arg(a.at - f.at));
         return;
     }
@@ -489,7 +509,7 @@ void LinkCore::prune() {
 // ---------------------------------------------------------------------------------------
 // Frames
 
-LinkCore::Sent& LinkCore::sent(Kind kind, int address, qint64 now) {
+LinkCore::Sent& LinkCore::sent(Kind kind, int address, qint64 now, bool again_after_silence) {
     Sent f;
     f.id = next_id_++;
     f.kind = kind;
@@ -497,11 +517,14 @@ LinkCore::Sent& LinkCore::sent(Kind kind, int address, qint64 now) {
     f.epoch = current_epoch(address);
     f.at = now;
     f.settled = settled(now, kind);
-    // Into a settled line: whatever was not answered before it never will be.
+    // Into a settled line: whatever was not answered before it never will be; but a frame
+    // sent again because none came in time leaves its block's own frames waiting, since a
+    // line that has become slow still answers them.
     if (f.settled) {
+        const int keep_from = again_after_silence ? block_first_frame_ : f.id;
         for (const Sent& g : sent_)
-            if (g.id > last_counted() && !g.matched) fault_seen();
-        given_up_to_ = f.id - 1;
+            if (g.id > last_counted() && g.id < keep_from && !g.matched) fault_seen();
+        given_up_to_ = std::max(given_up_to_, keep_from - 1);
     }
     sent_.push_back(f);
     while (sent_.size() > 512) sent_.pop_front();
@@ -566,9 +589,10 @@ void LinkCore::send_read(Out& out, Purpose purpose, qint64 now) {
         reads_of_block_ = 0;
         reset_candidate();
     }
+    const bool after_silence = purpose == Purpose::ResendRead && !in_doubt_;
     in_doubt_ = false;
     frame_bytes_from_ = base_ + qint64(bytes_.size());
-    const Sent& f = sent(Kind::Read, address(), now);
+    const Sent& f = sent(Kind::Read, address(), now, after_silence);
     if (trace) trace(QString("frame %1%2").arg(f.id).arg(f.settled ? " settled" : ""));
     ++reads_of_block_;
     last_read_ = serial_frames::read_request(f.address);
@@ -628,22 +652,27 @@ std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
         if (trusted(*it) && fresh(it->words, addr, epoch)) return it->words;
         if (it->window == f->id) window.push_back(&*it);
     }
-    if (window.empty()) return std::nullopt;
     // A reply of this read still coming in pieces is waited for.
-    if (parsed_ < base_ + qint64(bytes_.size()) && is_reply_start(bytes_, size_t(parsed_ - base_)) &&
-        pieces_[size_t(piece_at(parsed_) - first_piece_)].at >= f->at && !settled(now, kind_now()))
+    if (partial_pending() && pieces_[size_t(piece_at(parsed_) - first_piece_)].at >= f->at &&
+        now - pieces_.back().at < split_wait_ms()) {
+        *waiting = true;
         return std::nullopt;
+    }
+    if (window.empty()) return std::nullopt;
     *in_doubt = true;
     if (!f->settled) return std::nullopt;
     // Its answer came sooner than the line answered so far, and nothing else came since, up
     // to the time an answer could take: the line has become faster.
-    if (!f->matched && now - f->at >= late_ms(Kind::Read) && window.size() == 1 && window.front()->whole &&
-        window.front()->matched < 0 && window.front()->first_at >= f->at) {
+    const Reply* first = window.back();  // the window runs from the newest to the oldest
+    const bool only_copies_of_first = std::all_of(window.begin(), window.end(), [&](const Reply* r) {
+        return r->whole && r->matched < 0 && r->words == first->words;
+    });
+    if (!f->matched && now - f->at >= late_ms(Kind::Read) && only_copies_of_first) {
         Sent* g = nullptr;
         for (Sent& x : sent_)
             if (x.id == f->id) g = &x;
-        const_cast<Reply*>(window.front())->matched = g->id;
-        matched(*g, window.front()->at, true);
+        const_cast<Reply*>(first)->matched = g->id;
+        matched(*g, first->at, true);
     }
     if (!f->matched) return std::nullopt;
     // A reply that lost bytes, or that came beside other bytes, tells nothing, but beside
@@ -901,7 +930,7 @@ void LinkCore::send_write(Out& out, Purpose purpose, qint64 now) {
         write_started_ = now;
     }
     ++frames_of_write_;
-    const Sent& f = sent(Kind::Write, addr, now);
+    const Sent& f = sent(Kind::Write, addr, now, frames_of_write_ > 1);
     write_frame_ = f.id;
     std::array<int, kBlockWords> words{};
     for (int i = 0; i < kBlockWords; ++i) words[size_t(i)] = values_[size_t(b * kBlockWords + i)];
@@ -976,6 +1005,11 @@ void LinkCore::write_tick(Out& out, qint64 now) {
     for (auto it = sent_.rbegin(); it != sent_.rend() && !last; ++it)
         if (it->id == write_frame_) last = &*it;
     if (last && now - last->at < resend_ms(Kind::Write)) return;
+    // An acknowledgement came sooner than the line answers: whether the line has become
+    // faster tells itself once no other can still come.
+    if (last && last->settled && now - last->at < late_ms(Kind::Write) &&
+        std::any_of(acks_.begin(), acks_.end(), [&](const Ack& a) { return a.at >= last->at; }))
+        return;
     // Written again; a block that had to be sent again makes the upload careful.
     careful_ = true;
     clean_in_a_row_ = 0;

@@ -263,7 +263,7 @@ private:
     void write_done(Out& out, qint64 now);
     void give_up(Out& out);
 
-    Sent& sent(Kind kind, int address, qint64 now);
+    Sent& sent(Kind kind, int address, qint64 now, bool again_after_silence);
     int current_epoch(int address) const;
     std::vector<const Sent*> frames_of_block() const;
 

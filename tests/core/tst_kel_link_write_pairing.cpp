@@ -9,6 +9,7 @@ class KelLinkWritePairingTest : public LinkTest {
 
     static PlannedFault again(int write, int ms) { return {Kind::Write, write, Fault::Again, ms}; }
     static PlannedFault lost(int write) { return {Kind::Write, write, Fault::Drop}; }
+    static PlannedFault unstored(int write) { return {Kind::Write, write, Fault::Unstored}; }
 
 private slots:
     void init() { setup(); }
@@ -45,13 +46,18 @@ private slots:
         QTest::newRow("acknowledgements 400 ms late, the connect answered at once, a block lost")
             << Line{}.answering_late(400).with_faults({lost(6)}) << Outcome::Done << "";
         // What no test of an acknowledgement can tell: a copy that comes right after the
-        // next block went out, while that block was lost. The read-back names the block.
-        QTest::newRow("an acknowledgement again 60 ms later, the next block lost")
-            << Line::with({again(4, 60), lost(5)}) << Outcome::Differs
+        // next block went out, while that block was lost. The read-back finds the block,
+        // and it is written again.
+        QTest::newRow("an acknowledgement again 60 ms later, the next block lost, written again")
+            << Line::with({again(4, 60), lost(5)}) << Outcome::Done << "";
+        QTest::newRow("an acknowledgement again 200 ms later, a block three later lost, written again")
+            << Line::with({again(4, 200), lost(7)}) << Outcome::Done << "";
+        // A block the controller acknowledges and keeps as it was, whenever it is written:
+        // the box names exactly its parameters (writes 1 and 2 are the first block, then
+        // write 5 the fourth, and the two rounds that write it again).
+        QTest::newRow("a block acknowledged and never stored")
+            << Line::with({unstored(5), unstored(14), unstored(15)}) << Outcome::Differs
             << "The KEL holds other values than were uploaded for parameters 49 to 64. Upload again.";
-        QTest::newRow("an acknowledgement again 200 ms later, a block three later lost")
-            << Line::with({again(4, 200), lost(7)}) << Outcome::Differs
-            << "The KEL holds other values than were uploaded for parameters 81 to 96. Upload again.";
         // Every block is stored, none acknowledged: the box says that the first may
         // hold its new values.
         QTest::newRow("stored, never acknowledged")

@@ -6,10 +6,34 @@
 
 #include <QtTest>
 
+#include <cstdio>
+
+namespace {
+
+line_sim::Mixture mixture_of(int seed) {
+    line_sim::Dice dice(std::uint64_t(seed) * 7919 + 17);
+    line_sim::Mixture m = line_sim::Mixture::draw(dice);
+    m.seed = std::uint64_t(seed);
+    return m;
+}
+
+}  // namespace
+
 class LinkCampaignTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // LINK_CAMPAIGN_TRACE=<seed> shows that one mixture step by step: every frame, every
+    // piece received, how each answer was counted, and every block taken.
+    void one_mixture_step_by_step() {
+        bool ok = false;
+        const int seed = qEnvironmentVariableIntValue("LINK_CAMPAIGN_TRACE", &ok);
+        if (!ok) QSKIP("LINK_CAMPAIGN_TRACE is not set");
+        const line_sim::Mixture m = mixture_of(seed);
+        std::printf("%s\n", qPrintable(m.describe()));
+        const line_sim::Run run = line_sim::run(m, [](const QString& t) { std::printf("%s\n", qPrintable(t)); });
+        std::printf("%s\n%s\n", qPrintable(run.summary()), qPrintable(run.violations.join("\n")));
+    }
     void every_mixture_keeps_the_promise() {
         const int seeds = qEnvironmentVariableIntValue("LINK_CAMPAIGN_SEEDS") > 0
                               ? qEnvironmentVariableIntValue("LINK_CAMPAIGN_SEEDS")
@@ -17,9 +41,7 @@ private slots:
         const int first = qEnvironmentVariableIntValue("LINK_CAMPAIGN_FIRST");
         int broken = 0, usable = 0, succeeded = 0;
         for (int s = first; s < first + seeds; ++s) {
-            line_sim::Dice dice(std::uint64_t(s) * 7919 + 17);
-            line_sim::Mixture m = line_sim::Mixture::draw(dice);
-            m.seed = std::uint64_t(s);
+            const line_sim::Mixture m = mixture_of(s);
             const line_sim::Run run = line_sim::run(m);
             usable += m.usable();
             succeeded += run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded;

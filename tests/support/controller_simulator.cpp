@@ -174,7 +174,11 @@ void ControllerSimulator::handle(QByteArray bytes) {
     // Line noise: one character changes, so the checksum no longer fits.
     if (planned && planned->fault == Fault::BadChecksum && bytes.size() > 6) bytes[6] = char(bytes[6] ^ 0x01);
 
+    QHash<int, int> kept;
+    if (planned && planned->fault == Fault::Unstored && frame.kind == Kind::Write && frame.address >= 0)
+        for (int i = 0; i < 16; ++i) kept[frame.address + 2 * i] = memory_.word(frame.address + 2 * i);
     const ControllerMemory::Answer a = memory_.take(bytes);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) memory_.set_word(it.key(), it.value());
     frame.refused = a.refused;
     frame.answered = !a.reply.isEmpty() && !(planned && planned->fault == Fault::Silent);
     frames.append(frame);
@@ -198,6 +202,7 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
             break;
         case Fault::BadChecksum:
         case Fault::Again:
+        case Fault::Unstored:
             break;
         case Fault::Late:
             if (clock_) {

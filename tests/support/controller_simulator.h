@@ -33,6 +33,7 @@ public:
         BadChecksum,  // a byte of the frame is spoilt on the line: the checksum refuses it
         Drop,         // the frame is lost on the line: not taken, not answered
         Again,        // the answer comes a second time, delay milliseconds after the first
+        Unstored,     // a write is acknowledged but not stored (a parameter the controller keeps)
     };
     using HeaderBytes = ControllerMemory::HeaderBytes;
     struct Frame {
