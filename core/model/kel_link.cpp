@@ -872,10 +872,12 @@ void KelLink::take_over() {
         t.set_cell(kValue, r, read[r]);
         t.set_given(r, true);  // also a row the file lacked: the controller gave it
     }
-    if (!booking) return;
-    track_parameter_changes(state_);
-    for (int r = 1; r <= last; ++r)
-        if (take_over_rows_[r]) t.set_cell(kLoaded, r, read[r]);
+    if (booking) {
+        track_parameter_changes(state_);
+        for (int r = 1; r <= last; ++r)
+            if (take_over_rows_[r]) t.set_cell(kLoaded, r, read[r]);
+    }
+    emit taken_over();
 }
 
 void KelLink::refresh() {

@@ -120,6 +120,8 @@ signals:
     // A block was requested (or the download ended): the parameter list and the
     // comparison page run their activation again, so both show the fresh column 1.
     void pages_refresh_requested();
+    // Column 2 took over the values read (and the diary booked them): pages show them.
+    void taken_over();
 
 private:
     // Where the link stands: no transfer, a read request out, a write block out, a write
