@@ -117,10 +117,18 @@ void connect_windows(App& app) {
     if (auto* main = w.get<TMainForm>(WindowRole::Home)) main->follow_link(link);
     if (auto* diary = w.get<TDiaryform>(WindowRole::Diary)) diary->follow_link(link);
     // Each read block refreshes the list and the comparison without making them the shown page.
-    QObject::connect(&link, &KelLink::pages_refresh_requested, form1, [&w] {
+    const auto refresh_read_pages = [&w] {
         if (auto* list = w.get<Tparalist>("paralist")) list->refill_rows();
         if (auto* compare = w.get<Tcompareform>("compareform")) compare->refresh_after_read();
-    });
+    };
+    QObject::connect(&link, &KelLink::pages_refresh_requested, form1, refresh_read_pages);
+    // A take-over changes column 2: every shown page shows it, the field being typed into
+    // once its entry has ended.
+    auto* taken_over = new RefillOutsideEntries(app.state, [&w, refresh_read_pages] {
+        refresh_read_pages();
+        refill_shown_windows(w);
+    }, form1);
+    QObject::connect(&link, &KelLink::taken_over, taken_over, &RefillOutsideEntries::request);
 }
 
 void show_start_windows(App& app) {

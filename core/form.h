@@ -4,7 +4,9 @@
 
 #include <QFlags>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class AppState;
 class Dialogs;
@@ -83,6 +85,9 @@ public:
     // FormActivate / FormDeactivate of the window.
     virtual void form_activate() {}
     virtual void form_deactivate() {}
+    // What its activation shows of the parameter table, shown again, without the rest of
+    // the activation; nothing for a window that shows none.
+    virtual void refill_values() {}
     // The activation as the window system runs it: the window becomes the active one.
     void activate();
     // The deactivation; a window that is no longer the active one only stores again.
@@ -118,4 +123,23 @@ private:
     int scroll_range_ = 0;
     WindowTraits traits_;
     bool built_ = false;
+};
+
+// Every shown window shows the parameter table's values again (Form::refill_values).
+void refill_shown_windows(const Windows& windows);
+
+// Runs a refill of what windows show after the event that asked for it, once no typed
+// entry is open: a fill over a field ends its entry, so what is half typed would be
+// stored. A field being typed into is left alone until its entry ends.
+class RefillOutsideEntries : public QObject {
+public:
+    RefillOutsideEntries(AppState& state, std::function<void()> refill, QObject* parent = nullptr);
+    // Once, however often it is asked before it runs.
+    void request();
+
+private:
+    void tick();
+    AppState& state_;
+    std::function<void()> refill_;
+    QTimer wait_;
 };

@@ -80,6 +80,8 @@ public:
     virtual void fill() {}
     // Runs the activation again, as the device chooser does after a device switch.
     void refresh() { form_activate(); }
+    // Its fill alone: the shown page stays as it is.
+    void refill_values() override { fill(); }
 
     void Home();
 

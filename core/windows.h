@@ -43,7 +43,8 @@ public:
     void set_active(Form* window);
 
     // Filled by the device pages' folder: opens the page of the shown device's type.
-    // False when the type could not be read (the conversion error has been shown).
+    // False when the type could not be read or the loaded file does not give it (a box
+    // has said so).
     std::function<bool(DevicePageEntry)> show_device_page;
 
 private:

@@ -19,6 +19,10 @@ const char* title_for(const DeviceType& type, DevicePageEntry entry) {
     return "";
 }
 
+// Said by every entry when the loaded file does not give the type: a "0" standing in for
+// it would open the page of code 0.
+const QString kTypeNotGiven = "Parameter 161 (device type) is not in the loaded file. No device page was opened.";
+
 bool warns_of_unknown_types(DevicePageEntry entry) {
     return entry == DevicePageEntry::Groups || entry == DevicePageEntry::DiaryIcon ||
            entry == DevicePageEntry::ListLink;
@@ -31,6 +35,10 @@ void set_device_page_title(const Windows& windows, const QString& page, const QS
 }
 
 bool show_device_page(AppState& state, const Windows& windows, DevicePageEntry entry) {
+    if (!state.row_given(161)) {
+        state.dialogs.warning(kTypeNotGiven);
+        return false;
+    }
     const auto code = read_parameter_byte(state, 161, ParameterByte::Low);
     if (!code) return false;
     if (*code == 7) return true;

@@ -34,8 +34,19 @@ const Choice kChoices[] = {
 };
 // clang-format on
 
-// The loaded type; 7 and codes above 14 leave the text as it is.
+QString caption_name(int index) { return QString("Label%1").arg(index + 1); }
+
+// The loaded type; 7 and codes above 14 leave the text as it is. A type the loaded file
+// does not give is none: "n.a.", and the captions take no click.
 void show_current_type(TablePage& page, FillPass&) {
+    const bool given = page.state.row_given(161);
+    for (int i = 0; i < int(std::size(kChoices)); ++i)
+        page.label(caption_name(i))->setCursor(given ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!given) {
+        page.label("Label18")->setText("n.a.");
+        page.windows.hide(WindowRole::Home);
+        return;
+    }
     const auto code = read_parameter_byte(page.state, 161, ParameterByte::Low);
     if (!code) return;
     if (const DeviceType* type = device_type(*code))
@@ -59,7 +70,7 @@ PageDef devicetype_page() {
         .activation = {hook(show_current_type)},
     };
     for (int i = 0; i < int(std::size(kChoices)); ++i)
-        d.captions.push_back({.name = QString("Label%1").arg(i + 1), .text = device_type(kChoices[i].code)->caption,
+        d.captions.push_back({.name = caption_name(i), .text = device_type(kChoices[i].code)->caption,
                               .at = kChoices[i].at, .pixels = 24,
                               .on_click = [i](TablePage& p) { static_cast<TDevicetypeform&>(p).choose_type(i); }});
     return d;
@@ -70,6 +81,7 @@ TDevicetypeform::TDevicetypeform(App& app) : TablePage(app, devicetype_page()) {
 
 void TDevicetypeform::choose_type(int index) {
     const Choice& c = kChoices[index];
+    if (!state.row_given(161)) return;
     // The caption names the type only once parameter 161 holds it.
     if (!write_parameter_byte(state, 161, ParameterByte::Low, c.code)) return;
     label("Label18")->setText(c.selected);

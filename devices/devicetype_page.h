@@ -7,6 +7,7 @@ class TDevicetypeform : public TablePage {
     Q_OBJECT
 public:
     explicit TDevicetypeform(App& app);
-    // A click on the type caption of the table's row index.
+    // A click on the type caption of the table's row index; none while the loaded file
+    // does not give parameter 161.
     void choose_type(int index);
 };

@@ -190,6 +190,10 @@ void TOverviewform::form_activate() {
         actualize_page();
 }
 
+void TOverviewform::refill_values() {
+    if (state.project_mode && state.overview_built) actualize_page();
+}
+
 // Taking the focus back (a box closed, the diary clicked) runs no activation again, so the
 // page neither jumps back to the shared position nor reads every device again.
 void TOverviewform::changeEvent(QEvent* e) {

@@ -40,6 +40,8 @@ public:
     void actualize_page();
     // Builds after a project load, refreshes otherwise.
     void form_activate() override;
+    // The frames of a page built already show their devices' values again.
+    void refill_values() override;
     void Home();
 
     // One click of the line tool: at a frame's connection point, or at a free point.

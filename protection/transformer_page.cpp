@@ -86,9 +86,15 @@ QString delay_text(const QString& word_text) {
     return delay ? QString::number(*delay) : QString();
 }
 
-// Like a byte field: a word that cannot be read shows no delay and takes no typing.
+// Like a byte field: a word that cannot be read shows no delay and takes no typing, nor
+// one the loaded file does not give, which shows "n.a.".
 void show_delay(TablePage& page, FillPass& pass) {
     FieldEdit* f = page.field("Edit8", 2);
+    if (!page.state.row_given(132)) {
+        f->setReadOnly(true);
+        f->fill_quietly("n.a.");
+        return;
+    }
     const QString& text = page.state.grid1.cell(kValue, 132);
     if (!text.isEmpty() && !delay_of(text)) pass.integer(132, text);  // its conversion error
     f->setReadOnly(!delay_of(text));

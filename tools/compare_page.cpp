@@ -31,6 +31,8 @@ constexpr int kRight = 930;  // "Select devices" and the warning, which ends ins
 constexpr int kLayoutHeight = 995;
 const QString kRightClickHint = "Right Mouse Click for faster navigation";
 const QString kMenuHint = "Make Right Mouse Click on 'Device' for faster navigation";
+// A row the device's file does not give.
+const QString kNotGiven = "n.a.";
 
 // A menu item's identifier: the device name with every "-" as "_".
 QString identifier(const QString& name) { return QString(name).replace('-', '_'); }
@@ -205,8 +207,9 @@ void Tcompareform::build_difference_table() {
         if (t.cell(kMaximum, r).isEmpty() || t.cell(kMinimum, r).isEmpty()) continue;
         const QString& reference = t.cell(kLoaded, r);
         for (int i = 1; i <= devices; ++i) {
-            // A device whose file could not be read holds no values to compare.
-            if (state.project_devices[i].load_failed) continue;
+            // A device whose file could not be read holds no values to compare, nor one
+            // whose file lacks the row.
+            if (state.project_devices[i].load_failed || !device_gives(state, i, r)) continue;
             device_difference[r][i] = reference != device_value(state, i, r) ? 1 : 0;
         }
     }
@@ -227,8 +230,14 @@ void Tcompareform::fill_in_parameters(int f) {
         field(k, 0)->fill(shown ? t.cell(kLoaded, p) : QString());
         field(k, 1)->fill(shown ? t.cell(kNumber, p) : QString());
         for (int i = 0; i < 4; ++i)
-            field(k, 2 + i)->fill(shown && is_device(devices[i]) ? device_value(state, devices[i], p) : QString());
+            field(k, 2 + i)->fill(shown && is_device(devices[i]) ? device_text(devices[i], p) : QString());
+        // Over "n.a." nothing can be typed, though nothing typed here is stored anyway.
+        field(k, 2)->setReadOnly(shown && is_device(devices[0]) && !device_gives(state, devices[0], p));
     }
+}
+
+QString Tcompareform::device_text(int d, int row) const {
+    return device_gives(state, d, row) ? device_value(state, d, row) : kNotGiven;
 }
 
 void Tcompareform::number_changed(int k, const QString& text) {

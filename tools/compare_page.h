@@ -81,6 +81,8 @@ private:
     // The rows from parameter f on (at most to the last window of the table), with the
     // devices from compare_device on.
     void fill_in_parameters(int f);
+    // Device d's value of a row, "n.a." where its file does not give the row.
+    QString device_text(int d, int row) const;
     void refill() { fill_in_parameters(compare_top_row); }
     void number_changed(int k, const QString& text);
     void update_next_button();

@@ -42,6 +42,7 @@ public:
     void search();
     // The rows filled again from the table, without searching.
     void refill_rows();
+    void refill_values() override { refill_rows(); }
     // Opens the page of the code in the entry field with the part that holds it.
     void Label13Click();
 

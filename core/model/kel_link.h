@@ -101,7 +101,7 @@ signals:
     // A block was requested (or the download ended): the parameter list and the
     // comparison page run their activation again, so both show the fresh column 1.
     void pages_refresh_requested();
-    // The take-over after "Yes" has written column 2: the shown pages fill again.
+    // Column 2 took over the values read (and the diary booked them): pages show them.
     void taken_over();
 
 private:

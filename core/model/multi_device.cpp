@@ -58,6 +58,12 @@ QString device_value(const AppState& state, int d, int row) {
     return state.device_tables.at(d).slot(row, kValue);
 }
 
+bool device_gives(const AppState& state, int d, int row) {
+    if (d == state.grid_device) return state.row_given(row);
+    if (!state.project_mode || d < 1 || d > kMaxProjectDevices) return false;
+    return state.device_tables.at(d).given(row);
+}
+
 DeviceEdit word_bits(int row, int mask, bool on) {
     return {row, [mask, on](const QString& current) -> std::optional<QString> {
                 const std::optional<int> word = integer_text::parse(current);

@@ -16,6 +16,9 @@ class AppState;
 // so a page or a dialog may read every device this way. Empty for a device that is not
 // there (outside a project: every device but 1).
 QString device_value(const AppState& state, int d, int row);
+// Whether that row of device d holds a value somebody gave (AppState::row_given when d is
+// shown); a device that is not there gives none.
+bool device_gives(const AppState& state, int d, int row);
 
 // One parameter of one device and how its new text follows from its current one;
 // nothing when the current text cannot be read.

@@ -1,6 +1,8 @@
 // The device-type page: the loaded type, and a type chosen by its caption.
 #include "core/model/integer_text.h"
+#include "core/model/tracker.h"
 #include "devices/devicetype_page.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/page_test.h"
 
 #include <QtTest>
@@ -133,6 +135,44 @@ private slots:
         QCOMPARE(group->pictures(), QString("Image3"));
         click(caption("3-Wind Transformer"));
         QCOMPARE(group->pictures(), QString("Image2"));
+    }
+
+    // A file without parameter 161 has no type: the page says "n.a." without a box, and no
+    // caption takes a click (nor shows the pointing hand), so nothing is stored, booked or
+    // titled. A file that gives it is chosen from as ever.
+    void a_type_the_file_does_not_give() {
+        const QStringList lines = fixtures::parameter_lines(200);
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", fixtures::without(lines, {161}))};
+        main->load_file();
+        t->state.Timer3.stop();
+        t->dialogs.clear();
+        main->show();
+        open();
+        QCOMPARE(selected(), QString("n.a."));
+        QVERIFY(main->isHidden());
+        StandInPage* group = device_page("EditGroup");
+        for (const char* name : {"Diesel Generator", "Transformer F", "Tie Breaker", "Motor", "Filter Circuit"}) {
+            ClickLabel* c = caption(name);
+            QCOMPARE(c->cursor().shape(), Qt::ArrowCursor);
+            click(c);
+            QCOMPARE(cell(161), QString("0"));
+            QCOMPARE(selected(), QString("n.a."));
+        }
+        QCOMPARE(device_page("GraphicForm")->title(), QString("design"));
+        QCOMPARE(device_page("Currentform")->title(), QString("design"));
+        QCOMPARE(group->pictures(), QString("Image2Image3Image4"));
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.filter("Par. 161"), QStringList{});
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+
+        t->dialogs.files = {fixtures::write_file(t->start.path(), "G2.kdx", lines)};
+        main->load_file();
+        t->dialogs.clear();
+        open();
+        QCOMPARE(caption("Motor")->cursor().shape(), Qt::PointingHandCursor);
+        click(caption("Motor"));
+        QCOMPARE(selected(), QString("    Motor"));
+        QCOMPARE(cell(161), QString("$000B"));
     }
 
     void laid_out_as_the_layout_gives() {

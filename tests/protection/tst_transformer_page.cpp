@@ -3,7 +3,9 @@
 // second-harmonics alarm of "3/3" that only the larger variant has, and the coupling of the
 // rated voltages 160 and 179 for a generator device.
 #include "core/model/integer_text.h"
+#include "core/model/parameter_file.h"
 #include "core/model/project.h"
+#include "core/model/tracker.h"
 #include "protection/transformer_page.h"
 #include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
@@ -217,6 +219,39 @@ private slots:
         QCOMPARE(t->dialogs.texts(), messages);
         QTest::keyClicks(delay, "5");
         QCOMPARE(cell(132), word);
+    }
+
+    // Word 132 the loaded file lacks: the delay shows "n.a." and takes no typing, its bits
+    // take no click, so nothing is stored, booked or saved for it, without a box.
+    void a_delay_word_the_file_lacks() {
+        const QString path = fixtures::write_file(t->start.path(), "G1.kdx",
+                                                  fixtures::without(fixtures::parameter_lines(512), {132}));
+        t->dialogs.files = {path};
+        main->load_file();
+        t->state.Timer3.stop();
+        t->dialogs.clear();
+        open();
+        page->show_part(2);
+        FieldEdit* delay = page->field("Edit8", 2);
+        QCOMPARE(delay->text(), QString("n.a."));
+        QVERIFY(delay->isReadOnly());
+        keys(delay, "7", kKeyDelay);
+        QTest::keyClick(delay, Qt::Key_Return);
+        QCOMPARE(delay->text(), QString("n.a."));
+        BitToggleLabel* deactivate = page->bit("Label43", 2);
+        QCOMPARE(deactivate->colour(), kSilver);
+        QCOMPARE(deactivate->cursor().shape(), Qt::ArrowCursor);
+        click(deactivate);
+        click(kReactions[0], 2);
+        QCOMPARE(cell(132), QString("0"));
+        QCOMPARE(page->field("Edit6", 2)->text(), QString("94"));  // the rest fills as ever
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.filter("Par. 132"), QStringList{});
+        QVERIFY(save_parameter_file(t->state, path));
+        const QStringList saved = fixtures::read_lines(path);
+        QCOMPARE(saved.filter(QRegularExpression("^132,")), QStringList{});
+        QCOMPARE(saved.filter(QRegularExpression("^133,")).size(), 1);
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
     }
 
     // "Deactivate" is bit 15 of the same word; the delay stays.

@@ -19,6 +19,7 @@ void RecordingDialogs::show_message(Kind kind, const QString& text) {
 bool RecordingDialogs::ask_yes_no(const QString& title, const QString& text) {
     questions.append(text);
     shown.append({Kind::Plain, text});
+    if (on_question) on_question(text);
     hold_open();
     if (answers.empty()) return false;
     const bool a = answers.front();

@@ -41,6 +41,8 @@ public:
     QVector<FileRequest> file_requests;
     // Run inside each message box, as a modal box lets timers and events run.
     std::function<void(const QString&)> on_message;
+    // The same inside each question, before it is answered.
+    std::function<void(const QString&)> on_question;
     // How long each message box and question stays open, running its own event loop as a
     // modal box does, so timers tick while it is open; 0 closes it at once.
     int hold_open_ms = 0;

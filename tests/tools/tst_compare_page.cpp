@@ -21,6 +21,7 @@ struct DeviceFile {
     int count = 512;
     int comments = 0;
     bool unreadable = false;
+    QList<int> missing{};  // parameters its file lacks
 };
 
 QStringList lines_of(const DeviceFile& d) {
@@ -28,7 +29,7 @@ QStringList lines_of(const DeviceFile& d) {
     for (auto [p, v] : d.values.asKeyValueRange()) lines[p] = QString("%1,%2,1000,0; Parameter %1 [s]").arg(p).arg(v);
     for (int i = 0; i < d.comments; ++i) lines << "; a comment";
     if (d.unreadable) lines[5] = "5,five,1000,0; Parameter 5 [s]";
-    return lines;
+    return fixtures::without(lines, d.missing);
 }
 
 QList<DeviceFile> named(int n) {
@@ -127,34 +128,52 @@ private slots:
     }
 
     // Red where any device of the project differs from the shown device's value as loaded,
-    // shown among the four columns or not.
+    // shown among the four columns or not. A device whose file lacks the parameter shows
+    // "n.a." for it and differs in nothing.
     void a_number_is_red_where_any_device_differs_data() {
         QTest::addColumn<QStringList>("values");  // of parameter 7 in D01..D05
         QTest::addColumn<QString>("typed");       // into D01 since loading
         QTest::addColumn<bool>("unreadable_fifth");
+        QTest::addColumn<int>("lacking");  // the device whose file lacks parameter 7; 0 none
         QTest::addColumn<bool>("red");
         const QStringList same{"7", "7", "7", "7", "7"};
-        QTest::newRow("all the same") << same << "" << false << false;
-        QTest::newRow("the fifth, not shown") << QStringList{"7", "7", "7", "7", "8"} << "" << false << true;
-        QTest::newRow("the second, shown") << QStringList{"7", "6", "7", "7", "7"} << "" << false << true;
-        QTest::newRow("the shown device edited") << same << "9" << false << true;
-        QTest::newRow("the shown device edited back") << same << "7" << false << false;
-        QTest::newRow("a device that could not be read") << same << "" << true << false;
+        QTest::newRow("all the same") << same << "" << false << 0 << false;
+        QTest::newRow("the fifth, not shown") << QStringList{"7", "7", "7", "7", "8"} << "" << false << 0 << true;
+        QTest::newRow("the second, shown") << QStringList{"7", "6", "7", "7", "7"} << "" << false << 0 << true;
+        QTest::newRow("the shown device edited") << same << "9" << false << 0 << true;
+        QTest::newRow("the shown device edited back") << same << "7" << false << 0 << false;
+        QTest::newRow("a device that could not be read") << same << "" << true << 0 << false;
+        QTest::newRow("the second lacks it") << same << "" << false << 2 << false;
+        QTest::newRow("the fifth lacks it, not shown") << same << "" << false << 5 << false;
+        QTest::newRow("the second lacks it, the third differs")
+            << QStringList{"7", "7", "6", "7", "7"} << "" << false << 2 << true;
+        QTest::newRow("the shown device lacks it") << same << "" << false << 1 << false;
     }
     void a_number_is_red_where_any_device_differs() {
         QFETCH(QStringList, values);
         QFETCH(QString, typed);
         QFETCH(bool, unreadable_fifth);
+        QFETCH(int, lacking);
         QFETCH(bool, red);
         QList<DeviceFile> files = named(5);
         for (int i = 0; i < 5; ++i) files[i].values = {{7, values[i]}};
         files[4].unreadable = unreadable_fifth;
+        if (lacking > 0) files[lacking - 1].missing = {7};
         load_project(files);
         if (!typed.isEmpty()) t->state.store_parameter_value(typed, 7, false);
         main->compare_click();
         QCOMPARE(ground(7), red ? kRed : shade(7));
         QCOMPARE(ground(8), shade(8));
-        QCOMPARE(compare->field(7, 0)->text(), values[0]);
+        QCOMPARE(compare->field(7, 0)->text(), lacking == 1 ? QString() : values[0]);
+        for (int i = 0; i < 4; ++i) {
+            const QString shown = compare->field(7, 2 + i)->text();
+            const QString value = i == 0 && !typed.isEmpty() ? typed : values[i];
+            QCOMPARE(shown, i + 1 == lacking ? QString("n.a.") : value);
+        }
+        // Over "n.a." the first device column takes no typing; elsewhere it does, as ever.
+        QCOMPARE(compare->field(7, 2)->isReadOnly(), lacking == 1);
+        QVERIFY(!compare->field(8, 2)->isReadOnly());
+        QVERIFY(t->dialogs.texts().isEmpty());
     }
 
     // Rows past the shown device's parameters are no parameters: no red from another
@@ -164,7 +183,9 @@ private slots:
         main->compare_click();
         down_to_the_end();
         QCOMPARE(number(19), QString("513"));
-        QCOMPARE(ground(18), kRed);  // G2's file has no parameter 512: it differs
+        // G2's file has no parameter 512: nothing to compare.
+        QCOMPARE(compare->field(18, 3)->text(), QString("n.a."));
+        QCOMPARE(ground(18), shade(18));
         switch_device(t->state, 2);  // as the diary's chooser does
         t->state.chosen_device = t->state.current_device = 2;
         QCOMPARE(t->state.row_count, 233);
