@@ -118,7 +118,7 @@ void connect_windows(App& app) {
     if (auto* diary = w.get<TDiaryform>(WindowRole::Diary)) diary->follow_link(link);
     // Each read block refreshes the list and the comparison without making them the shown page.
     QObject::connect(&link, &KelLink::pages_refresh_requested, form1, [&w] {
-        if (auto* list = w.get<Tparalist>("paralist")) list->refill_rows();
+        if (auto* list = w.get<Tparalist>("paralist")) list->show_read_rows();
         if (auto* compare = w.get<Tcompareform>("compareform")) compare->refresh_after_read();
     });
 }

@@ -124,8 +124,11 @@ void store_delay(TablePage& page, FieldEdit* f, const QString& text) {
     }
     const auto word = value_integer(s, 132);
     if (!word) return;
-    if (entry) entry->write(132);
-    store_word(s, 132, (*word & ~kDelayMask) | (*delay << 8), Store::HexSet);
+    const auto write = [&] { store_word(s, 132, (*word & ~kDelayMask) | (*delay << 8), Store::HexSet); };
+    if (entry)
+        entry->write(132, write);
+    else
+        write();
     if (entry && cut) entry->adjust(132, {Dialogs::Kind::Plain, kMaxDelayText});
 }
 
