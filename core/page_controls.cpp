@@ -532,8 +532,9 @@ void ReactionBlock::bind(RowSource row, Store store, QColor grey) {
 void ReactionBlock::paint(FillPass& pass) {
     const int r = row_();
     const bool given = state_.row_given(r);
-    for (BitToggleLabel* l : labels_) l->show_given(state_.row_editable(r));
-    for (BitToggleLabel* l : extra_bits) l->show_given(state_.row_editable(r));
+    const bool clicked = state_.row_editable(r);
+    for (BitToggleLabel* l : labels_) l->show_given(clicked);
+    for (BitToggleLabel* l : extra_bits) l->show_given(clicked);
     const QString& text = state_.grid1.cell(kValue, r);
     if (given && text.isEmpty()) return;
     // A word that cannot be read, or of a row nobody gave, shows every bit clear and the
