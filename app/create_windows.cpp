@@ -117,8 +117,9 @@ void connect_windows(App& app) {
     if (auto* main = w.get<TMainForm>(WindowRole::Home)) main->follow_link(link);
     if (auto* diary = w.get<TDiaryform>(WindowRole::Diary)) diary->follow_link(link);
     // Each read block refreshes the list and the comparison without making them the shown page.
+    // Only shown: a row being typed into stays as typed, and nothing is stored.
     const auto refresh_read_pages = [&w] {
-        if (auto* list = w.get<Tparalist>("paralist")) list->refill_rows();
+        if (auto* list = w.get<Tparalist>("paralist")) list->show_read_rows();
         if (auto* compare = w.get<Tcompareform>("compareform")) compare->refresh_after_read();
     };
     QObject::connect(&link, &KelLink::pages_refresh_requested, form1, refresh_read_pages);

@@ -5,12 +5,14 @@
 #include "core/model/float_text.h"
 #include "core/model/integer_text.h"
 #include "core/model/parameter_file.h"
+#include "core/model/tracker.h"
 #include "core/windows.h"
 
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <utility>
@@ -56,36 +58,51 @@ void TypedEntry::release() {
 }
 
 TypedEntry::Row& TypedEntry::row(int n) {
+    const QString& now = state_.grid1.cell(kValue, n);
     auto it = std::find_if(rows_.begin(), rows_.end(), [n](const Row& r) { return r.n == n; });
-    if (it != rows_.end()) return *it;
-    rows_.push_back({.n = n, .before = state_.grid1.cell(kValue, n)});
+    if (it != rows_.end()) {
+        // Written by another since the entry's last write: what a put-back restores now.
+        if (now != it->mine) it->restore = it->mine = now;
+        return *it;
+    }
+    rows_.push_back({.n = n, .began = now, .restore = now, .mine = now});
     state_.rows_in_entry.append(n);
     return rows_.back();
 }
 
 TypedEntry::Row& TypedEntry::fresh(int n) {
     Row& r = row(n);
-    r = {.n = n, .before = r.before};
+    r = {.n = n, .began = r.began, .restore = r.restore, .mine = r.mine};
     return r;
 }
 
+bool TypedEntry::written_since(const Row& r) const { return state_.grid1.cell(kValue, r.n) != r.mine; }
+
 void TypedEntry::store(int n, const QString& text, Store how) {
-    Row& r = fresh(n);
-    if (how == Store::Direct) {
+    const auto i = &fresh(n) - rows_.data();
+    bool checked = false;
+    std::optional<Box> box;
+    if (how != Store::Direct) {
+        const AppState::StoreVerdict v = state_.store_quietly(text, n, how == Store::HexSet);
+        // The store's hex path checks no limits, but a "$" value typed into a decimal field
+        // is checked like the number it stands for.
+        checked = v.checks_limits || (how == Store::HexClear && !state_.grid1.is_hex(n));
+        if (!v.message.isEmpty()) box = Box{Dialogs::Kind::Plain, v.message};
+    } else {
         store_value(state_, n, text, how);
-        return;
     }
-    const AppState::StoreVerdict v = state_.store_quietly(text, n, how == Store::HexSet);
-    // The store's hex path checks no limits, but a "$" value typed into a decimal field is
-    // checked like the number it stands for.
-    r.checked = v.checks_limits || (how == Store::HexClear && !state_.grid1.is_hex(n));
-    if (!v.message.isEmpty()) {
-        r.box = Box{Dialogs::Kind::Plain, v.message};
-        r.refused = true;
-    }
+    Row& r = rows_[i];
+    r.checked = checked;
+    r.box = box;
+    r.refused = box.has_value();
+    r.mine = state_.grid1.cell(kValue, n);
 }
 
-void TypedEntry::write(int n) { fresh(n); }
+void TypedEntry::write(int n, const std::function<void()>& writes) {
+    const auto i = &fresh(n) - rows_.data();
+    writes();
+    rows_[i].mine = state_.grid1.cell(kValue, n);
+}
 
 void TypedEntry::refuse(int n, Box box) {
     Row& r = fresh(n);
@@ -95,32 +112,65 @@ void TypedEntry::refuse(int n, Box box) {
 
 void TypedEntry::adjust(int n, Box box) { row(n).box = std::move(box); }
 
+namespace {
+// What refuses a text the save would not write. An emptied word has no text to name, so
+// the box names its parameter.
+Box unsaved_box(const ParameterTable& table, int n, const QString& text) {
+    if (!table.is_hex(n)) return {Dialogs::Kind::Error, integer_text::conversion_error(n, text)};
+    return {Dialogs::Kind::Plain, text.isEmpty() ? integer_text::about_parameter(n, "This value is invalid")
+                                                 : AppState::invalid_hex_report(text)};
+}
+}  // namespace
+
 void TypedEntry::end() {
     // A text the save would not write is refused like any other, so the table can always be
-    // saved.
+    // saved. What the entry wrote is judged, whatever was written over it since.
     for (Row& r : rows_) {
-        const QString& text = state_.grid1.cell(kValue, r.n);
-        if (r.refused || save_takes_value(state_.grid1, r.n, text)) continue;
+        if (r.refused || save_takes_value(state_.grid1, r.n, r.mine)) continue;
         r.refused = true;
-        r.box = state_.grid1.is_hex(r.n) ? Box{Dialogs::Kind::Plain, AppState::invalid_hex_report(text)}
-                                         : Box{Dialogs::Kind::Error, integer_text::conversion_error(r.n, text)};
+        r.box = unsaved_box(state_.grid1, r.n, r.mine);
     }
     const auto refused = std::find_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.refused; });
     if (refused != rows_.end()) {
         state_.dialogs.show_message(refused->box->kind, refused->box->text);
-        for (const Row& r : rows_) state_.grid1.set_cell(kValue, r.n, r.before);
-        field_.fill(shown_());
+        put_back();
         return;
     }
     // The tracker may book the rows while a warning is open.
     release();
+    if (std::any_of(rows_.begin(), rows_.end(), [this](const Row& r) { return written_since(r); })) {
+        // Written over since the last keystroke: the text typed goes in again, as a fill's
+        // would, and says what that has to say.
+        field_.rerun_change();
+        return;
+    }
     bool adjusted = false;
     for (const Row& r : rows_) {
         if (r.box) state_.dialogs.show_message(r.box->kind, r.box->text);
         adjusted = adjusted || r.box.has_value();
         if (r.checked) state_.check_parameter_limits(r.n);
     }
-    if (adjusted) field_.fill(shown_());
+    if (adjusted) show_table();
+}
+
+void TypedEntry::put_back() {
+    // Written over meanwhile (the box was open while the link wrote): that value stays.
+    for (const Row& r : rows_)
+        if (!written_since(r)) state_.grid1.set_cell(kValue, r.n, r.restore);
+    release();
+    // Such a row is booked from what it held when the entry began, as its writer would have
+    // booked it, had the entry not held the row.
+    QList<std::pair<int, QString>> written;
+    for (const Row& r : rows_)
+        if (state_.grid1.cell(kValue, r.n) != r.began) written.append({r.n, r.began});
+    if (!written.isEmpty() && state_.Timer3.isActive()) track_changes_from(state_, written);
+    show_table();
+}
+
+void TypedEntry::show_table() {
+    // What the entry had to say is said: what the field shows again says nothing more.
+    const QScopedValueRollback quiet(state_.skip_limit_check, true);
+    field_.fill(shown_());
 }
 
 void store_field_text(AppState& state, FieldEdit& field, int row, const QString& text, Store how,
@@ -205,7 +255,7 @@ void ValueField::lock() {
 void ValueField::fill_text() {
     // "n.a." is no value: a number typed over it would go into a row the set does not have.
     const bool shut = not_available(gate, row(), state_);
-    setReadOnly(locked_ || shut);
+    setReadOnly(locked_ || shut || !state_.row_editable(row()));
     FieldEdit::fill(shut ? QString("n.a.") : state_.grid1.cell(kValue, row()));
 }
 
@@ -215,7 +265,7 @@ void ValueField::fill_hint() {
 
 void ValueField::changed_text(const QString& text) {
     if (gate == ExtendedParameterGate::Gated && !ExtendedParameterGate::open(state_)) return;
-    if (!state_.row_given(row())) return;
+    if (!state_.row_editable(row())) return;
     store_field_text(state_, *this, row(), text, store, [this] { return state_.grid1.cell(kValue, row()); });
 }
 
@@ -290,7 +340,7 @@ void ByteField::fill(FillPass& pass) {
     const QString& text = state_.grid1.cell(kValue, row);
     const auto b = text.isEmpty() ? std::nullopt : byte_of(text, byte);
     if (!text.isEmpty() && !b) pass.integer(row, text);  // its conversion error
-    setReadOnly(!b);
+    setReadOnly(!b || !state_.row_editable(row));
     fill_quietly(b ? QString::number(*b) : QString());
 }
 
@@ -309,19 +359,21 @@ void ByteField::changed_text(const QString& text) {
     std::optional<Box> refusal;
     if (!number) refusal = Box{Dialogs::Kind::Error, integer_text::conversion_error(text)};
     else if (*number < 0 || *number > 255) refusal = Box{Dialogs::Kind::Plain, kRange};
+    const auto write = [&] { refused_ = !write_parameter_byte(state_, row, byte, *number); };
     if (typing()) {
         TypedEntry& entry = TypedEntry::of(state_, *this, [this] { return stored_text(); });
-        if (refusal) {
+        if (refusal)
             entry.refuse(row, *refusal);
-            return;
-        }
-        entry.write(row);
-    } else if (refusal) {
+        else
+            entry.write(row, write);
+        return;
+    }
+    if (refusal) {
         state_.dialogs.show_message(refusal->kind, refusal->text);
         if (number) fill_quietly(stored_text());
         return;
     }
-    refused_ = !write_parameter_byte(state_, row, byte, *number);
+    write();
 }
 
 HatchCover::HatchCover(QWidget* parent) : QWidget(parent) {}
@@ -404,7 +456,7 @@ void BitToggleLabel::show_given(bool given) { setCursor(given ? Qt::PointingHand
 
 void BitToggleLabel::paint(FillPass& pass) {
     const int r = row();
-    show_given(state_.row_given(r));
+    show_given(state_.row_editable(r));
     // A bit of a row nobody gave is none: it shows clear.
     if (!state_.row_given(r)) {
         show_state(false);
@@ -419,7 +471,7 @@ void BitToggleLabel::paint(FillPass& pass) {
 
 void BitToggleLabel::toggle() {
     const int r = row();
-    if (!state_.row_given(r)) return;
+    if (!state_.row_editable(r)) return;
     const auto word = value_integer(state_, r);
     if (!word) return;
     const bool set = colour() == grey;
@@ -480,8 +532,9 @@ void ReactionBlock::bind(RowSource row, Store store, QColor grey) {
 void ReactionBlock::paint(FillPass& pass) {
     const int r = row_();
     const bool given = state_.row_given(r);
-    for (BitToggleLabel* l : labels_) l->show_given(given);
-    for (BitToggleLabel* l : extra_bits) l->show_given(given);
+    const bool clicked = state_.row_editable(r);
+    for (BitToggleLabel* l : labels_) l->show_given(clicked);
+    for (BitToggleLabel* l : extra_bits) l->show_given(clicked);
     const QString& text = state_.grid1.cell(kValue, r);
     if (given && text.isEmpty()) return;
     // A word that cannot be read, or of a row nobody gave, shows every bit clear and the
@@ -582,7 +635,7 @@ void BitChoice::show_chosen(int index) {
 
 void BitChoice::paint(FillPass& pass) {
     const int r = row();
-    for (Option& o : options) o.label->show_given(state_.row_given(r));
+    for (Option& o : options) o.label->show_given(state_.row_editable(r));
     if (!state_.row_given(r)) {
         // Nothing is chosen in a row nobody gave.
         for (Option& o : options) o.label->set_colour(grey);
@@ -610,7 +663,7 @@ void BitChoice::paint(FillPass& pass) {
 
 void BitChoice::choose(int index) {
     const int r = row();
-    if (!state_.row_given(r)) return;
+    if (!state_.row_editable(r)) return;
     const auto word = value_integer(state_, r);
     if (!word) return;
     const Option& own = options.at(index);

@@ -42,11 +42,17 @@ struct Box {
 // A field's typed entry. Every keystroke stores at once, so mirrors and the rows that
 // follow the field follow it, but what would be said of a keystroke's text waits for the
 // end of the entry, so no box swallows the keys that follow; the end says it once, of the
-// text the entry ends with: a refusal, the store's report, the limit warning. An entry that
-// ends refused puts every row it wrote back to what the row held when the entry began,
-// and the field shows the table again (its change runs, so its followers follow). The
-// tracker leaves the rows alone until the end, so such an entry books nothing. A switch of
-// the shown device ends it first.
+// text the entry ends with: a refusal, the store's report, the limit warning. The tracker
+// leaves the rows alone until the end, so an entry that ends refused books nothing.
+//
+// Others may write the rows meanwhile (the link's take-over, while the entry is typed or
+// while its box is open). An entry that ends refused puts back only what it wrote itself,
+// and to what the row held before its own write, so a value written since stays and is
+// booked from what the row held when the entry began; the field then shows the table
+// again, quietly (its change runs, so its followers follow, but putting a value back is no
+// new entry and says nothing). An entry that ends taken, over a row written since its last
+// keystroke, stores the field's text again as a fill would, with what that has to say. A
+// switch of the shown device ends it first.
 class TypedEntry final : public FieldEdit::Entry, public AppState::OpenEntry {
 public:
     // The field's open entry, opened by this keystroke when there is none. shown: what the
@@ -58,8 +64,8 @@ public:
 
     // The keystroke's text into row n, through store_parameter_value without its boxes.
     void store(int n, const QString& text, Store how);
-    // Row n, before the keystroke writes it by other means, with nothing to say.
-    void write(int n);
+    // The keystroke writes row n by other means, with nothing to say.
+    void write(int n, const std::function<void()>& writes);
     // Row n refuses the keystroke's text with this box.
     void refuse(int n, Box box);
     // Row n took the keystroke otherwise than typed: the box says so at the end, and the
@@ -73,15 +79,21 @@ private:
     TypedEntry(AppState& state, FieldEdit& field, std::function<QString()> shown);
     struct Row {
         int n = 0;
-        QString before;
+        QString began;     // what the row held when the entry first wrote it
+        QString restore;   // what a put-back writes: the row before the entry's own writes
+        QString mine;      // what the row held after the entry's last write
         std::optional<Box> box;
         bool refused = false;
         bool checked = false;
     };
-    // The row, noted with its value at the entry's first write into it.
+    // The row, noted with its value at the entry's first write into it; a value written
+    // since the entry's last write is what a put-back restores.
     Row& row(int n);
     // The same, with what was to be said of an earlier keystroke dropped.
     Row& fresh(int n);
+    bool written_since(const Row& r) const;
+    void put_back();
+    void show_table();
     void release();
     AppState& state_;
     FieldEdit& field_;
@@ -154,6 +166,7 @@ struct ExtendedParameterGate {
 
 // An edit field bound to one decimal parameter: yellow on dark grey. Behind a gate that
 // shows "n.a.", and over a row nobody gave (AppState::row_given), it shows "n.a." and takes
+// no typing; over a row no save writes (AppState::row_editable) it shows the value and takes
 // no typing.
 class ValueField : public FieldEdit {
     Q_OBJECT
@@ -297,7 +310,7 @@ public:
     void set_shown(bool on);            // label and shadow together
     // Paints the bit, with its cover and its shows and hides.
     void show_state(bool set);
-    // The pointing hand only over a row somebody gave.
+    // The pointing hand only over a row that takes a click.
     void show_given(bool given);
     // Paints it from its word; an empty cell leaves it as it is, one that cannot be read
     // or of a row nobody gave shows the bit clear.

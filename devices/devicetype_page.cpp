@@ -40,8 +40,10 @@ QString caption_name(int index) { return QString("Label%1").arg(index + 1); }
 // does not give is none: "n.a.", and the captions take no click.
 void show_current_type(TablePage& page, FillPass&) {
     const bool given = page.state.row_given(161);
+    // A type only the KEL gave is shown but not chosen here: no save would write it.
+    const bool editable = page.state.row_editable(161);
     for (int i = 0; i < int(std::size(kChoices)); ++i)
-        page.label(caption_name(i))->setCursor(given ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        page.label(caption_name(i))->setCursor(editable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!given) {
         page.label("Label18")->setText("n.a.");
         page.windows.hide(WindowRole::Home);
@@ -81,7 +83,7 @@ TDevicetypeform::TDevicetypeform(App& app) : TablePage(app, devicetype_page()) {
 
 void TDevicetypeform::choose_type(int index) {
     const Choice& c = kChoices[index];
-    if (!state.row_given(161)) return;
+    if (!state.row_editable(161)) return;
     // The caption names the type only once parameter 161 holds it.
     if (!write_parameter_byte(state, 161, ParameterByte::Low, c.code)) return;
     label("Label18")->setText(c.selected);

@@ -97,7 +97,7 @@ void show_delay(TablePage& page, FillPass& pass) {
     }
     const QString& text = page.state.grid1.cell(kValue, 132);
     if (!text.isEmpty() && !delay_of(text)) pass.integer(132, text);  // its conversion error
-    f->setReadOnly(!delay_of(text));
+    f->setReadOnly(!delay_of(text) || !page.state.row_editable(132));
     f->fill_quietly(delay_text(text));
 }
 
@@ -130,8 +130,11 @@ void store_delay(TablePage& page, FieldEdit* f, const QString& text) {
     }
     const auto word = value_integer(s, 132);
     if (!word) return;
-    if (entry) entry->write(132);
-    store_word(s, 132, (*word & ~kDelayMask) | (*delay << 8), Store::HexSet);
+    const auto write = [&] { store_word(s, 132, (*word & ~kDelayMask) | (*delay << 8), Store::HexSet); };
+    if (entry)
+        entry->write(132, write);
+    else
+        write();
     if (entry && cut) entry->adjust(132, {Dialogs::Kind::Plain, kMaxDelayText});
 }
 

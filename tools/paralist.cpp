@@ -105,13 +105,17 @@ void Tparalist::form_deactivate() {
     state.Patop = y();
 }
 
-void Tparalist::refill_rows() {
+void Tparalist::refill_rows() { show_rows(false); }
+
+void Tparalist::show_read_rows() { show_rows(true); }
+
+void Tparalist::show_rows(bool quiet) {
     BT_Up->setEnabled(true);
     BT_Down->setEnabled(true);
     // A smaller table loaded since the list was left: its last page, never a list of
     // nothing but empty rows.
     if (first_row() > state.row_count - 1) place_rows(state.row_count - 20);
-    refill();
+    refill(quiet);
     if (number_text(1) == "1") BT_Up->setEnabled(false);
 }
 
@@ -121,12 +125,19 @@ QString Tparalist::shown_text(int k, int column) const {
     return column == kValue ? shown_value(state, row) : state.grid1.cell(column, row);
 }
 
-void Tparalist::refill() {
+void Tparalist::refill(bool quiet) {
     // "Par.No" first, so a changed "Par.New" stores under the row's new number.
     for (int k = 1; k <= kRows; ++k) {
         const int row = list_row_index[k];
-        field(k, kValue)->setReadOnly(row < state.grid1.rows() && !state.row_given(row));
-        for (int c = 0; c < 6; ++c) field(k, c)->fill(shown_text(k, c));
+        FieldEdit* value = field(k, kValue);
+        const bool typed = value->entry() || state.rows_in_entry.contains(row);
+        if (!(quiet && typed)) value->setReadOnly(row < state.grid1.rows() && !state.row_editable(row));
+        for (int c = 0; c < 6; ++c) {
+            if (!quiet)
+                field(k, c)->fill(shown_text(k, c));
+            else if (c != kValue || !typed)
+                field(k, c)->fill_quietly(shown_text(k, c));
+        }
     }
 }
 
@@ -196,7 +207,7 @@ void Tparalist::value_changed(int k, const QString& text) {
 
 void Tparalist::value_double_clicked(int k) {
     const QString text = field(k, 2)->text();
-    if (!text.startsWith('$')) return;
+    if (!text.startsWith('$') || field(k, 2)->isReadOnly()) return;
     const auto v = state.to_integer(text);
     if (!v) return;
     if (open_bit_mask) open_bit_mask(*v, number_text(k));

@@ -28,8 +28,12 @@ public:
     void form_activate() override;
     void form_deactivate() override;
     // Steps 2 to 4 of the activation: buttons and rows, without taking the position or
-    // becoming the active page, as a download and the device chooser refresh the list.
+    // becoming the active page.
     void refill_rows();
+    // After a block read from the KEL: the rows as the table holds them now, only shown.
+    // Nothing is stored and nothing said, and a row being typed, here or on a page, stays
+    // as it is typed: only the end of an entry stores.
+    void show_read_rows();
 
     void BT_DownClick();
     void BT_UpClick();
@@ -51,7 +55,9 @@ protected:
 private:
     void place_rows(int first);
     void set_first_row(int first);
-    void refill();
+    void show_rows(bool quiet);
+    // A quiet refill only shows, and leaves the rows of open entries alone.
+    void refill(bool quiet = false);
     void value_changed(int k, const QString& text);
     // What row k's field of that column shows of the table now.
     QString shown_text(int k, int column) const;

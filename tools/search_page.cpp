@@ -228,7 +228,7 @@ QString TSearchADV::shown_text(int r, int column) const {
 void TSearchADV::refill_rows() {
     for (int r : kRefillOrder) {
         const int p = search_row_parameters[r];
-        field(r, kValue)->setReadOnly(!kRowDefs[r].typed || (shows(p) && !state.row_given(p)));
+        field(r, kValue)->setReadOnly(!kRowDefs[r].typed || (shows(p) && !state.row_editable(p)));
         for (int c : kColumnOrder) field(r, c)->fill(shown_text(r, c));
     }
 }
@@ -236,7 +236,7 @@ void TSearchADV::refill_rows() {
 void TSearchADV::value_changed(int r, const QString& text) {
     if (field(r, kNumber)->text().isEmpty()) return;
     const int p = search_row_parameters[r];
-    if (!shows(p) || !state.row_given(p)) return;
+    if (!shows(p) || !state.row_editable(p)) return;
     store_field_text(state, *field(r, kValue), p, text, Store::HexClear, [this, r] { return shown_text(r, kValue); });
 }
 

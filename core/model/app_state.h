@@ -135,6 +135,11 @@ public:
     // the list show "n.a." over any other row and take nothing into it; an upload that
     // would send one refuses.
     bool row_given(int n) const { return n >= 1 && n <= row_count && grid1.given(n); }
+    // Whether row n takes typing and clicks: a row somebody gave that a save writes. A row
+    // the controller filled by a take-over, where the loaded file has no line, shows the
+    // controller's value but takes nothing, since no save could keep what was typed (the
+    // file would need limits nobody gave). Before any load nothing is restricted.
+    bool row_editable(int n) const { return row_given(n) && (!file_loaded || grid1.holds_limits(n)); }
 
     // Rows that a field's typed entry has written while it is still being typed, once per
     // entry: the tracker books them only after it has ended, so an entry that ends refused

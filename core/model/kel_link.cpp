@@ -684,7 +684,8 @@ void KelLink::take_over() {
     for (int r = 1; r <= last; ++r) {
         if (!take_over_rows_[r]) continue;
         read[r] = t.cell(kLoaded, r);
-        if (booking) t.set_cell(kLoaded, r, t.cell(kValue, r));
+        // Booked from what the row showed: "n.a." where the file gave none.
+        if (booking) t.set_cell(kLoaded, r, state_.row_given(r) ? t.cell(kValue, r) : QStringLiteral("n.a."));
         t.set_cell(kValue, r, read[r]);
         t.set_given(r, true);  // also a row the file lacked: the controller gave it
     }

@@ -120,11 +120,6 @@ void read_device_name(AppState& state, const QString& path) {
     if (!lines.isEmpty()) state.stored_device_name = lines.last().toString();
 }
 
-// A row the reader takes as a parameter has its limits; the others were given by no file.
-bool holds_parameter(const ParameterTable& t, int r) {
-    return !t.cell(kMaximum, r).isEmpty() && !t.cell(kMinimum, r).isEmpty();
-}
-
 const QString& written_value(const ParameterTable& t, int r, bool value_or_loaded) {
     const QString& value = t.cell(kValue, r);
     return value_or_loaded && value.isEmpty() ? t.cell(kLoaded, r) : value;
@@ -135,7 +130,7 @@ const QString& written_value(const ParameterTable& t, int r, bool value_or_loade
 int unreadable_row(const AppState& state, bool value_or_loaded, QString* text) {
     const ParameterTable& t = state.grid1;
     for (int r = 1; r < t.rows() && r <= kLastRow; ++r) {
-        if (!holds_parameter(t, r)) continue;
+        if (!t.holds_limits(r)) continue;
         const QString& value = written_value(t, r, value_or_loaded);
         if (!save_takes_value(t, r, value)) {
             *text = value;
@@ -156,7 +151,7 @@ QByteArray file_text(const AppState& state, bool value_or_loaded) {
     QString out;
     out.reserve(t.rows() * 64);
     for (int r = 1; r < t.rows() && r <= kLastRow; ++r) {
-        if (!holds_parameter(t, r)) continue;
+        if (!t.holds_limits(r)) continue;
         for (const QString* cell : {&t.cell(kNumber, r), &written_value(t, r, value_or_loaded), &t.cell(kMaximum, r)}) {
             out += *cell;
             out += u',';
@@ -214,7 +209,7 @@ QString file_characters(const QByteArray& bytes) {
 }  // namespace
 
 bool save_takes_value(const ParameterTable& table, int r, const QString& text) {
-    return !holds_parameter(table, r) || integer_text::parse(text).has_value();
+    return !table.holds_limits(r) || integer_text::parse(text).has_value();
 }
 
 bool is_valid_source(const AppState& state) {

@@ -35,6 +35,9 @@ public:
 
     // A parameter is hexadecimal when its upper limit starts with "$".
     bool is_hex(int row) const { return cell(kMaximum, row).startsWith('$'); }
+    // A row the reader takes as a parameter has both its limits; a row without them was
+    // given by no file, and a save does not write it.
+    bool holds_limits(int row) const { return !cell(kMaximum, row).isEmpty() && !cell(kMinimum, row).isEmpty(); }
 
     // Whether the row holds a value somebody gave: a line of the loaded file, or the
     // controller's value taken over. Only such rows are shown, typed into, saved and

@@ -60,3 +60,13 @@ void track_parameter_changes(AppState& state) {
     }
     if (changed) emit state.diary_changed();
 }
+
+void track_changes_from(AppState& state, const QList<std::pair<int, QString>>& from) {
+    QStringList loaded;
+    for (const auto& [row, text] : from) {
+        loaded << state.grid1.cell(kLoaded, row);
+        state.grid1.set_cell(kLoaded, row, text);
+    }
+    track_parameter_changes(state);
+    for (qsizetype i = 0; i < from.size(); ++i) state.grid1.set_cell(kLoaded, from[i].first, loaded[i]);
+}

@@ -136,11 +136,11 @@ private slots:
         QCOMPARE(t->dialogs.texts(),
                  QStringList{QString("Parameter %1  Par %1 outside from the limits (0...100).").arg(row)});
         t->dialogs.clear();
-        // Refused when the entry ends: the value as before it, shown again with its warning.
+        // Refused when the entry ends: the value as before it, shown again; putting it back
+        // says nothing more.
         type(field, "7x", part);
         QCOMPARE(cell(row), QString("105"));
-        QCOMPARE(t->dialogs.texts(),
-                 (QStringList{kInvalid, QString("Parameter %1  Par %1 outside from the limits (0...100).").arg(row)}));
+        QCOMPARE(t->dialogs.texts(), QStringList{kInvalid});
     }
 
     // A radio click shows the chosen set: its values, their hints, and the rated power again.

@@ -113,11 +113,12 @@ private slots:
         const QString warning = QString("Parameter %1  outside from the limits (%2...%3).").arg(row).arg(min, max);
         QCOMPARE(t->dialogs.texts(), QStringList{warning});
         t->dialogs.clear();
-        // Refused when the entry ends: the value as before it, shown again with its warning.
+        // Refused when the entry ends: the value as before it, shown again; putting it back
+        // says nothing more.
         type(f, "5x");
         QCOMPARE(cell(row), stored);
         QCOMPARE(f->text(), stored);
-        QCOMPARE(t->dialogs.texts(), (QStringList{kInvalid, warning}));
+        QCOMPARE(t->dialogs.texts(), QStringList{kInvalid});
         // The stop failure time shows in the voltage sentence too, without a store of its own.
         QCOMPARE(page->field("Edit4")->text(), field == "Edit8" ? stored : QString("10"));
         QCOMPARE(cell(84), field == "Edit8" ? stored : QString("10"));

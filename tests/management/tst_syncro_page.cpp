@@ -136,11 +136,11 @@ private slots:
         QCOMPARE(cell(row), stored);
         QCOMPARE(t->dialogs.texts(), decimal ? QStringList{warning} : QStringList{});
         t->dialogs.clear();
-        // Refused when the entry ends: the value as before it, shown again with its warning.
+        // Refused when the entry ends: the value as before it, shown again; putting it back
+        // says nothing more.
         type(f, "7x");
         QCOMPARE(cell(row), stored);
-        QCOMPARE(t->dialogs.texts(),
-                 decimal ? (QStringList{kInvalid, warning}) : QStringList{"Parameter 7x: This value is invalid"});
+        QCOMPARE(t->dialogs.texts(), QStringList{decimal ? kInvalid : QString("Parameter 7x: This value is invalid")});
         QCOMPARE(cell(147), QString("$1000"));
     }
 

@@ -420,9 +420,9 @@ private slots:
                               "Parameter 160  outside from the limits (100...15000)."}));
         t->dialogs.clear();
         // Refused when the entry ends: both values as before it, and the field shows 179
-        // again, with its warning.
+        // again without a word more.
         type("Edit10", "69a");
-        QCOMPARE(t->dialogs.texts(), (QStringList{kInvalid, "Parameter 179  outside from the limits (100...15000)."}));
+        QCOMPARE(t->dialogs.texts(), QStringList{kInvalid});
         QCOMPARE(cell(179), QString("20000"));
         QCOMPARE(cell(160), QString("20000"));
         QCOMPARE(page->field("Edit10")->text(), QString("20000"));

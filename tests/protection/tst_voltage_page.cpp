@@ -104,7 +104,8 @@ private slots:
         type_past_the_limit(f, row, length);
         type(f, "x");  // refused by the decimal check, not taken as hexadecimal
         QCOMPARE(cell(row), QString(length, '9'));
-        QCOMPARE(t->dialogs.texts().size(), 2);  // the refusal, and the limit check on the kept value
+        // The refusal alone: putting back a value outside its limits is no new entry.
+        QCOMPARE(t->dialogs.texts().size(), 1);
         QVERIFY(t->dialogs.texts().first().startsWith("This value is invalid and will not be accepted!"));
         if (other) QCOMPARE(cell(other), before);
     }

@@ -106,6 +106,8 @@ private slots:
                                            << "Parameter $: This value is invalid";
         QTest::newRow("$$ into a bit word") << 139 << "$$"
                                             << "Parameter $$: This value is invalid";
+        QTest::newRow("a bit word emptied") << 137 << ""
+                                            << "Parameter 137: This value is invalid";
     }
     void text_the_save_would_not_write_is_put_back() {
         QFETCH(int, row);
@@ -119,6 +121,31 @@ private slots:
         go_to(row - 5);
         type_unsaved(value(6), typed, box, {row});
         QCOMPARE(number(6), QString::number(row));
+    }
+
+    // Typed over a value already outside its limits (stored with its one warning), a text
+    // that is refused says only its refusal: putting the value back is no new entry.
+    void a_refusal_over_a_value_outside_its_limits_says_only_itself_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+    }
+    void a_refusal_over_a_value_outside_its_limits_says_only_itself() {
+        QFETCH(int, key);
+        main->list_click();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        const QString over = "Parameter 15  Parameter 15 [s] outside from the limits (0...1000).";
+        for (const QString& text : {"1234", "1x"}) {
+            QTest::mouseClick(value(15), Qt::LeftButton);
+            QVERIFY(value(15)->hasFocus());
+            keys(value(15), text, kKeyDelay);
+            QTest::keyClick(value(15), Qt::Key(key));
+            QVERIFY(!value(15)->entry());
+            QCOMPARE(t->dialogs.texts(), QStringList{text == "1x" ? kInvalid : over});
+            QCOMPARE(cell(15), QString("1234"));
+            QCOMPARE(value(15)->text(), QString("1234"));
+            t->dialogs.clear();
+        }
     }
 
     // Paging on ends the entry: the warning speaks of the parameter typed into; then "Down"
