@@ -445,7 +445,15 @@ void LinkCore::match_ack(Ack& a) {
         // faster. What it came after tells nothing of copies either way.
         if (sooner_than_the_line(f, a.at)) {
             if (trace) trace("ack counted for no frame: sooner than the line answers");
-            fault_seen();
+            // Sooner after the acknowledgement before it than any answer comes: a copy of
+            // that one, which tells the echo time.
+            const qint64 gap = a.at - last_counted_ack_;
+            if (last_counted_ack_ > 0 && gap < pace(Kind::Write).fastest)
+                copy_seen(Kind::Write, gap);
+            else
+                fault_seen();
+            careful_ = true;
+            clean_in_a_row_ = 0;
             return;
         }
         if (copy_suspect && !f.settled) break;

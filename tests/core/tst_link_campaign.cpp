@@ -19,10 +19,113 @@ line_sim::Mixture mixture_of(int seed) {
 
 }  // namespace
 
+using line_sim::Mixture;
+Q_DECLARE_METATYPE(Mixture)
+
 class LinkCampaignTest : public QObject {
     Q_OBJECT
 
+    // The sample plant's reserve blocks of zeros.
+    static std::vector<int> plant_zeros() { return {15, 16, 17, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}; }
+
 private slots:
+    // Mixtures that broke the link before, each as a row. Every one keeps the promise; on
+    // those marked so the download, the upload with its read-back and "Update" all end
+    // in success; and "ru" never goes out while an acknowledgement is on its way.
+    void the_mixtures_that_broke_it_data() {
+        QTest::addColumn<Mixture>("m");
+        QTest::addColumn<bool>("succeeds");
+        const auto row = [](const char* name, Mixture m, bool succeeds) {
+            m.seed = qHash(QByteArray(name));
+            QTest::newRow(name) << m << succeeds;
+        };
+        Mixture m;
+        m.short_every = 3;
+        m.stray_every = 2;
+        m.stray_min_ms = m.stray_max_ms = 20;
+        row("every 3rd reply a byte short, a stray byte 20 ms after every 2nd answer", m, false);
+
+        m = {};
+        m.latency_ms = 185;
+        m.again_every = 2;
+        m.again_min_ms = m.again_max_ms = 208;
+        m.again_of = Mixture::Kinds::Reads;
+        row("reads 185 ms late, \"CN\" at once, every 2nd reply again 208 ms later", m, true);
+        m.latency_ms = 398;
+        m.again_every = 4;
+        m.again_min_ms = m.again_max_ms = 366;
+        row("reads 398 ms late, every 4th reply again 366 ms later", m, true);
+        m = {};
+        m.latency_ms = 540;
+        m.echo_every = 6;
+        m.echo_min_ms = m.echo_max_ms = 2450;
+        m.again_of = Mixture::Kinds::Reads;
+        row("reads 540 ms late, every 6th reply again 2.45 s later", m, true);
+
+        m = {};
+        m.change_from = 19;
+        m.change_ms = 433;
+        m.lost_read_answers = {5, 11, 14, 22, 23};
+        row("433 ms late from the 19th read, the replies to reads 5, 11, 14, 22 and 23 lost", m, true);
+
+        m = {};
+        m.zero_blocks = plant_zeros();
+        m.jitter_ms = 230;
+        row("reserve blocks of zeros, jitter 230 ms", m, true);
+        m.jitter_ms = 0;
+        m.again_every = 1;
+        m.again_min_ms = m.again_max_ms = 130;
+        m.again_of = Mixture::Kinds::Reads;
+        row("reserve blocks of zeros, every reply again 130 ms later", m, true);
+        m.again_every = 0;
+        m.latency_ms = m.connect_ms = 505;
+        m.lose_reply = 13;
+        row("reserve blocks of zeros, 505 ms late, 13 % of the replies lost", m, true);
+        m = {};
+        m.zero_blocks = plant_zeros();
+        m.again_every = 1;
+        m.again_min_ms = 200;
+        m.again_max_ms = 300;
+        m.again_of = Mixture::Kinds::Writes;
+        row("reserve blocks of zeros, every \"O1\" again 200-300 ms later", m, true);
+
+        m = {};
+        m.lose_write_every = 5;
+        m.again_every = 1;
+        m.again_min_ms = m.again_max_ms = 200;
+        m.again_of = Mixture::Kinds::Writes;
+        row("every 5th write lost, every \"O1\" again 200 ms later", m, false);
+
+        m = {};
+        m.lost_write_answers = {1};
+        row("the first block's \"O1\" lost", m, true);
+        m = {};
+        m.lost_writes = {1};
+        row("the first block's write lost", m, true);
+
+        m = {};
+        m.latency_ms = m.connect_ms = 210;
+        m.split_every = 2;
+        m.split_min_ms = m.split_max_ms = 180;
+        row("reads 210 ms late, every 2nd reply split 180 ms apart", m, true);
+
+        m = {};
+        m.change_from = 10;
+        m.change_writes = true;
+        m.change_ms = 400;
+        row("\"O1\" 400 ms late from the 10th write", m, true);
+    }
+    void the_mixtures_that_broke_it() {
+        QFETCH(Mixture, m);
+        QFETCH(bool, succeeds);
+        const line_sim::Run run = line_sim::run(m);
+        QVERIFY2(run.violations.isEmpty(), qPrintable(run.violations.join("\n")));
+        QVERIFY2(!run.run_before_acknowledged, "\"ru\" went out before every block was acknowledged");
+        if (!succeeds) return;
+        QVERIFY2(run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded &&
+                     run.update == link_core::Ending::Downloaded,
+                 qPrintable(run.summary()));
+    }
     // LINK_CAMPAIGN_TRACE=<seed> shows that one mixture step by step: every frame, every
     // piece received, how each answer was counted, and every block taken.
     void one_mixture_step_by_step() {
@@ -39,18 +142,21 @@ private slots:
                               ? qEnvironmentVariableIntValue("LINK_CAMPAIGN_SEEDS")
                               : 3000;
         const int first = qEnvironmentVariableIntValue("LINK_CAMPAIGN_FIRST");
-        int broken = 0, usable = 0, succeeded = 0;
+        int broken = 0, usable = 0, succeeded = 0, run_early = 0;
         for (int s = first; s < first + seeds; ++s) {
             const line_sim::Mixture m = mixture_of(s);
             const line_sim::Run run = line_sim::run(m);
             usable += m.usable();
+            run_early += run.run_before_acknowledged;
             succeeded += run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded;
             if (run.violations.isEmpty()) continue;
             if (++broken <= 30)
                 qWarning().noquote() << "\n" << m.describe() << "\n   " << run.summary() << "\n   "
                                      << run.violations.mid(0, 4).join("\n    ");
         }
-        qInfo("%d mixtures, %d usable, %d succeeded, %d broke the promise", seeds, usable, succeeded, broken);
+        qInfo("%d mixtures, %d usable, %d succeeded, %d broke the promise; on %d a copy stood for an "
+              "acknowledgement still on its way when \"ru\" went out",
+              seeds, usable, succeeded, broken, run_early);
         QCOMPARE(broken, 0);
     }
 };

@@ -18,7 +18,8 @@ namespace {
 // 38400 baud, 11 bits a byte.
 qint64 wire_ms(qsizetype bytes) { return (bytes * 11 * 1000 + 38399) / 38400; }
 
-constexpr qint64 kTransferLimitMs = 20 * 60 * 1000;  // longer is a link that hangs
+constexpr qint64 kTransferLimitMs = 60 * 60 * 1000;  // longer is a link that hangs
+constexpr qint64 kUsableLimitMs = 20 * 60 * 1000;    // a usable line is done by then
 
 QString every(int n) {
     if (n == 1) return "every";
@@ -114,7 +115,7 @@ Mixture Mixture::draw(Dice& d) {
 
 bool Mixture::usable() const {
     const int reads = lose_reply + lose_request + (short_every > 0 ? (100 + short_every - 1) / short_every : 0);
-    const int writes = lose_ack + lose_write;
+    const int writes = lose_ack + lose_write + (lose_write_every > 0 ? (100 + lose_write_every - 1) / lose_write_every : 0);
     return reads <= 10 && writes <= 10;
 }
 
@@ -136,6 +137,16 @@ QString Mixture::describe() const {
     if (trailer_every) s << every(trailer_every) + " reply a spoilt sum";
     if (stray_every) s << "noise " + range_ms(stray_min_ms, stray_max_ms) + " after " + every(stray_every) + " answer";
     if (doubled_lost) s << QString("answer %1 lost, its copy %2 ms later").arg(doubled_lost).arg(doubled_lost_ms);
+    const auto nths = [](const std::vector<int>& v) {
+        QStringList out;
+        for (int n : v) out << QString::number(n);
+        return out.join(' ');
+    };
+    if (!lost_read_answers.empty()) s << "the replies to reads " + nths(lost_read_answers) + " lost";
+    if (!lost_write_answers.empty()) s << "the acknowledgements of writes " + nths(lost_write_answers) + " lost";
+    if (!lost_writes.empty()) s << "writes " + nths(lost_writes) + " lost";
+    if (lose_write_every) s << every(lose_write_every) + " write lost";
+    if (again_of != Kinds::Both) s << (again_of == Kinds::Reads ? "copies of replies only" : "copies of acknowledgements only");
     static const char* headers[] = {"header the address", "header zero", "header random"};
     s << headers[int(header)];
     if (!zero_blocks.empty()) {
@@ -184,7 +195,10 @@ void SimLine::send(const QByteArray& frame, qint64 at) {
     const bool read = kind == Kind::Read, write = kind == Kind::Write;
     const int nth = read ? ++reads_ : write ? ++writes_ : 0;
     const qint64 arrive = at + wire_ms(frame.size());
+    const auto listed = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+    if (kind == Kind::Run && at < last_write_answer_) run_early_ = true;
     if ((read && dice_.chance(m_.lose_request)) || (write && dice_.chance(m_.lose_write))) return;
+    if (write && (listed(m_.lost_writes, nth) || (m_.lose_write_every > 0 && nth % m_.lose_write_every == 0))) return;
     const ControllerMemory::Answer a = controller_.take(body);
     if (a.reply.isEmpty()) return;
     int latency = kind == Kind::Connect ? m_.connect_ms : m_.latency_ms;
@@ -226,12 +240,16 @@ void SimLine::send(const QByteArray& frame, qint64 at) {
         }
     };
     const bool lost = answers_ == m_.doubled_lost || (read && dice_.chance(m_.lose_reply)) ||
-                      (write && dice_.chance(m_.lose_ack));
+                      (write && dice_.chance(m_.lose_ack)) || (read && listed(m_.lost_read_answers, nth)) ||
+                      (write && listed(m_.lost_write_answers, nth));
+    if (write && !lost) last_write_answer_ = std::max(last_write_answer_, due + wire_ms(a.reply.size()));
     if (!lost) out(due, true);
     if (answers_ == m_.doubled_lost) out(due + m_.doubled_lost_ms, false);
-    if (m_.again_every > 0 && nth_answer % m_.again_every == 0)
+    const bool copied_kind = m_.again_of == Mixture::Kinds::Both || (read && m_.again_of == Mixture::Kinds::Reads) ||
+                             (write && m_.again_of == Mixture::Kinds::Writes);
+    if (copied_kind && m_.again_every > 0 && nth_answer % m_.again_every == 0)
         out(due + dice_.in(m_.again_min_ms, m_.again_max_ms), false);
-    if (m_.echo_every > 0 && nth_answer % m_.echo_every == 0)
+    if (copied_kind && m_.echo_every > 0 && nth_answer % m_.echo_every == 0)
         out(due + dice_.in(m_.echo_min_ms, m_.echo_max_ms), false);
 }
 
@@ -363,7 +381,7 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
                 return r;
             }
         }
-        fail(QString("%1: no end after 20 minutes").arg(what));
+        fail(QString("%1: no end after an hour").arg(what));
         core.abort();
         *ended = begin + kTransferLimitMs;
         return std::nullopt;
@@ -378,6 +396,7 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
             fail(QString("%1: ended as an upload").arg(what));
         if (m.usable() && r->ending != Ending::Downloaded)
             fail(QString("%1: stopped at block %2 on a usable line").arg(what).arg(r->block));
+        if (m.usable() && *took > kUsableLimitMs) fail(QString("%1: more than 20 minutes on a usable line").arg(what));
         return ended;
     };
 
@@ -425,7 +444,14 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
             fail("upload: ended as a download");
         }
         if (m.usable() && r->ending != Ending::Uploaded) fail("upload: no success on a usable line: " + run.summary());
+        if (m.usable() && run.upload_ms > kUsableLimitMs) fail("upload: more than 20 minutes on a usable line");
     }
+    run.run_before_acknowledged = line.run_before_acknowledged();
+    // A copy that stands for an acknowledgement still on its way cannot be told from it;
+    // without copies, no acknowledgement may still be coming when "ru" goes out.
+    const bool copies = m.again_every > 0 || m.echo_every > 0 || m.doubled_lost > 0;
+    if (run.run_before_acknowledged && !copies)
+        fail("upload: \"ru\" went out while an acknowledgement was on its way");
 
     // "Update", a moment later.
     t += 300;

@@ -45,6 +45,8 @@ struct Mixture {
     int change_ms = 0;      // ... that kind answers this late
     int again_every = 0;    // every nth answer of a kind comes again ...
     int again_min_ms = 0, again_max_ms = 0;
+    enum class Kinds { Both, Reads, Writes };
+    Kinds again_of = Kinds::Both;  // ... of these kinds
     int echo_every = 0;     // ... and every nth much later
     int echo_min_ms = 0, echo_max_ms = 0;
     int lose_reply = 0, lose_request = 0, lose_ack = 0, lose_write = 0;  // per cent
@@ -56,6 +58,11 @@ struct Mixture {
     int stray_min_ms = 0, stray_max_ms = 0;
     int doubled_lost = 0;   // this answer (counting all kinds) is lost, its copy comes ...
     int doubled_lost_ms = 0;
+    // Scripted, as the rows of a table say them: the answers to these reads or writes (the
+    // nth of the kind) are lost, these write blocks are lost on the way, and every nth
+    // write block.
+    std::vector<int> lost_read_answers, lost_write_answers, lost_writes;
+    int lose_write_every = 0;
     ControllerMemory::HeaderBytes header = ControllerMemory::HeaderBytes::Address;
     std::vector<int> zero_blocks;  // blocks that hold zeros, before and after the upload
     int equal_pairs = 0;           // blocks that hold what another holds
@@ -78,6 +85,8 @@ public:
     // The next bytes due, if any are due by `until`.
     bool pop(qint64 until, qint64* at, QByteArray* bytes);
     qint64 next_due() const { return due_.empty() ? -1 : due_.begin()->first; }
+    // "ru" was sent while the answer to a write block was still on its way.
+    bool run_before_acknowledged() const { return run_early_; }
 
 private:
     void deliver(qint64 at, const QByteArray& bytes);
@@ -89,6 +98,8 @@ private:
     std::multimap<qint64, QByteArray> due_;
     qint64 last_answer_ = 0;
     qint64 last_answer_end_ = 0;
+    qint64 last_write_answer_ = 0;  // when the answer to the latest write block arrives
+    bool run_early_ = false;
     std::multimap<qint64, qint64> busy_;  // transmissions on the line: start -> end
     qint64 free_at(qint64 at, qint64 length);
     int reads_ = 0, writes_ = 0, answers_ = 0;
@@ -99,6 +110,7 @@ private:
 // How one mixture ended, and where the link broke its word.
 struct Run {
     bool connected = false;
+    bool run_before_acknowledged = false;  // "ru" went out while a block's answer was on its way
     link_core::Ending download{}, upload{}, update{};
     qint64 download_ms = 0, upload_ms = 0;
     int reads = 0, writes = 0;
