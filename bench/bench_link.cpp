@@ -8,10 +8,12 @@
 // out wrong: column 1 against the controller after a download, the controller against
 // the table after an upload.
 //
-//   bench_link [runs [scenario]]   (scenario: a part of its name; only those run)
+//   bench_link [runs [scenario [seeds]]]   (scenario: a part of its name, only those run;
+//                                         "simulated": only the simulated-time figures)
 #include "core/model/app_state.h"
 #include "core/model/kel_link.h"
 #include "tests/support/controller_simulator.h"
+#include "tests/support/line/line_sim.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -211,6 +214,71 @@ bool run_once(const Scenario& sc, bool clean) {
 
 void fault(ControllerSimulator& sim, Kind kind, int nth, Fault f, int delay = 2) { sim.fault(kind, nth, f, delay); }
 
+// The link's core on simulated time: a few lines by name, then the campaign of random
+// mixtures from fixed seeds. Times against the floor of a mixture: every block waits for
+// its answer and the tick after it (32 x (latency + a tick) for a VEM701 download).
+bool simulated(int seeds) {
+    using line_sim::Mixture;
+    using link_core::Ending;
+    std::printf("\nsimulated time, the link's core alone\n");
+    bool ok = true;
+    const auto named = [&](const char* name, Mixture m) {
+        m.seed = 7;
+        const line_sim::Run r = line_sim::run(m);
+        const qint64 floor = m.floor_ms();
+        std::printf("  %-48s download %3lld ticks (%.2fx floor), upload %3lld + read-back %3lld ticks%s\n", name,
+                    static_cast<long long>(r.download_ms / link_core::kTickMs), double(r.download_ms) / floor,
+                    static_cast<long long>(r.writing_ms / link_core::kTickMs),
+                    static_cast<long long>(r.readback_ms / link_core::kTickMs),
+                    r.violations.isEmpty() ? "" : "  BROKE ITS PROMISE");
+        ok = ok && r.violations.isEmpty();
+        return r;
+    };
+    Mixture clean;
+    const line_sim::Run c = named("clean line, distinct values", clean);
+    ok = ok && c.download_ms == 32 * link_core::kTickMs && c.writing_ms == 33 * link_core::kTickMs &&
+         c.readback_ms == 32 * link_core::kTickMs;
+    Mixture plant;
+    plant.zero_blocks = {15, 16, 17, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+    named("clean line, the sample plant's 15 blocks of zeros", plant);
+    Mixture late;
+    late.latency_ms = late.connect_ms = 400;
+    named("controller 400 ms late", late);
+    late.connect_ms = 0;
+    named("reads and writes 400 ms late, \"CN\" at once", late);
+
+    int success = 0, stopped = 0, broken = 0, usable = 0, usable_success = 0, run_early = 0;
+    std::vector<double> ratios;
+    for (int s = 0; s < seeds; ++s) {
+        line_sim::Dice dice(std::uint64_t(s) * 7919 + 17);
+        Mixture m = Mixture::draw(dice);
+        m.seed = std::uint64_t(s);
+        const line_sim::Run r = line_sim::run(m);
+        const bool all = r.download == Ending::Downloaded && r.upload == Ending::Uploaded && r.update == Ending::Downloaded;
+        broken += !r.violations.isEmpty();
+        success += all && r.violations.isEmpty();
+        stopped += !all && r.violations.isEmpty();
+        run_early += r.run_before_acknowledged;
+        if (m.usable()) {
+            ++usable;
+            usable_success += all;
+            if (r.download == Ending::Downloaded) ratios.push_back(double(r.download_ms) / m.floor_ms());
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    const double worst = ratios.empty() ? 0 : ratios.back();
+    const size_t within = size_t(std::count_if(ratios.begin(), ratios.end(), [](double x) { return x <= 3.0; }));
+    std::printf("  campaign: %d mixtures; %d ended in success, %d in an honest stop, %d broke the promise\n", seeds,
+                success, stopped, broken);
+    std::printf("            %d at most one answer in ten lost or spoilt: %d of them succeeded; their downloads "
+                "took %.2fx their floor (median), %.2fx (worst), %zu of %zu within 3x\n",
+                usable, usable_success, median, worst, within, ratios.size());
+    std::printf("            on %d a copy stood for an acknowledgement still on its way when \"ru\" went out\n",
+                run_early);
+    return ok && broken == 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -276,5 +344,7 @@ int main(int argc, char* argv[]) {
     };
     for (const Scenario& s : faulty)
         if (QByteArray(s.name).contains(only)) failures += !run_once(s, false);
+    const int seeds = argc > 3 ? std::max(1, atoi(argv[3])) : 3000;
+    if (only.isEmpty() || only == "simulated") failures += !simulated(seeds);
     return failures ? 1 : 0;
 }

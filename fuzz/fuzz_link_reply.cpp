@@ -1,80 +1,46 @@
-// Feeds arbitrary bytes to the link's receive side: they arrive in chunks into the hex
-// receive buffer, the download's scan judges them, and both the scan's replies and the
-// reply decoder write column 1. Nothing may crash, and no value may land outside the
-// sixteen rows of the block being read.
-#include "core/model/app_state.h"
-#include "core/model/serial_frames.h"
+// Feeds arbitrary bytes to the link's receive side while it reads: they arrive in pieces
+// at times the input gives, between the ticks of the transfer timer, and the link's core
+// parses them, counts them for its frames and takes blocks. Nothing may crash, every block
+// taken is one of the download's, whole, and taken once, in order.
+#include "core/model/link_core.h"
+
+#include <QByteArray>
 
 #include <cstdlib>
 
-using namespace serial_frames;
-
-namespace {
-
-AppState& fresh_state() {
-    static SilentDialogs dialogs;
-    static AppState state(dialogs);
-    static bool ready = false;
-    if (!ready) {
-        for (int r = 1; r <= kLastRow; ++r)
-            state.grid1.set_cell(kMaximum, r, r % 10 == 0 ? "$FFFF" : r % 7 == 0 ? "65535" : "1000");
-        ready = true;
-    }
-    return state;
-}
-
-void check_rows(const AppState& state, int offset, const QString& mark) {
-    for (int r = 0; r <= kLastRow; ++r) {
-        const bool in_block = r > offset && r <= offset + kBlockWords;
-        if (!in_block && state.grid1.cell(kLoaded, r) != mark) std::abort();
-        if (state.grid1.cell(kValue, r) != mark) std::abort();
-    }
-}
-
-void reset(AppState& state, const QString& mark) {
-    for (int r = 0; r <= kLastRow; ++r) {
-        state.grid1.set_cell(kLoaded, r, mark);
-        state.grid1.set_cell(kValue, r, mark);
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    AppState& state = fresh_state();
-    const QString mark = "untouched";
-    reset(state, mark);
-    // The first byte picks the block (the last ones run past the table's 600 rows), the
-    // second how the bytes are cut into received chunks.
-    const int offset = (data[0] % 40) * kBlockWords;
-    const size_t chunk = 1 + data[1] % 64;
-    LinkState& link = state.link;
-    clear_received(link);
-    link.transfer_offset = offset;
-    for (size_t at = 2; at < size; at += chunk) {
-        append_received(link, QByteArray(reinterpret_cast<const char*>(data + at), int(std::min(chunk, size - at))));
-        if (link.rx_hex_length != link.rx_hex_buffer.size()) std::abort();
-        const ReceivedReplies rx = scan_read_replies(link.rx_hex_buffer);
-        for (const QVector<quint16>& words : rx.replies) {
-            if (words.isEmpty() || words.size() > kBlockWords) std::abort();
-            for (int row : store_read_words(state, offset, words))
-                if (row <= offset || row > offset + kBlockWords || row > kLastRow) std::abort();
+    link_core::LinkCore core;
+    core.open_line();
+    core.connected(data[0] % 64);
+    const int blocks = 1 + data[1] % 32;
+    qint64 now = 0;
+    int next_block = 0;
+    const auto check = [&](const link_core::Out& out) {
+        for (const link_core::Taken& t : out.taken) {
+            if (t.block != next_block++ || t.words.size() != link_core::kBlockWords) std::abort();
         }
-        if (rx.replies.isEmpty() && !rx.partial && !rx.surplus && !link.rx_hex_buffer.isEmpty()) std::abort();
+        if (next_block > blocks) std::abort();
+    };
+    check(core.start_download(blocks, 0x0C00, now));
+    // Each piece: a byte of its length (0: a tick passes), a byte of how long after the one
+    // before it came, then its bytes.
+    for (size_t at = 2; at + 1 < size && core.reading();) {
+        const size_t length = data[at] % 48;
+        now += data[at + 1] % 64;
+        at += 2;
+        if (length == 0) {
+            now += link_core::kTickMs;
+            check(core.tick(now));
+            continue;
+        }
+        const size_t n = std::min(length, size - at);
+        core.received(QByteArray(reinterpret_cast<const char*>(data + at), int(n)), now);
+        at += n;
     }
-    check_rows(state, offset, mark);
-
-    // The decoder as it reads the buffer, reply after reply, until nothing is left to take.
-    for (int guard = 0; guard < 1000 && has_read_reply(link.rx_hex_buffer); ++guard) {
-        const qsizetype before = link.rx_hex_buffer.size();
-        const ReplyResult r = decode_read_reply(state);
-        if (link.rx_hex_length != link.rx_hex_buffer.size()) std::abort();
-        if (r.rows.size() > r.words || r.words > kBlockWords) std::abort();  // rows past 600 are not written
-        for (int row : r.rows)
-            if (row <= offset || row > offset + kBlockWords) std::abort();
-        if (link.rx_hex_buffer.size() >= before) break;
+    for (int i = 0; i < 200 && core.reading(); ++i) {
+        now += link_core::kTickMs;
+        check(core.tick(now));
     }
-    check_rows(state, offset, mark);
     return 0;
 }

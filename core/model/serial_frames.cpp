@@ -70,21 +70,11 @@ void clear_received(LinkState& link) {
 
 namespace {
 
-// The byte count after the two bytes that follow "QL" and the zero byte; -1 when it is
-// no hexadecimal.
-int byte_count_at(QStringView hex) {
-    const QStringView count = hex.left(2);
-    if (!all_hex(count)) return -1;
-    return count.toInt(nullptr, 16);
-}
-
 bool parameter_is_unsigned(const ParameterTable& t, int row) {
     bool ok = false;
     const int maximum = t.cell(kMaximum, row).trimmed().toInt(&ok);
     return ok && maximum > 32767;
 }
-
-constexpr int kHeaderHex = 12;  // "514C00", two bytes, the byte count
 
 }  // namespace
 
@@ -106,58 +96,6 @@ QVector<int> store_read_words(AppState& state, int offset, const QVector<quint16
         rows.append(row);
     }
     return rows;
-}
-
-ReceivedReplies scan_read_replies(const QString& hex) {
-    ReceivedReplies out;
-    qsizetype pos = 0;
-    const qsizetype size = hex.size();
-    while (pos < size) {
-        qsizetype at = hex.indexOf(kReadAnswer, pos);
-        while (at >= 0 && at % 2 != 0) at = hex.indexOf(kReadAnswer, at + 1);
-        if (at < 0) {
-            out.surplus = true;  // what follows holds no reply
-            if (out.replies.isEmpty()) out.lead = true;
-            break;
-        }
-        if (at != pos) {
-            out.surplus = true;
-            if (out.replies.isEmpty()) out.lead = true;
-        }
-        const QStringView rest = QStringView(hex).mid(at);
-        if (rest.size() < kHeaderHex) {
-            out.partial = true;
-            break;
-        }
-        const int n = byte_count_at(rest.mid(kHeaderHex - 2));
-        if (n < 0) {
-            out.surplus = true;
-            if (out.replies.isEmpty()) out.lead = true;
-            pos = at + kReadAnswer.size();
-            continue;
-        }
-        const qsizetype data_end = kHeaderHex + 2 * qsizetype(n);
-        const qsizetype length = std::max<qsizetype>(data_end, kReplyHexLength);
-        if (rest.size() < length) {
-            out.partial = true;
-            break;
-        }
-        QVector<quint16> words;
-        bool whole = n == 2 * kBlockWords;
-        for (int i = 0; i < std::min(n / 2, kBlockWords); ++i) {
-            const QStringView word = rest.mid(kHeaderHex + 4 * i, 4);
-            if (!all_hex(word)) {
-                whole = false;
-                break;
-            }
-            words.append(static_cast<quint16>(word.toInt(nullptr, 16)));
-        }
-        if (!whole) out.surplus = true;
-        if (!words.isEmpty()) out.replies.append(words);
-        pos = at + length;
-    }
-    if (out.partial && !out.replies.isEmpty()) out.surplus = true;
-    return out;
 }
 
 ReplyResult decode_read_reply(AppState& state) {

@@ -55,19 +55,6 @@ void clear_received(LinkState& link);
 // exist in the table are written; returns them.
 QVector<int> store_read_words(AppState& state, int offset, const QVector<quint16>& words);
 
-// What a receive buffer holds during a download, judged without changing it. A reply
-// counts only where its "QL" and zero byte start on a byte (a match across byte
-// boundaries would read every word shifted by half a byte), and only once its data has
-// all arrived: the header, the byte count N, N bytes, and at least 41 bytes in all.
-struct ReceivedReplies {
-    QVector<QVector<quint16>> replies;  // the complete replies, in order of arrival
-    bool surplus = false;   // bytes besides complete replies of 16 words each
-    bool lead = false;      // of them, bytes before the first complete reply
-    bool partial = false;   // a reply whose data is still on its way
-    bool noise_only() const { return replies.isEmpty() && !partial; }
-};
-ReceivedReplies scan_read_replies(const QString& hex);
-
 struct ReplyResult {
     bool valid = false;   // false: no reply, or a byte count that is no hexadecimal
     int words = 0;        // words taken from the reply

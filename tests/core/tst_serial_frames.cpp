@@ -212,49 +212,6 @@ private slots:
         QCOMPARE(store_read_words(*state, 0, twenty).size(), 16);
         QCOMPARE(state->grid1.cell(kLoaded, 17), QString("old"));
     }
-
-    // What the link makes of a receive buffer: whole replies, and whether anything
-    // besides them came.
-    void scan_of_the_receive_buffer_data() {
-        QTest::addColumn<QString>("buffer");
-        QTest::addColumn<int>("replies");
-        QTest::addColumn<bool>("surplus");
-        QTest::addColumn<bool>("lead");
-        QTest::addColumn<bool>("partial");
-        QString data;
-        for (int i = 1; i <= 16; ++i) data += QString("%1").arg(i, 4, 16, QChar('0')).toUpper();
-        const QString one = reply("20", data, "ABCD0D");  // 41 bytes
-        QTest::newRow("one reply") << one << 1 << false << false << false;
-        QTest::newRow("nothing") << "" << 0 << false << false << false;
-        QTest::newRow("half a reply") << one.left(50) << 0 << false << false << true;
-        QTest::newRow("data there, the tail still coming") << one.left(78) << 0 << false << false << true;
-        QTest::newRow("twice, back to back") << one + one << 2 << false << false << false;
-        QTest::newRow("a reply and half of another") << one + one.left(30) << 1 << true << false << true;
-        QTest::newRow("noise, then a reply") << "55AA" + one << 1 << true << true << false;
-        QTest::newRow("a reply, then noise") << one + "55AA" << 1 << true << false << false;
-        QTest::newRow("only noise") << QString(90, 'A') << 0 << true << true << false;
-        QTest::newRow("a match across byte boundaries is no reply") << "0" + one + "0" << 0 << true << true << false;
-        QTest::newRow("ten words") << reply("14", data.left(40), QString(30, '0')) << 1 << true << false << false;
-        QTest::newRow("a count that is no hexadecimal") << reply("2G", data) << 0 << true << true << false;
-        QTest::newRow("a word that is no hexadecimal") << reply("20", "00X1" + data.mid(4)) << 0 << true << false
-                                                       << false;
-    }
-    void scan_of_the_receive_buffer() {
-        QFETCH(QString, buffer);
-        QFETCH(int, replies);
-        QFETCH(bool, surplus);
-        QFETCH(bool, lead);
-        QFETCH(bool, partial);
-        const ReceivedReplies rx = scan_read_replies(buffer);
-        QCOMPARE(int(rx.replies.size()), replies);
-        QCOMPARE(rx.surplus, surplus);
-        QCOMPARE(rx.lead, lead);
-        QCOMPARE(rx.partial, partial);
-        if (replies > 0) {
-            QCOMPARE(rx.replies.first().size(), QTest::currentDataTag() == QByteArray("ten words") ? 10 : 16);
-            QCOMPARE(rx.replies.first().first(), quint16(1));
-        }
-    }
 };
 
 QTEST_GUILESS_MAIN(SerialFramesTest)

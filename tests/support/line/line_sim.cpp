@@ -329,6 +329,7 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
         }
     };
     const auto fail = [&](const QString& what) { run.violations << what; };
+    qint64 run_at = -1;  // the first "ru" of the upload
 
     // The connect: "CN", and a tick every 40 ms that looks for "OC".
     line.send(serial_frames::command(serial_frames::SerialCommand::Connect), 0);
@@ -365,6 +366,7 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
                 line.send(f.bytes, at);
                 run.reads += f.bytes.startsWith("VL");
                 run.writes += f.bytes.startsWith("P1");
+                if (f.purpose == link_core::Purpose::Run && run_at < 0) run_at = at;
             }
             if (trace && o.read_error) trace(QString("%1 read error").arg(at, 7));
             if (trace && o.result) trace(QString("%1 end %2").arg(at, 7).arg(int(o.result->ending)));
@@ -409,6 +411,10 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
     qint64 ended = t;
     const auto r = transfer("upload", core.start_upload(new_values, start, t), t, &ended);
     run.upload_ms = ended - t;
+    if (run_at >= 0) {
+        run.readback_ms = ended - run_at;
+        run.writing_ms = run_at - t;
+    }
     t = ended;
     if (r) {
         run.upload = r->ending;

@@ -113,6 +113,7 @@ struct Run {
     bool run_before_acknowledged = false;  // "ru" went out while a block's answer was on its way
     link_core::Ending download{}, upload{}, update{};
     qint64 download_ms = 0, upload_ms = 0;
+    qint64 writing_ms = 0, readback_ms = 0;  // the upload until its first "ru", and after
     int reads = 0, writes = 0;
     QStringList violations;  // empty: the promise held
     QString summary() const;
