@@ -21,25 +21,30 @@
 // answer into pieces, delay answers (by a time that may change), and deliver an answer
 // again later (a copy). A read reply names no request, so it is paired by what it holds:
 //
-//   A reply is taken for the block asked for at once when it arrived whole, alone in its
-//   piece, and differs from every reply ever taken for another block (or for the same
-//   block before it was written); otherwise only when two reads of the block, each sent
-//   into a settled line, were answered with it alone.
+//   A reply is taken for the block at once when it came whole, in pieces that hold nothing
+//   else (the last of them more than one byte), and it differs from every reply ever taken
+//   for another block, or for this block before it was last written; otherwise only when
+//   two reads of the block (three on a line that has lost, spoilt or copied answers of
+//   late), each sent into a settled line, were answered with it alone, the last of them
+//   waited out until no answer to it could still come.
 //
-// Every answer that can come from the line is the controller's answer to some frame or a
-// copy of one, so a reply that equals no other block's is this block's own. A line is
-// settled when no frame sent can still be answered (each is answered, or older than the
-// time an answer could still take) and nothing has arrived for the echo time (longer than
-// copies have been seen to follow; none on a line that has never copied an answer): a read
-// sent into it is answered by its own answer only. A read that is answered later by the
-// answer to a frame sent before it was not sent into a settled line after all.
+// Every reply that comes is the controller's answer to some frame or a copy of one, so a
+// reply that equals no other block's is this block's own. A line is settled for a kind of
+// frame when none of that kind can still be answered (each answered, or older than the time
+// an answer can take while no frame of its block has been answered for that long), no
+// reply is still coming in pieces, and nothing of the kind has come for the echo time
+// (longer than copies have been seen to follow their answers; none on a line that has not
+// copied one of late): a read sent into it is answered by its own answer only. A read whose
+// window then receives the answer to an earlier frame was not sent into a settled line.
 //
 // Answers are counted for frames in the order the controller gives them: each for the
-// oldest frame not yet answered that it can answer (a reply only for a frame of a block
-// whose words it holds, or of the block being read; not sooner than the line answers,
-// unless that frame was sent into a settled line). An acknowledgement carries nothing to
-// go by, so its frames are counted while they can still be answered, and the read-back
-// after an upload checks what no count can tell.
+// oldest frame not yet answered that it can answer (a reply for a frame of a block whose
+// words it holds, or of the block being read when its words are no other block's; another
+// block's words only for a frame sent into a settled line, and not sooner than the line
+// answers). When a block is taken, a reply counted for it that holds other words was a
+// copy. An acknowledgement carries nothing to go by: it is counted for the oldest write
+// not yet answered, and the read-back after an upload checks what no count can tell,
+// writing again what it finds otherwise.
 namespace link_core {
 
 constexpr int kTickMs = 50;
