@@ -53,16 +53,26 @@ LinkCore::Pace LinkCore::pace(Kind kind) const {
     auto& cached = pace_cache_[kind == Kind::Read ? 0 : 1];
     if (cached) return *cached;
     Pace p;
-    int n = 0, sure = 0;
+    int n = 0, sure = 0, sure_slowest = 0, unsure_slowest = 0;
     for (auto it = sent_.rbegin(); it != sent_.rend() && n < 8 && it->id >= pace_from_; ++it) {
         if (it->kind != kind || !it->matched) continue;
         const int ms = int(std::clamp<qint64>(it->answered_at - it->at, 0, kLongestAnswerMs));
-        p.slowest = n == 0 ? ms : std::max(p.slowest, ms);
-        if (it->sure) p.fastest = sure++ == 0 ? ms : std::min(p.fastest, ms);
+        if (it->sure) {
+            p.fastest = sure++ == 0 ? ms : std::min(p.fastest, ms);
+            sure_slowest = std::max(sure_slowest, ms);
+        } else {
+            unsure_slowest = std::max(unsure_slowest, ms);
+        }
         ++n;
     }
     p.learnt = n > 0;
-    if (!p.learnt) p.slowest = connect_ms_;
+    // An answer counted for the oldest of several frames it may have answered says only
+    // how late the line may be.
+    p.slowest = std::max(sure_slowest, unsure_slowest);
+    // How soon to ask again follows only answers known to be their frame's own: one counted
+    // for the oldest of several frames sent again would make each loss ask later still.
+    p.resend_from = sure > 0 ? sure_slowest : p.slowest;
+    if (!p.learnt) p.slowest = p.resend_from = connect_ms_;
     if (sure == 0) p.fastest = 0;
     cached = p;
     return p;
@@ -77,7 +87,7 @@ int LinkCore::late_ms(Kind kind) const {
 // block: three ticks), as the controller expects of a fast line.
 int LinkCore::resend_ms(Kind kind) const {
     const int least = kind == Kind::Write ? kWriteRetryTicks * kTickMs : kTickMs;
-    return std::max(least, 2 * pace(kind).slowest + 10);
+    return std::max(least, 2 * pace(kind).resend_from + 10);
 }
 
 // On a line that answers no sooner than some time, an answer that comes well before it

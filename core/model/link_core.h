@@ -179,6 +179,7 @@ private:
     // answered, else from the connect.
     struct Pace {
         int slowest = 0, fastest = 0;
+        int resend_from = 0;  // the slowest of the answers known to be their frame's own
         bool learnt = false;  // an answer to a frame of this kind told it, not only the connect
     };
     struct Piece {

@@ -114,6 +114,10 @@ private slots:
         m.change_writes = true;
         m.change_ms = 400;
         row("\"O1\" 400 ms late from the 10th write", m, true);
+
+        m = {};
+        m.short_ack_every = 3;
+        row("every 3rd \"O1\" a byte short", m, false);
     }
     void the_mixtures_that_broke_it() {
         QFETCH(Mixture, m);

@@ -86,6 +86,7 @@ Mixture Mixture::draw(Dice& d) {
             *loss = d.chance(50) ? d.in(1, 20) : 0;
     }
     if (d.chance(25)) m.short_every = d.in(1, 12);
+    if (d.chance(15)) m.short_ack_every = d.in(1, 12);
     if (d.chance(20)) {
         m.split_every = d.in(1, 8);
         m.split_min_ms = d.in(5, 200);
@@ -115,7 +116,8 @@ Mixture Mixture::draw(Dice& d) {
 
 bool Mixture::usable() const {
     const int reads = lose_reply + lose_request + (short_every > 0 ? (100 + short_every - 1) / short_every : 0);
-    const int writes = lose_ack + lose_write + (lose_write_every > 0 ? (100 + lose_write_every - 1) / lose_write_every : 0);
+    const int writes = lose_ack + lose_write + (lose_write_every > 0 ? (100 + lose_write_every - 1) / lose_write_every : 0) +
+                       (short_ack_every > 0 ? (100 + short_ack_every - 1) / short_ack_every : 0);
     return reads <= 10 && writes <= 10;
 }
 
@@ -133,6 +135,7 @@ QString Mixture::describe() const {
     if (lose_ack) s << QString("%1 % acknowledgements lost").arg(lose_ack);
     if (lose_write) s << QString("%1 % write blocks lost").arg(lose_write);
     if (short_every) s << every(short_every) + " reply a byte short";
+    if (short_ack_every) s << every(short_ack_every) + " acknowledgement a byte short";
     if (split_every) s << every(split_every) + " reply split, " + range_ms(split_min_ms, split_max_ms) + " apart";
     if (trailer_every) s << every(trailer_every) + " reply a spoilt sum";
     if (stray_every) s << "noise " + range_ms(stray_min_ms, stray_max_ms) + " after " + every(stray_every) + " answer";
@@ -182,7 +185,12 @@ void SimLine::deliver(qint64 at, const QByteArray& bytes) {
 
 // What the line makes of an answer as it goes out; copies count too.
 QByteArray SimLine::spoilt(bool read, QByteArray bytes) {
-    if (!read) return bytes;
+    if (!read) {
+        // An acknowledgement a byte short is "O" or "1" alone.
+        if (m_.short_ack_every > 0 && ++write_answers_ % m_.short_ack_every == 0)
+            bytes.remove(write_answers_ / m_.short_ack_every % 2, 1);
+        return bytes;
+    }
     const int nth = ++read_answers_;
     if (m_.trailer_every > 0 && nth % m_.trailer_every == 0 && bytes.size() >= 3) bytes[bytes.size() - 3] ^= 0x5A;
     if (m_.short_every > 0 && nth % m_.short_every == 0) bytes.remove((++shortened_ * 7) % bytes.size(), 1);

@@ -51,6 +51,7 @@ struct Mixture {
     int echo_min_ms = 0, echo_max_ms = 0;
     int lose_reply = 0, lose_request = 0, lose_ack = 0, lose_write = 0;  // per cent
     int short_every = 0;    // every nth read reply a byte short
+    int short_ack_every = 0;  // every nth acknowledgement a byte short
     int split_every = 0;    // every nth read reply in two pieces ...
     int split_min_ms = 0, split_max_ms = 0;
     int trailer_every = 0;  // every nth read reply with a spoilt sum
@@ -104,6 +105,7 @@ private:
     qint64 free_at(qint64 at, qint64 length);
     int reads_ = 0, writes_ = 0, answers_ = 0;
     int read_answers_ = 0;  // read replies that went out, copies too
+    int write_answers_ = 0;
     int shortened_ = 0;
 };
 
