@@ -212,7 +212,9 @@ void KelLink::on_ready_read() {
         if (link().rx_hex_buffer.isEmpty()) first_rx_ms_ = at;
         append_received(link(), bytes);
     }
-    core_.received(bytes, at);
+    // A read the core asks for at once goes out from here, between the ticks.
+    const link_core::Out out = core_.received(bytes, at);
+    if (!out.empty()) run(out);
 }
 
 void KelLink::on_error(QSerialPort::SerialPortError error) {

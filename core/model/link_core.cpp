@@ -78,6 +78,13 @@ LinkCore::Pace LinkCore::pace(Kind kind) const {
     return p;
 }
 
+// How long after a read its own answer has come, on this line: the slowest recent answer
+// and as much again as recent answers have differed (10 ms at least).
+int LinkCore::confirm_ms() const {
+    const Pace p = pace(Kind::Read);
+    return p.learnt ? p.slowest + std::max(10, p.slowest - p.fastest) : late_ms(Kind::Read);
+}
+
 int LinkCore::late_ms(Kind kind) const {
     const Pace p = pace(kind);
     return (p.learnt ? 2 * p.slowest : 2 * kLongestAnswerMs) + 2 * kTickMs;
@@ -87,8 +94,16 @@ int LinkCore::late_ms(Kind kind) const {
 // block: three ticks), as the controller expects of a fast line.
 int LinkCore::resend_ms(Kind kind) const {
     const int least = kind == Kind::Write ? kWriteRetryTicks * kTickMs : kTickMs;
-    return std::max(least, 2 * pace(kind).resend_from + 10);
+    const Pace p = pace(kind);
+    const int base = std::max(least, 2 * p.resend_from + 10);
+    return std::min(base << backoff_[int(kind)], std::max(base, 2 * p.slowest + 10));
 }
+
+// A request that went again unanswered doubles the time before the next one, of this
+// block and the next, until an answer that can be no other frame's tells the pace again,
+// up to the slowest the line may be: an answer to a frame sent again may be the earlier
+// one's, and says nothing sure.
+void LinkCore::back_off(Kind kind) { backoff_[int(kind)] = std::min(backoff_[int(kind)] + 1, 6); }
 
 // On a line that answers no sooner than some time, an answer that comes well before it
 // after a frame answers an earlier one. A fast line gets no such test, and a frame sent
@@ -149,6 +164,7 @@ bool LinkCore::settled(qint64 now, Kind kind) const {
 
 void LinkCore::open_line() {
     pace_from_ = next_id_;
+    backoff_ = {};
     connect_ms_ = 0;
     pace_cache_ = {};
     echo_gaps_ = {};
@@ -167,14 +183,33 @@ void LinkCore::connected(qint64 ms) {
 // The receive side: every byte with the piece it came in, parsed into read replies,
 // acknowledgements and noise.
 
-void LinkCore::received(const QByteArray& bytes, qint64 at) {
-    if (bytes.isEmpty()) return;
+Out LinkCore::received(const QByteArray& bytes, qint64 at) {
+    Out out;
+    if (bytes.isEmpty()) return out;
     const qint64 begin = base_ + qint64(bytes_.size());
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     pieces_.push_back({at, begin, begin + bytes.size(), false});
     last_rx_ = at;
     parse();
     prune();
+    if (reading()) confirm_at_once(out, at);
+    return out;
+}
+
+// A reply that needs another read to confirm it, on a line settled as soon as it came:
+// the block is asked again at once, so that confirming it costs no tick of its own.
+void LinkCore::confirm_at_once(Out& out, qint64 now) {
+    bool doubt = false, waiting = false;
+    if (pair(now, &doubt, &waiting) || waiting || !doubt || !candidate_ || reads_of_block_ >= kReadRetries) return;
+    const Sent* f = nullptr;
+    for (auto it = sent_.rbegin(); it != sent_.rend() && !f; ++it)
+        if (it->kind == Kind::Read) f = &*it;
+    if (!f || std::find(candidate_frames_.begin(), candidate_frames_.end(), f->id) == candidate_frames_.end()) return;
+    if (candidate_frames_.size() >= confirmations_needed() || !settled(now, Kind::Read)) return;
+    in_doubt_ = true;
+    doubt_since_ = now;
+    if (trace) trace("read again at once: to confirm");
+    send_read(out, Purpose::ResendRead, now);
 }
 
 int LinkCore::piece_at(qint64 offset) const {
@@ -401,11 +436,13 @@ void LinkCore::match_reply(Reply& r) {
             return;
         }
         if (copy_suspect && !f.settled) break;
-        int others_could = 0;
-        for (const Sent& g : sent_)
-            if (g.id != f.id && could_answer(g, r)) ++others_could;
+        // Its time tells the pace only when no frame sent after it was waiting too: a lost
+        // request makes the next frame's answer look like a slow one.
+        const bool later_waits = std::any_of(sent_.begin(), sent_.end(), [&](const Sent& g) {
+            return g.id > f.id && g.kind == Kind::Read && !g.matched && g.at <= r.first_at;
+        });
         r.matched = f.id;
-        matched(f, r.at, others_could == 0);
+        matched(f, r.at, !later_waits);
         if (trace) trace(QString("reply counted for frame %1 (%2 ms)").arg(f.id).arg(r.at - f.at));
         // Every frame of its block answered, each once: then each answer was its own.
         std::vector<Sent*> block;
@@ -493,11 +530,18 @@ void LinkCore::match_ack(Ack& a) {
 }
 
 void LinkCore::matched(Sent& f, qint64 at, bool sure) {
+    // Frames before it that wait still were not answered: the controller answers in order.
+    for (const Sent& g : sent_)
+        if (g.id < f.id && g.id > last_counted() && !g.matched) {
+            fault_seen();
+            break;
+        }
     // A line that has not copied an answer for long is taken to copy none now.
     if (++answers_since_copy_[int(f.kind)] >= kForgetCopiesAfter) echo_gaps_[int(f.kind)] = {};
     f.matched = true;
     f.sure = sure;
     f.answered_at = at;
+    if (sure) backoff_[int(f.kind)] = 0;
     last_matched_ = std::max(last_matched_, f.id);
     pace_cache_ = {};
     // A frame sent while this answer was on its way was not sent into a settled line.
@@ -647,12 +691,19 @@ void LinkCore::read_tick(Out& out, qint64 now) {
                   : !f || now - f->at >= wait;
     if (!resend) return;
     if (trace)
-        trace(QString("read again: %1, late %2 ms, echo %3 ms").arg(in_doubt_ ? "in doubt" : "no answer").arg(late_ms(Kind::Read)).arg(echo_ms(Kind::Read)));
+        trace(QString("read again: %1, late %2 ms, echo %3 ms, pace %4 to %5 ms")
+                  .arg(in_doubt_ ? "in doubt" : "no answer")
+                  .arg(late_ms(Kind::Read))
+                  .arg(echo_ms(Kind::Read))
+                  .arg(pace(Kind::Read).fastest)
+                  .arg(pace(Kind::Read).slowest));
+    const bool silence = !in_doubt_;
     if (reads_of_block_ >= kReadRetries) {
         read_error(out, now);
         if (!reading()) return;
     }
     send_read(out, Purpose::ResendRead, now);
+    if (silence) back_off(Kind::Read);
 }
 
 // The pairing rule of the link (see the header): the words taken for the block, or none.
@@ -704,31 +755,35 @@ std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
             return std::nullopt;
         }
     const bool again = std::find(candidate_frames_.begin(), candidate_frames_.end(), f->id) != candidate_frames_.end();
-    if (candidate_ && *candidate_ == w && !again) {
-        // Two reads confirm; three on a line that has lost or copied answers of late.
-        const size_t needed = faulty() ? 3 : 2;
-        if (candidate_frames_.size() + 1 < needed) {
-            candidate_frames_.push_back(f->id);
-            return std::nullopt;
-        }
-        // The read that confirms is judged once no answer to it can still come: a copy
-        // that came before its answer is then not alone.
-        if (now - f->at < late_ms(Kind::Read)) {
-            *in_doubt = false;
-            *waiting = true;
-            return std::nullopt;
-        }
-        const bool all_settled = std::all_of(candidate_frames_.begin(), candidate_frames_.end(), [&](int id) {
-            return std::any_of(sent_.begin(), sent_.end(), [id](const Sent& g) { return g.id == id && g.settled; });
-        });
-        if (all_settled) return w;
-    }
     if (!again) {
-        candidate_ = w;
-        candidate_frames_ = {f->id};
+        if (!candidate_ || *candidate_ != w) {
+            // Two settled reads of one block answered otherwise: one answer was a copy.
+            if (candidate_) fault_seen();
+            candidate_ = w;
+            candidate_frames_.clear();
+        }
+        candidate_frames_.push_back(f->id);
     }
+    const size_t needed = confirmations_needed();
+    if (candidate_frames_.size() < needed) return std::nullopt;
+    // The read that confirms is judged once its own answer would have come, however late
+    // the line has answered of late: a copy that came before it is then not alone.
+    if (now - f->at < confirm_ms()) {
+        *in_doubt = false;
+        *waiting = true;
+        return std::nullopt;
+    }
+    // A read found later not to have gone into a settled line confirms nothing.
+    std::erase_if(candidate_frames_, [&](int id) {
+        return std::none_of(sent_.begin(), sent_.end(), [id](const Sent& g) { return g.id == id && g.settled; });
+    });
+    if (candidate_frames_.size() >= needed) return w;
     return std::nullopt;
 }
+
+// Two reads confirm a reply; three on a line that has lost, spoilt or copied answers of
+// late, where an answer given up may still come and a copy may stand for a lost one.
+size_t LinkCore::confirmations_needed() const { return faulty() ? 3 : 2; }
 
 // Differs from every block's words ever taken, but this block's own since its last write.
 bool LinkCore::fresh(const Words& w, int address, int epoch) const {
@@ -960,8 +1015,19 @@ void LinkCore::send_write(Out& out, Purpose purpose, qint64 now) {
 void LinkCore::write_tick(Out& out, qint64 now) {
     const bool waited_too_long = now - wait_since_ > 2 * (late_ms(Kind::Write) + echo_ms(Kind::Write)) + 1000;
     if (finishing_) {
-        // "ru" and "CS" go out once no block written can still be answered.
-        if (!settled(now, kind_now()) && !waited_too_long) return;
+        // "ru" and "CS" go out once no block written can still be answered: after an upload
+        // that met a fault, not before its last frame is too old to be answered, since a
+        // copy or another frame's answer may have stood for its own.
+        int longest = 0;
+        for (const Sent& f : sent_)
+            if (f.kind == Kind::Write && f.matched && f.id >= pace_from_)
+                longest = std::max<int>(longest, int(std::min<qint64>(f.answered_at - f.at, kLongestAnswerMs)));
+        const int wait = std::max(late_ms(Kind::Write), 2 * longest + 2 * kTickMs);
+        const bool last_waited_out = (!careful_ && !faulty() && echo_ms(Kind::Write) == 0) ||
+                                     std::none_of(sent_.begin(), sent_.end(), [&](const Sent& f) {
+                                         return f.kind == Kind::Write && now - f.at < wait;
+                                     });
+        if ((!settled(now, kind_now()) || !last_waited_out) && !waited_too_long) return;
         finishing_ = false;
         out.frames.push_back({serial_frames::command(serial_frames::SerialCommand::Run), Purpose::Run});
         out.frames.push_back(
@@ -979,7 +1045,9 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         if (reading.result) out.result = reading.result;
         return;
     }
-    if (write_waits_) {
+    // A block not sent yet waits for a settled line; one to be sent again waits too, but
+    // its acknowledgement may still come meanwhile.
+    if (write_waits_ && frames_of_write_ == 0) {
         if (settled(now, kind_now()) || waited_too_long) send_write(out, pending_purpose_, now);
         return;
     }
@@ -1019,6 +1087,10 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         write_done(out, now);
         return;
     }
+    if (write_waits_) {
+        if (settled(now, kind_now()) || waited_too_long) send_write(out, pending_purpose_, now);
+        return;
+    }
     const Sent* last = nullptr;
     for (auto it = sent_.rbegin(); it != sent_.rend() && !last; ++it)
         if (it->id == write_frame_) last = &*it;
@@ -1028,11 +1100,24 @@ void LinkCore::write_tick(Out& out, qint64 now) {
     if (last && last->settled && now - last->at < late_ms(Kind::Write) &&
         std::any_of(acks_.begin(), acks_.end(), [&](const Ack& a) { return a.at >= last->at; }))
         return;
-    // Written again; a block that had to be sent again makes the upload careful.
+    // Only silence backs off: a spoilt answer came in time.
+    if (!last || pieces_.empty() || pieces_.back().at < last->at) back_off(Kind::Write);
+    // Written again; a block that had to be sent again makes the upload careful. On a line
+    // that copies acknowledgements it waits for a settled line, so that its own can be told.
     careful_ = true;
     clean_in_a_row_ = 0;
+    if (++resends_ >= kWriteResends) {
+        send_write(out, Purpose::NextWrite, now);
+        give_up(out);
+        return;
+    }
+    if (echo_ms(Kind::Write) > 0 && !settled(now, Kind::Write)) {
+        write_waits_ = true;
+        wait_since_ = now;
+        pending_purpose_ = Purpose::NextWrite;
+        return;
+    }
     send_write(out, Purpose::NextWrite, now);
-    if (++resends_ >= kWriteResends) give_up(out);
 }
 
 void LinkCore::write_done(Out& out, qint64 now) {

@@ -126,7 +126,8 @@ public:
     Out start_download(int blocks, int start_address, qint64 now);
     // values: one word per parameter of every block, from parameter 1.
     Out start_upload(const std::vector<quint16>& values, int start_address, qint64 now);
-    void received(const QByteArray& bytes, qint64 at);
+    // What arrived; a read it makes worth asking again at once goes out with it.
+    Out received(const QByteArray& bytes, qint64 at);
     Out tick(qint64 now);
     // The transfer ends here, whatever it was doing (a frame could not be sent, the port
     // went away, the link closed). The frames already sent are still counted.
@@ -223,7 +224,9 @@ private:
 
     Pace pace(Kind kind) const;
     int late_ms(Kind kind) const;
+    int confirm_ms() const;
     int resend_ms(Kind kind) const;
+    void back_off(Kind kind);
     bool early(const Sent& f, qint64 at) const;
     bool sooner_than_the_line(const Sent& f, qint64 at) const;
 
@@ -256,6 +259,8 @@ private:
     void send_read(Out& out, Purpose purpose, qint64 now);
     void read_tick(Out& out, qint64 now);
     std::optional<Words> pair(qint64 now, bool* in_doubt, bool* waiting);
+    void confirm_at_once(Out& out, qint64 now);
+    size_t confirmations_needed() const;
     bool fresh(const Words& w, int address, int epoch) const;
     void take(Out& out, const Words& w, qint64 now);
     void read_error(Out& out, qint64 now);
@@ -278,6 +283,7 @@ private:
     mutable std::array<std::optional<Pace>, 2> pace_cache_;
     Kind kind_now() const { return writing() ? Kind::Write : Kind::Read; }
     std::array<Recent, 2> echo_gaps_;           // by kind
+    std::array<int, 2> backoff_{};              // by kind: resends unanswered since a sure answer
     std::array<int, 2> answers_since_copy_{};   // by kind
     std::array<qint64, 2> last_answer_at_{-1'000'000, -1'000'000};
     Recent split_gaps_;

@@ -56,7 +56,7 @@ struct Reading {
     }
     void arrive(qint64 after_ms, const QByteArray& bytes) {
         now += after_ms;
-        core.received(bytes, now);
+        apply(core.received(bytes, now));
     }
     // Time passes to the next tick, and the tick runs.
     void tick() {
@@ -140,26 +140,38 @@ private slots:
         QCOMPARE(r.taken.back().block, 1);
         QCOMPARE(r.reads, 4);
     }
-    // The same block, and between its two reads the answer to a read before them comes
-    // late: it holds the earlier block's words, and it is not taken for this one.
+    // Block 0 was asked twice before its first answer came; the second answer comes late,
+    // in block 1's read, holding block 0's words: it answers block 0's frame, and block 1
+    // is taken with its own words. The same with a copy of block 0's reply in place of
+    // block 1's lost answer: the read that should confirm it answers otherwise.
+    void a_late_answer_between_the_reads_is_no_confirmation_data() {
+        QTest::addColumn<bool>("asked_twice");
+        QTest::newRow("the late answer to block 0's second read") << true;
+        QTest::newRow("a copy of block 0's reply, block 1's answer lost") << false;
+    }
     void a_late_answer_between_the_reads_is_no_confirmation() {
+        QFETCH(bool, asked_twice);
         Reading r(3, 100);
         const QByteArray zeros = reply(Words(kBlockWords, 0));
         const QByteArray mine = reply(block_words(2));
-        r.arrive(100, zeros);
+        if (asked_twice) {
+            r.tick();  // no answer yet: block 0 is asked again
+            QCOMPARE(r.reads, 2);
+            r.arrive(50, zeros);
+        } else {
+            r.arrive(100, zeros);
+        }
         r.tick();
         QCOMPARE(r.taken.size(), size_t(1));
-        // Block 1's answer is lost; an answer with block 0's words comes in its place, and
-        // then again, while block 1 holds its own words.
-        for (int i = 0; i < 6; ++i) {
-            r.arrive(40, zeros);
-            r.tick();
-            r.tick();
-            QCOMPARE(r.taken.size(), size_t(1));
-        }
-        r.arrive(100, mine);
+        QCOMPARE(r.last_read, QByteArray("0C20"));
+        r.arrive(40, zeros);
+        for (int i = 0; i < 2; ++i) r.tick();
+        QCOMPARE(r.taken.size(), size_t(1));
+        QCOMPARE(r.last_read, QByteArray("0C20"));
+        r.arrive(60, mine);
         for (int i = 0; i < 4 && r.taken.size() == 1; ++i) r.tick();
         QCOMPARE(r.taken.size(), size_t(2));
+        QCOMPARE(r.taken.back().block, 1);
         QCOMPARE(r.taken.back().words, block_words(2));
     }
 

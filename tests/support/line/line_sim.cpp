@@ -326,6 +326,35 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
     if (trace) core.trace = [&](const QString& t) { trace("          " + t); };
     QByteArray connect_rx;
     qint64 first_rx = -1;
+    const auto fail = [&](const QString& what) { run.violations << what; };
+    qint64 run_at = -1;  // the first "ru" of the upload
+    const auto block_words = [&](int b) {
+        link_core::Words w;
+        for (int i = 0; i < 16; ++i) w.append(quint16(controller.word(start + 32 * b + 2 * i)));
+        return w;
+    };
+    // What the core did: the blocks it took are checked, its frames go on the line.
+    const char* what = "connect";
+    std::optional<link_core::Result> ending;
+    const auto handle = [&](const Out& o, qint64 at) {
+        // What was taken came before what the same step sends (a write again).
+        for (const link_core::Taken& tk : o.taken) {
+            if (trace) trace(QString("%1 take block %2 %3").arg(at, 7).arg(tk.block).arg(tk.words == block_words(tk.block) ? "ok" : "WRONG"));
+            if (tk.words != block_words(tk.block))
+                fail(QString("%1: block %2 taken with words the KEL does not hold there").arg(what).arg(tk.block));
+        }
+        for (const link_core::Frame& f : o.frames) {
+            if (trace)
+                trace(QString("%1 tx %2%3").arg(at, 7).arg(QString(f.bytes.left(6))).arg(core.settled(at) ? " (settled)" : ""));
+            line.send(f.bytes, at);
+            run.reads += f.bytes.startsWith("VL");
+            run.writes += f.bytes.startsWith("P1");
+            if (f.purpose == link_core::Purpose::Run && run_at < 0) run_at = at;
+        }
+        if (trace && o.read_error) trace(QString("%1 read error").arg(at, 7));
+        if (trace && o.result) trace(QString("%1 end %2").arg(at, 7).arg(int(o.result->ending)));
+        if (o.result) ending = o.result;
+    };
     const auto feed = [&](qint64 until) {
         qint64 at;
         QByteArray bytes;
@@ -333,11 +362,9 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
             if (first_rx < 0) first_rx = at;
             if (!run.connected) connect_rx += bytes;
             if (trace) trace(QString("%1 rx %2 %3").arg(at, 7).arg(bytes.size()).arg(QString(bytes.toHex()).left(24)));
-            core.received(bytes, at);
+            handle(core.received(bytes, at), at);
         }
     };
-    const auto fail = [&](const QString& what) { run.violations << what; };
-    qint64 run_at = -1;  // the first "ru" of the upload
 
     // The connect: "CN", and a tick every 40 ms that looks for "OC".
     line.send(serial_frames::command(serial_frames::SerialCommand::Connect), 0);
@@ -353,42 +380,22 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
     }
     core.connected(first_rx);
 
-    const auto block_words = [&](int b) {
-        link_core::Words w;
-        for (int i = 0; i < 16; ++i) w.append(quint16(controller.word(start + 32 * b + 2 * i)));
-        return w;
-    };
     // One transfer, from what its start sent to its end, on ticks of 50 ms.
-    const auto transfer = [&](const char* what, Out first, qint64 begin,
+    const auto transfer = [&](const char* name, Out first, qint64 begin,
                               qint64* ended) -> std::optional<link_core::Result> {
-        const auto handle = [&](const Out& o, qint64 at) -> std::optional<link_core::Result> {
-            // What was taken came before what the same step sends (a write again).
-            for (const link_core::Taken& tk : o.taken) {
-                if (trace) trace(QString("%1 take block %2 %3").arg(at, 7).arg(tk.block).arg(tk.words == block_words(tk.block) ? "ok" : "WRONG"));
-                if (tk.words != block_words(tk.block))
-                    fail(QString("%1: block %2 taken with words the KEL does not hold there").arg(what).arg(tk.block));
-            }
-            for (const link_core::Frame& f : o.frames) {
-                if (trace)
-                    trace(QString("%1 tx %2%3").arg(at, 7).arg(QString(f.bytes.left(6))).arg(core.settled(at) ? " (settled)" : ""));
-                line.send(f.bytes, at);
-                run.reads += f.bytes.startsWith("VL");
-                run.writes += f.bytes.startsWith("P1");
-                if (f.purpose == link_core::Purpose::Run && run_at < 0) run_at = at;
-            }
-            if (trace && o.read_error) trace(QString("%1 read error").arg(at, 7));
-            if (trace && o.result) trace(QString("%1 end %2").arg(at, 7).arg(int(o.result->ending)));
-            return o.result;
-        };
-        if (auto r = handle(first, begin)) {
+        what = name;
+        ending.reset();
+        handle(first, begin);
+        if (ending) {
             *ended = begin;
-            return r;
+            return ending;
         }
         for (qint64 tick = begin + link_core::kTickMs; tick < begin + kTransferLimitMs; tick += link_core::kTickMs) {
             feed(tick);
-            if (auto r = handle(core.tick(tick), tick)) {
+            if (!ending) handle(core.tick(tick), tick);
+            if (ending) {
                 *ended = tick;
-                return r;
+                return ending;
             }
         }
         fail(QString("%1: no end after an hour").arg(what));
