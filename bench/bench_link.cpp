@@ -216,7 +216,8 @@ void fault(ControllerSimulator& sim, Kind kind, int nth, Fault f, int delay = 2)
 
 // The link's core on simulated time: a few lines by name, then the campaign of random
 // mixtures from fixed seeds. Times against the floor of a mixture: every block waits for
-// its answer and the tick after it (32 x (latency + a tick) for a VEM701 download).
+// its answer, as late as the line answers on average, and the tick after it (32 x
+// (latency + a tick) for a VEM701 download on a line without jitter or split replies).
 bool simulated(int seeds) {
     using line_sim::Mixture;
     using link_core::Ending;
@@ -225,7 +226,7 @@ bool simulated(int seeds) {
     const auto named = [&](const char* name, Mixture m) {
         m.seed = 7;
         const line_sim::Run r = line_sim::run(m);
-        const qint64 floor = m.floor_ms();
+        const qint64 floor = r.download_floor_ms;
         std::printf("  %-48s download %3lld ticks (%.2fx floor), upload %3lld + read-back %3lld ticks%s\n", name,
                     static_cast<long long>(r.download_ms / link_core::kTickMs), double(r.download_ms) / floor,
                     static_cast<long long>(r.writing_ms / link_core::kTickMs),
@@ -248,7 +249,8 @@ bool simulated(int seeds) {
     named("reads and writes 400 ms late, \"CN\" at once", late);
 
     int success = 0, stopped = 0, broken = 0, usable = 0, usable_success = 0, run_early = 0;
-    std::vector<double> ratios;
+    // Of the usable lines: each transfer's time against its floor.
+    std::vector<double> downloads, writings, readbacks;
     for (int s = 0; s < seeds; ++s) {
         line_sim::Dice dice(std::uint64_t(s) * 7919 + 17);
         Mixture m = Mixture::draw(dice);
@@ -262,18 +264,26 @@ bool simulated(int seeds) {
         if (m.usable()) {
             ++usable;
             usable_success += all;
-            if (r.download == Ending::Downloaded) ratios.push_back(double(r.download_ms) / m.floor_ms());
+            if (r.download == Ending::Downloaded) downloads.push_back(double(r.download_ms) / r.download_floor_ms);
+            if (r.upload == Ending::Uploaded) {
+                writings.push_back(double(r.writing_ms) / r.writing_floor_ms);
+                readbacks.push_back(double(r.readback_ms) / r.readback_floor_ms);
+            }
         }
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
-    const double worst = ratios.empty() ? 0 : ratios.back();
-    const size_t within = size_t(std::count_if(ratios.begin(), ratios.end(), [](double x) { return x <= 3.0; }));
     std::printf("  campaign: %d mixtures; %d ended in success, %d in an honest stop, %d broke the promise\n", seeds,
                 success, stopped, broken);
-    std::printf("            %d at most one answer in ten lost or spoilt: %d of them succeeded; their downloads "
-                "took %.2fx their floor (median), %.2fx (worst), %zu of %zu within 3x\n",
-                usable, usable_success, median, worst, within, ratios.size());
+    std::printf("            %d at most one answer in ten lost or spoilt: %d of them succeeded\n", usable,
+                usable_success);
+    const auto figures = [](const char* what, std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t within = size_t(std::count_if(v.begin(), v.end(), [](double x) { return x <= 3.0; }));
+        std::printf("            %-10s %.2fx their floor (median), %.2fx (worst), %zu of %zu within 3x\n", what,
+                    v.empty() ? 0 : v[v.size() / 2], v.empty() ? 0 : v.back(), within, v.size());
+    };
+    figures("downloads", downloads);
+    figures("uploads", writings);
+    figures("read-backs", readbacks);
     std::printf("            on %d a copy stood for an acknowledgement still on its way when \"ru\" went out\n",
                 run_early);
     return ok && broken == 0;

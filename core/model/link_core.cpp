@@ -530,12 +530,6 @@ void LinkCore::match_ack(Ack& a) {
 }
 
 void LinkCore::matched(Sent& f, qint64 at, bool sure) {
-    // Frames before it that wait still were not answered: the controller answers in order.
-    for (const Sent& g : sent_)
-        if (g.id < f.id && g.id > last_counted() && !g.matched) {
-            fault_seen();
-            break;
-        }
     // A line that has not copied an answer for long is taken to copy none now.
     if (++answers_since_copy_[int(f.kind)] >= kForgetCopiesAfter) echo_gaps_[int(f.kind)] = {};
     f.matched = true;
@@ -757,8 +751,6 @@ std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
     const bool again = std::find(candidate_frames_.begin(), candidate_frames_.end(), f->id) != candidate_frames_.end();
     if (!again) {
         if (!candidate_ || *candidate_ != w) {
-            // Two settled reads of one block answered otherwise: one answer was a copy.
-            if (candidate_) fault_seen();
             candidate_ = w;
             candidate_frames_.clear();
         }
@@ -1045,9 +1037,7 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         if (reading.result) out.result = reading.result;
         return;
     }
-    // A block not sent yet waits for a settled line; one to be sent again waits too, but
-    // its acknowledgement may still come meanwhile.
-    if (write_waits_ && frames_of_write_ == 0) {
+    if (write_waits_) {
         if (settled(now, kind_now()) || waited_too_long) send_write(out, pending_purpose_, now);
         return;
     }
@@ -1087,10 +1077,6 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         write_done(out, now);
         return;
     }
-    if (write_waits_) {
-        if (settled(now, kind_now()) || waited_too_long) send_write(out, pending_purpose_, now);
-        return;
-    }
     const Sent* last = nullptr;
     for (auto it = sent_.rbegin(); it != sent_.rend() && !last; ++it)
         if (it->id == write_frame_) last = &*it;
@@ -1102,22 +1088,11 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         return;
     // Only silence backs off: a spoilt answer came in time.
     if (!last || pieces_.empty() || pieces_.back().at < last->at) back_off(Kind::Write);
-    // Written again; a block that had to be sent again makes the upload careful. On a line
-    // that copies acknowledgements it waits for a settled line, so that its own can be told.
+    // Written again; a block that had to be sent again makes the upload careful.
     careful_ = true;
     clean_in_a_row_ = 0;
-    if (++resends_ >= kWriteResends) {
-        send_write(out, Purpose::NextWrite, now);
-        give_up(out);
-        return;
-    }
-    if (echo_ms(Kind::Write) > 0 && !settled(now, Kind::Write)) {
-        write_waits_ = true;
-        wait_since_ = now;
-        pending_purpose_ = Purpose::NextWrite;
-        return;
-    }
     send_write(out, Purpose::NextWrite, now);
+    if (++resends_ >= kWriteResends) give_up(out);
 }
 
 void LinkCore::write_done(Out& out, qint64 now) {

@@ -26,7 +26,13 @@
 //   for another block, or for this block before it was last written; otherwise only when
 //   two reads of the block (three on a line that has lost, spoilt or copied answers of
 //   late), each sent into a settled line, were answered with it alone, the last of them
-//   waited out until no answer to it could still come.
+//   judged once its own answer would have come: the slowest recent answer, and as much
+//   again as recent answers have differed.
+//
+// The read that confirms goes out as soon as the reply it confirms came, when the line is
+// settled then. The pace is learnt from answers that can be no other frame's (no later
+// frame of the kind was waiting), and every request sent again unanswered doubles the
+// wait before the next, up to the slowest the line may be, until such an answer comes.
 //
 // Every reply that comes is the controller's answer to some frame or a copy of one, so a
 // reply that equals no other block's is this block's own. A line is settled for a kind of

@@ -31,13 +31,16 @@ class LinkCampaignTest : public QObject {
 private slots:
     // Mixtures that broke the link before, each as a row. Every one keeps the promise; on
     // those marked so the download, the upload with its read-back and "Update" all end
-    // in success; and "ru" never goes out while an acknowledgement is on its way.
+    // in success, where a bound is given each reading within that many times its floor;
+    // and "ru" never goes out while an acknowledgement is on its way. A row taken from the
+    // campaign keeps its seed, which draws what the line does.
     void the_mixtures_that_broke_it_data() {
         QTest::addColumn<Mixture>("m");
         QTest::addColumn<bool>("succeeds");
-        const auto row = [](const char* name, Mixture m, bool succeeds) {
-            m.seed = qHash(QByteArray(name));
-            QTest::newRow(name) << m << succeeds;
+        QTest::addColumn<double>("within");
+        const auto row = [](const char* name, Mixture m, bool succeeds, double within = 0) {
+            if (m.seed == 0) m.seed = qHash(QByteArray(name));
+            QTest::newRow(name) << m << succeeds << within;
         };
         Mixture m;
         m.short_every = 3;
@@ -118,10 +121,94 @@ private slots:
         m = {};
         m.short_ack_every = 3;
         row("every 3rd \"O1\" a byte short", m, false);
+
+        // A block equal to another is asked again as soon as its reply came.
+        m = {};
+        m.zero_blocks = plant_zeros();
+        row("the sample plant's blocks of zeros on a clean line", m, true, 1.0);
+        m.latency_ms = m.connect_ms = 400;
+        row("the sample plant's blocks of zeros, the controller 400 ms late", m, true, 1.6);
+
+        // Copies seconds later stand for lost answers in two reads of a block in a row: a
+        // line that has lost answers confirms a block by three.
+        m = {};
+        m.seed = 3940;
+        m.latency_ms = 345;
+        m.connect_ms = 3;
+        m.again_every = 8;
+        m.again_min_ms = 225;
+        m.again_max_ms = 286;
+        m.echo_every = 2;
+        m.echo_min_ms = 1890;
+        m.echo_max_ms = 2405;
+        m.lose_reply = 14;
+        m.lose_write = 19;
+        m.short_every = 11;
+        m.doubled_lost = 33;
+        m.doubled_lost_ms = 619;
+        m.header = ControllerMemory::HeaderBytes::Random;
+        row("copies 2 s later in place of answers lost, 345 ms late", m, false);
+
+        // Answers that differ by as much as the jitter: the read that confirms waits for its
+        // own answer as long again.
+        m = {};
+        m.seed = 5956;
+        m.blocks = 12;
+        m.jitter_ms = 230;
+        m.change_from = 4;
+        m.change_ms = 59;
+        m.again_every = 1;
+        m.again_min_ms = 56;
+        m.again_max_ms = 237;
+        m.echo_every = 4;
+        m.echo_min_ms = 2460;
+        m.echo_max_ms = 3251;
+        m.doubled_lost = 23;
+        m.doubled_lost_ms = 45;
+        m.equal_pairs = 3;
+        row("jitter 230 ms, every answer again 56-237 ms later, blocks equal to others", m, true);
+
+        // A line that becomes slow while a block of zeros is read: its requests go again
+        // ever later until an answer tells how late it has become.
+        m = {};
+        m.seed = 4396;
+        m.connect_ms = 1;
+        m.change_from = 36;
+        m.change_ms = 443;
+        m.equal_pairs = 1;
+        m.header = ControllerMemory::HeaderBytes::Zero;
+        m.zero_blocks = {17, 23, 26, 27, 28, 29, 30, 31};
+        row("443 ms late from the 36th read, blocks of zeros", m, true);
+
+        // Lost requests: the answer to the one sent again is no measure of the line.
+        m = {};
+        m.seed = 357;
+        m.change_from = 13;
+        m.change_writes = true;
+        m.change_ms = 199;
+        m.lose_request = 9;
+        m.lose_ack = 1;
+        m.header = ControllerMemory::HeaderBytes::Random;
+        m.zero_blocks = {3, 8, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+        row("9 % of the requests lost, blocks of zeros", m, true, 6.0);
+
+        // Every acknowledgement copied about as late as the next block goes: "ru" waits until
+        // the last block's own can no longer come.
+        m = {};
+        m.seed = 2187;
+        m.latency_ms = m.connect_ms = 541;
+        m.again_every = 1;
+        m.again_min_ms = 367;
+        m.again_max_ms = 397;
+        m.stray_every = 6;
+        m.stray_min_ms = 39;
+        m.stray_max_ms = 45;
+        row("541 ms late, every answer again 367-397 ms later", m, true);
     }
     void the_mixtures_that_broke_it() {
         QFETCH(Mixture, m);
         QFETCH(bool, succeeds);
+        QFETCH(double, within);
         const line_sim::Run run = line_sim::run(m);
         QVERIFY2(run.violations.isEmpty(), qPrintable(run.violations.join("\n")));
         QVERIFY2(!run.run_before_acknowledged, "\"ru\" went out before every block was acknowledged");
@@ -129,6 +216,11 @@ private slots:
         QVERIFY2(run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded &&
                      run.update == link_core::Ending::Downloaded,
                  qPrintable(run.summary()));
+        if (within <= 0) return;
+        QVERIFY2(run.download_ms <= within * run.download_floor_ms,
+                 qPrintable(QString("download %1 ms, floor %2 ms").arg(run.download_ms).arg(run.download_floor_ms)));
+        QVERIFY2(run.readback_ms <= within * run.readback_floor_ms,
+                 qPrintable(QString("read-back %1 ms, floor %2 ms").arg(run.readback_ms).arg(run.readback_floor_ms)));
     }
     // LINK_CAMPAIGN_TRACE=<seed> shows that one mixture step by step: every frame, every
     // piece received, how each answer was counted, and every block taken.

@@ -121,6 +121,16 @@ bool Mixture::usable() const {
     return reads <= 10 && writes <= 10;
 }
 
+qint64 Mixture::floor_ms(bool writes, int first, int count) const {
+    double ms = 0;
+    for (int nth = first; nth < first + count; ++nth) {
+        const bool changed = change_from > 0 && change_writes == writes && nth >= change_from;
+        ms += (changed ? change_ms : latency_ms) + jitter_ms / 2.0 + link_core::kTickMs;
+        if (!writes && split_every > 0) ms += (split_min_ms + split_max_ms) / 2.0 / split_every;
+    }
+    return qint64(ms);
+}
+
 QString Mixture::describe() const {
     QStringList s;
     s << QString("seed %1").arg(seed) << QString("%1 blocks").arg(blocks);
@@ -349,7 +359,10 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
             line.send(f.bytes, at);
             run.reads += f.bytes.startsWith("VL");
             run.writes += f.bytes.startsWith("P1");
-            if (f.purpose == link_core::Purpose::Run && run_at < 0) run_at = at;
+            if (f.purpose == link_core::Purpose::Run && run_at < 0) {
+                run_at = at;
+                run.readback_floor_ms = m.floor_ms(false, run.reads + 1, m.blocks);
+            }
         }
         if (trace && o.read_error) trace(QString("%1 read error").arg(at, 7));
         if (trace && o.result) trace(QString("%1 end %2").arg(at, 7).arg(int(o.result->ending)));
@@ -417,6 +430,8 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
         return ended;
     };
 
+    run.download_floor_ms = m.floor_ms();
+    run.writing_floor_ms = m.floor_ms(true, 1, m.blocks + 1);
     const qint64 connected_at = t;
     t = download("download", connected_at, &run.download, &run.download_ms);
 

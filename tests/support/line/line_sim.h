@@ -74,8 +74,12 @@ struct Mixture {
     bool usable() const;
     // The mixture in words, as a row of the tables would say it.
     QString describe() const;
-    // The floor of a transfer: each block waits for its answer and the tick after it.
-    qint64 floor_ms() const { return qint64(blocks) * (latency_ms + link_core::kTickMs); }
+    // The floor of `count` frames of a kind, the first of them the `first`th of its kind on
+    // the line: each waits for its answer, as late as the line answers it on average (the
+    // latency from the nth on, half the jitter, the pause of a reply in two pieces), and
+    // for the tick after it. A download's floor is that of its reads from the first.
+    qint64 floor_ms(bool writes, int first, int count) const;
+    qint64 floor_ms() const { return floor_ms(false, 1, blocks); }
 };
 
 // The line and the controller: frames go in at a time, bytes come out at times.
@@ -116,6 +120,7 @@ struct Run {
     link_core::Ending download{}, upload{}, update{};
     qint64 download_ms = 0, upload_ms = 0;
     qint64 writing_ms = 0, readback_ms = 0;  // the upload until its first "ru", and after
+    qint64 download_floor_ms = 0, writing_floor_ms = 0, readback_floor_ms = 0;
     int reads = 0, writes = 0;
     QStringList violations;  // empty: the promise held
     QString summary() const;
