@@ -405,6 +405,62 @@ private slots:
         QCOMPARE(cell(179), QString("690"));
     }
 
+    // The coil voltage over rows the loaded file lacks (for a generator, 160 or 179) shows
+    // "n.a.", over a rated voltage only the KEL gave (a take-over) it shows that value; in
+    // neither case does it take typing or couple one row into the other, so nothing is
+    // stored, booked or saved for them, without a box.
+    void the_coil_voltage_over_rows_the_file_does_not_keep_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<int>>("missing");
+        QTest::addColumn<bool>("kel_gave_160");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a generator without 160") << "$0101" << QList<int>{160} << false << "n.a.";
+        QTest::newRow("a generator without 179") << "$0101" << QList<int>{179} << false << "n.a.";
+        QTest::newRow("a transformer without 179") << "$010A" << QList<int>{179} << false << "n.a.";
+        QTest::newRow("a generator whose 160 only the KEL gave") << "$0101" << QList<int>{160} << true << "568";
+    }
+    void the_coil_voltage_over_rows_the_file_does_not_keep() {
+        QFETCH(QString, type);
+        QFETCH(QList<int>, missing);
+        QFETCH(bool, kel_gave_160);
+        QFETCH(QString, shown);
+        QStringList lines = fixtures::parameter_lines(512);
+        lines[160] = "160,440,15000,100; Rated Voltage [V]";
+        lines[161] = "161," + type + ",$FFFF,$0000; Device number / device type";
+        lines[179] = "179,400,15000,100; Rated Secondary Voltage 1 [V]";
+        const QString path = fixtures::write_file(t->start.path(), "G1.kdx", fixtures::without(lines, missing));
+        t->dialogs.files = {path};
+        main->load_file();
+        t->state.Timer3.stop();
+        if (kel_gave_160) {
+            // As a take-over leaves it: the KEL's value in a row the file has no line for.
+            t->state.grid1.set_cell(kValue, 160, "568");
+            t->state.grid1.set_given(160, true);
+            t->state.grid2.set(160, "568");
+        }
+        const QString before_160 = cell(160), before_179 = cell(179);
+        t->dialogs.clear();
+        open();
+        FieldEdit* coil1 = page->field("Edit10");
+        QCOMPARE(coil1->text(), shown);
+        QVERIFY(coil1->isReadOnly());
+        QTest::mouseClick(coil1, Qt::LeftButton);
+        keys(coil1, "690", kKeyDelay);
+        QTest::keyClick(coil1, Qt::Key_Return);
+        page->refresh();
+        QCOMPARE(coil1->text(), shown);
+        QCOMPARE(cell(160), before_160);
+        QCOMPARE(cell(179), before_179);
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.filter(QRegularExpression("Par\\. (160|179) ")), QStringList{});
+        QVERIFY(save_parameter_file(t->state, path));
+        const QStringList saved = fixtures::read_lines(path);
+        QCOMPARE(
+            saved.filter(QRegularExpression("^179,")),
+            missing.contains(179) ? QStringList{} : QStringList{"179,400,15000,100; Rated Secondary Voltage 1 [V]"});
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+    }
+
     // The coupled store warns for both values once, at the end of the entry; a refused
     // text reaches neither.
     void the_coupled_values_are_checked_once() {
