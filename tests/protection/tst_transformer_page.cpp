@@ -222,28 +222,48 @@ private slots:
     }
 
     // Word 132 the loaded file lacks: the delay shows "n.a." and takes no typing, its bits
-    // take no click, so nothing is stored, booked or saved for it, without a box.
+    // take no click, so nothing is stored, booked or saved for it, without a box. The same
+    // once a take-over has given the row the KEL's word: it is shown, but no save keeps it.
+    void a_delay_word_the_file_lacks_data() {
+        QTest::addColumn<QString>("kel");  // the KEL's word taken over; empty: none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("deactivate");
+        QTest::newRow("nobody gave it") << ""
+                                        << "n.a." << kSilver;
+        QTest::newRow("only the KEL gave it") << "$8A0B"
+                                              << "10" << kLime;
+    }
     void a_delay_word_the_file_lacks() {
+        QFETCH(QString, kel);
+        QFETCH(QString, shown);
+        QFETCH(QColor, deactivate);
         const QString path = fixtures::write_file(t->start.path(), "G1.kdx",
                                                   fixtures::without(fixtures::parameter_lines(512), {132}));
         t->dialogs.files = {path};
         main->load_file();
         t->state.Timer3.stop();
+        if (!kel.isEmpty()) {
+            // As the take-over leaves it.
+            t->state.grid1.set_cell(kValue, 132, kel);
+            t->state.grid1.set_given(132, true);
+            t->state.grid2.set(132, kel);
+        }
+        const QString word = cell(132);
         t->dialogs.clear();
         open();
         page->show_part(2);
         FieldEdit* delay = page->field("Edit8", 2);
-        QCOMPARE(delay->text(), QString("n.a."));
+        QCOMPARE(delay->text(), shown);
         QVERIFY(delay->isReadOnly());
         keys(delay, "7", kKeyDelay);
         QTest::keyClick(delay, Qt::Key_Return);
-        QCOMPARE(delay->text(), QString("n.a."));
-        BitToggleLabel* deactivate = page->bit("Label43", 2);
-        QCOMPARE(deactivate->colour(), kSilver);
-        QCOMPARE(deactivate->cursor().shape(), Qt::ArrowCursor);
-        click(deactivate);
+        QCOMPARE(delay->text(), shown);
+        BitToggleLabel* bit = page->bit("Label43", 2);
+        QCOMPARE(bit->colour(), deactivate);
+        QCOMPARE(bit->cursor().shape(), Qt::ArrowCursor);
+        click(bit);
         click(kReactions[0], 2);
-        QCOMPARE(cell(132), QString("0"));
+        QCOMPARE(cell(132), word);
         QCOMPARE(page->field("Edit6", 2)->text(), QString("94"));  // the rest fills as ever
         track_parameter_changes(t->state);
         QCOMPARE(t->state.diary.filter("Par. 132"), QStringList{});
