@@ -138,7 +138,10 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform", {.role = WindowRole::D
     connect(check_limits, &ClickLabel::clicked, this, &TDiaryform::check_limits_click);
     connect(expand, &ClickLabel::clicked, this, &TDiaryform::expand_click);
     connect(minimize, &ClickLabel::clicked, this, &TDiaryform::minimize_click);
-    connect(upload, &ClickLabel::clicked, this, [this] { if (on_upload) on_upload(); });
+    connect(upload, &ClickLabel::clicked, this, [this] {
+        settle_typing();
+        if (on_upload) on_upload();
+    });
     connect(update, &ClickLabel::clicked, this, [this] { if (on_update) on_update(); });
     connect(Panel2, &ClickLabel::clicked, this, [this] {
         Panel2->hide();
@@ -262,6 +265,7 @@ void TDiaryform::enable_after_load() {
 int TDiaryform::selected_device_number() const { return actual_device->currentIndex() + 1; }
 
 void TDiaryform::save_dia_click() {
+    settle_typing();
     if (!state.project_mode) {
         Saving_label->show();
         const QString path = dialogs.save_file({"Save", QDir::currentPath(), "Kdx Files (*.kdx)", "kdx", "*.kdx"});
@@ -275,6 +279,7 @@ void TDiaryform::save_dia_click() {
 }
 
 void TDiaryform::memo_click() {
+    settle_typing();
     const QString dir = state.project_mode ? state.project_folder : QDir::currentPath();
     const QString path = dialogs.save_file({"Save", dir, "Text Files (*.txt)", "txt", "*.txt"});
     if (path.isEmpty()) return;
@@ -284,7 +289,15 @@ void TDiaryform::memo_click() {
         dialogs.information("Error while writing" + path);
 }
 
-void TDiaryform::check_limits_click() { check_all_limits(state); }
+void TDiaryform::check_limits_click() {
+    settle_typing();
+    check_all_limits(state);
+}
+
+void TDiaryform::settle_typing() {
+    // A click here need not take the focus from the field being typed into.
+    settle_shown_device(state);
+}
 
 void TDiaryform::expand_click() {
     minimize->show();

@@ -87,6 +87,9 @@ protected:
 private:
     void show_lines();
     void line_added();
+    // Before a command that reads the table: the entry being typed ends, with its boxes,
+    // and is booked.
+    void settle_typing();
     // What an icon hides before it opens its target.
     void hide_windows(DiaryIcon icon);
     void set_new_device_entry(bool shown);

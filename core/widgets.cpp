@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 // A child widget paints no background of its own unless it asks to, so captions lie on
@@ -164,7 +166,66 @@ private:
 };
 }  // namespace
 
+namespace {
+// The left-button press whose release has not come yet. A press on a control takes the
+// focus from the field being typed into, so the press itself can end that entry; a box
+// the end shows takes the release, and the control would never see it.
+class PressWatch : public QObject {
+public:
+    static PressWatch& instance() {
+        static QPointer<PressWatch> watch;
+        if (!watch) watch = new PressWatch(QCoreApplication::instance());
+        return *watch;
+    }
+    std::optional<quint64> pending() const { return press_ ? std::optional(press_->number) : std::nullopt; }
+    // A box took that press's release: once the press has been handled, the control
+    // pressed gets the release, so it takes the click it was given.
+    void release_taken(quint64 number) {
+        if (!press_ || press_->number != number) return;
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton) return;  // still held: it comes
+        QTimer::singleShot(0, this, [this, number] { release(number); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease) return false;
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+        // A window gets the event before the control under the pointer does.
+        if (watched->isWindowType()) {
+            if (e->type() == QEvent::MouseButtonPress)
+                press_ = Press{++presses_, static_cast<QMouseEvent*>(e)->globalPosition(), watched, nullptr};
+            else if (press_ && press_->window == watched)
+                press_.reset();
+        } else if (e->type() == QEvent::MouseButtonPress && press_ && !press_->control && watched->isWidgetType()) {
+            press_->control = static_cast<QWidget*>(watched);
+        }
+        return false;
+    }
+
+private:
+    explicit PressWatch(QObject* parent) : QObject(parent) { parent->installEventFilter(this); }
+    void release(quint64 number) {
+        if (!press_ || press_->number != number) return;
+        const Press press = *std::exchange(press_, std::nullopt);
+        if (!press.control || !press.control->isVisible() || !press.control->isEnabled()) return;
+        const QPointF at = press.control->mapFromGlobal(press.global);
+        QMouseEvent e(QEvent::MouseButtonRelease, at, at, press.global, Qt::LeftButton, Qt::NoButton,
+                      QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(press.control, &e);
+    }
+    struct Press {
+        quint64 number;
+        QPointF global;
+        QPointer<QObject> window;
+        QPointer<QWidget> control;
+    };
+    std::optional<Press> press_;
+    quint64 presses_ = 0;
+};
+}  // namespace
+
 FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
+    PressWatch::instance();
     setValidator(new LengthValidator(typed_length_, this));
     // A typed change is reported by textEdited just before its textChanged.
     connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
@@ -196,7 +257,10 @@ void FieldEdit::fill_quietly(const QString& text) {
 void FieldEdit::finish_entry() {
     if (held_ || !entry_) return;
     const std::unique_ptr<Entry> ending = std::move(entry_);
+    // A click that ends the entry runs its command once the entry's boxes have closed.
+    const auto press = PressWatch::instance().pending();
     ending->end();
+    if (press) PressWatch::instance().release_taken(*press);
 }
 
 void FieldEdit::keyPressEvent(QKeyEvent* e) {

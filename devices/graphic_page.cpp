@@ -11,7 +11,8 @@ namespace {
 // Par. 91 held as a decimal text shows as that number; a "$" word shows its low byte.
 void show_down3(TablePage& page, FillPass&) {
     const QString& text = page.state.grid1.cell(kValue, 91);
-    if (text.startsWith('$')) return;
+    // A row the loaded file lacks stays "n.a.", as its byte field shows it.
+    if (text.startsWith('$') || !page.state.row_given(91)) return;
     if (const auto v = integer_text::parse(text)) page.field("Edit7")->fill_quietly(QString::number(*v));
 }
 

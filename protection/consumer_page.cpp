@@ -47,6 +47,11 @@ FieldDef gated(FieldDef f) {
 // Papp = sqrt(3) x U x I / 1000, to the nearest kVA (a tie to the even one).
 void show_apparent_power(TablePage& page, FillPass& pass) {
     FieldEdit* shown = page.field("Edit1", 2);
+    // Nothing is computed from a row the loaded file lacks, as for any computed value.
+    if (!page.state.row_given(160) || !page.state.row_given(163)) {
+        shown->fill_quietly("n.a.");
+        return;
+    }
     const auto u = pass.integer(160, page.state.grid1.cell(kValue, 160));
     const auto i = u ? pass.integer(163, page.state.grid1.cell(kValue, 163)) : std::nullopt;
     if (!u || !i) {

@@ -3,6 +3,8 @@
 #include "core/model/app_state.h"
 #include "core/model/integer_text.h"
 
+#include <algorithm>
+
 using namespace page_def;
 
 namespace {
@@ -33,18 +35,28 @@ const QStringList kWarning = {"Label_warning1", "Label_warning2"};
 // Generator mode: Edit10 shows and edits the rated voltage 160, and 179 follows it. Every
 // showing couples them, also when the field's text stays as it was.
 void show_device(TablePage& page, FillPass& pass) {
-    const auto code = device_type_code(page.state, pass);
+    AppState& s = page.state;
+    const auto code = device_type_code(s, pass);
     const bool generator = code && *code >= 1 && *code <= 6;
     of(page).generator_mode = generator;
     page.set_shown({"Edit11"}, generator);
     page.set_shown(kWarning, generator);
     page.set_shown(kCoil2, !generator);
     FieldEdit* coil1 = page.field("Edit10");
-    const QString& text = page.state.grid1.cell(kValue, generator ? 160 : 179);
+    // The rows the field shows and writes: a row the file lacks makes it "n.a.", and one only
+    // the KEL gave leaves it showing without typing; neither is coupled into the other.
+    const QList<int> rows = generator ? QList<int>{160, 179} : QList<int>{179};
+    const bool given = std::all_of(rows.begin(), rows.end(), [&s](int r) { return s.row_given(r); });
+    const bool editable = std::all_of(rows.begin(), rows.end(), [&s](int r) { return s.row_editable(r); });
+    coil1->setReadOnly(!editable);
+    const QString& text = s.grid1.cell(kValue, generator ? 160 : 179);
+    if (!editable) {
+        coil1->fill_quietly(given ? text : QString("n.a."));
+        return;
+    }
     const bool changes = coil1->text() != text;
     coil1->fill(text);
-    if (generator && !changes && page.state.grid1.cell(kValue, 179) != text)
-        page.state.store_parameter_value(text, 179, false);
+    if (generator && !changes && s.grid1.cell(kValue, 179) != text) s.store_parameter_value(text, 179, false);
 }
 
 // After Edit10's own store into 179: in generator mode the same text into 160, and shown

@@ -2,7 +2,8 @@
 // a VEM700 on COM 1 that answers every frame 120 ms late, keys at a person's speed. A read
 // refreshes the parameter list (shown or not) after every block; what is typed goes in
 // when its entry ends and nowhere else, and one box at most says so then. The file saved
-// afterwards holds what was given, and the diary books it once.
+// afterwards holds what was given, and the diary books it once. The diary's commands end
+// what is being typed before they read the table.
 #include "app/create_windows.h"
 #include "core/connection_form.h"
 #include "core/diary_form.h"
@@ -321,6 +322,53 @@ private slots:
         t->dialogs.files = {t->start.filePath("saved.kdx")};
         QTest::mouseClick(diary()->save_dia, Qt::LeftButton);
         QCOMPARE(saved(to.row), value);
+    }
+
+    // A diary command that reads the table ends the entry being typed first, with its box,
+    // and books it, also when the click leaves the focus in the field (the list's Par. 1,
+    // 300; limits 100 to 800). No transfer runs.
+    void a_diary_command_ends_the_entry_being_typed_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("value");  // Par. 1 in the table, and in the file or diary saved
+        const QString warning = target(Where::ListRow).warning;
+        QTest::newRow("Save, refused") << "save_dia"
+                                       << "4x" << QStringList{kInvalid} << "300";
+        QTest::newRow("Save, outside its limits") << "save_dia"
+                                                  << "900" << QStringList{warning} << "900";
+        QTest::newRow("Save, taken") << "save_dia"
+                                     << "450" << QStringList{} << "450";
+        QTest::newRow("Save Memo, taken") << "memo"
+                                          << "450" << QStringList{} << "450";
+        QTest::newRow("Check limits, refused")
+            << "check_limits"
+            << "4x" << QStringList{kInvalid, "Limit check is done", "All the parameters are inside the limits given."}
+            << "300";
+        QTest::newRow("Upload, refused") << "upload"
+                                         << "4x" << QStringList{kInvalid, "Open Comport please"} << "300";
+    }
+    void a_diary_command_ends_the_entry_being_typed() {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, value);
+        FieldEdit* f = open_field(Where::ListRow);
+        QTest::mouseClick(f, Qt::LeftButton);
+        QTest::qWait(kKeyDelay);
+        f->selectAll();
+        QTest::keyClicks(f, typed, Qt::NoModifier, kKeyDelay);
+        QVERIFY(f->entry());
+        const QString file = t->start.filePath(command == "memo" ? "diary.txt" : "saved.kdx");
+        t->dialogs.files = {file};
+        QTest::mouseClick(diary()->findChild<QWidget*>(command), Qt::LeftButton);
+        QCOMPARE(t->dialogs.texts(), boxes);
+        QCOMPARE(t->state.grid1.cell(kValue, 1), value);
+        const QStringList line =
+            value == "300" ? QStringList{} : QStringList{"DG1: Par. 1 changed. From 300 to " + value};
+        QCOMPARE(booked(1), line);
+        if (command == "save_dia") QCOMPARE(saved(1), value);
+        if (command == "memo") QCOMPARE(fixtures::read_lines(file).filter(": Par. 1 changed."), line);
     }
 
     // DG1 without its lines for parameters 100, 110, 160 and 161, and a KEL that has them,

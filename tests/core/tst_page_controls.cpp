@@ -530,6 +530,55 @@ private slots:
             QCOMPARE(page->bit(control)->cursor().shape(), Qt::PointingHandCursor);
     }
 
+    // A row only the KEL gave: the take-over wrote its value into a row the loaded file has
+    // no line for, so it holds no limits and no save writes it. Its controls show the value
+    // but take no typing and no click, without a box.
+    void controls_over_a_row_only_the_kel_gave_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");  // a field's text, or the label's colour
+        QTest::newRow("a value field") << 19 << "Edit1"
+                                       << "110";
+        QTest::newRow("a field without hint") << 50 << "Edit13"
+                                              << "9";
+        QTest::newRow("a byte field") << 161 << "Edit14"
+                                      << "10";
+        QTest::newRow("a reaction") << 110 << "Label27"
+                                    << "grey";
+        QTest::newRow("Operating") << 110 << "Label26"
+                                   << "lime";
+        QTest::newRow("a higher bit") << 110 << "Label47"
+                                      << "grey";
+        QTest::newRow("a bit of its own row") << 104 << "Label32"
+                                              << "silver";
+    }
+    void controls_over_a_row_only_the_kel_gave() {
+        QFETCH(int, row);
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        t->state.file_loaded = true;
+        const QString value = cell(row);
+        set(row, value, "", "");
+        open();
+        if (auto* f = qobject_cast<FieldEdit*>(widget(control))) {
+            QCOMPARE(f->text(), shown);
+            QVERIFY(f->isReadOnly());
+            keys(f, "12", kKeyDelay);
+            QTest::keyClick(f, Qt::Key_Return);
+            QCOMPARE(f->text(), shown);
+        } else {
+            BitToggleLabel* l = page->bit(control);
+            const QColor colour = shown == "lime" ? kLime : shown == "grey" ? kGrey : kSilver;
+            QCOMPARE(l->colour(), colour);
+            QCOMPARE(l->cursor().shape(), Qt::ArrowCursor);
+            QTest::mouseClick(l, Qt::LeftButton);
+            if (l->shadow) QTest::mouseClick(l->shadow, Qt::LeftButton);
+            QCOMPARE(l->colour(), colour);
+        }
+        QCOMPARE(cell(row), value);
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+    }
+
     void hints_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("min");

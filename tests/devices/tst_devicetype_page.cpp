@@ -175,6 +175,32 @@ private slots:
         QCOMPARE(cell(161), QString("$000B"));
     }
 
+    // A type only the KEL gave (a take-over into a file without Par. 161) is shown, but no
+    // caption takes a click: no save would keep the type chosen.
+    void a_type_only_the_kel_gave() {
+        t->dialogs.files = {
+            fixtures::write_file(t->start.path(), "G1.kdx", fixtures::without(fixtures::parameter_lines(200), {161}))};
+        main->load_file();
+        t->state.Timer3.stop();
+        // As the take-over leaves it.
+        t->state.grid1.set_cell(kValue, 161, "$0101");
+        t->state.grid1.set_given(161, true);
+        t->state.grid2.set(161, "$0101");
+        t->dialogs.clear();
+        open();
+        QCOMPARE(selected(), QString("Dieselgenerator"));
+        for (const char* name : {"Transformer F", "Tie Breaker", "Motor"}) {
+            ClickLabel* c = caption(name);
+            QCOMPARE(c->cursor().shape(), Qt::ArrowCursor);
+            click(c);
+            QCOMPARE(cell(161), QString("$0101"));
+            QCOMPARE(selected(), QString("Dieselgenerator"));
+        }
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.filter("Par. 161"), QStringList{});
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+    }
+
     void laid_out_as_the_layout_gives() {
         QCOMPARE(caption("Diesel Generator")->pos(), QPoint(352, 110));
         QCOMPARE(caption("Motor")->pos(), QPoint(400, 660));

@@ -61,6 +61,17 @@ private slots:
         QCOMPARE(t->dialogs.texts(), QStringList{});
     }
 
+    // Par. 91 the loaded file lacks (the row holds the "0" a load puts there): "Down3" shows
+    // "n.a." as its byte field does, not the 0 nobody gave.
+    void down3_of_a_word_the_file_lacks() {
+        set(91, "0");
+        t->state.grid1.set_given(91, false);
+        open();
+        QCOMPARE(shown("Edit7"), QString("n.a."));
+        QCOMPARE(cell(91), QString("0"));
+        QCOMPARE(t->dialogs.texts(), QStringList{});
+    }
+
     void an_edit_of_a_decimal_down3_writes_a_word() {
         set_word(91, "300");
         open();

@@ -95,6 +95,23 @@ private slots:
         QCOMPARE(page->field("Edit4")->text(), QString("2"));
     }
 
+    // An operand the loaded file lacks (the row holds the "0" a load puts there): the power
+    // shows "n.a." without a box, not a power computed from a value nobody gave.
+    void a_power_from_a_row_the_file_lacks_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("the rated voltage") << 160;
+        QTest::newRow("the rated current") << 163;
+    }
+    void a_power_from_a_row_the_file_lacks() {
+        QFETCH(int, row);
+        set(row, "0");
+        t->state.grid1.set_given(row, false);
+        open();
+        QCOMPARE(page->field("Edit1", 2)->text(), QString("n.a."));
+        QCOMPARE(cell(row), QString("0"));
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
+    }
+
     void fields_store_into_their_parameter_data() {
         QTest::addColumn<int>("part");
         QTest::addColumn<QString>("radio");  // empty: the Standard set

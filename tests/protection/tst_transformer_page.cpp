@@ -222,28 +222,48 @@ private slots:
     }
 
     // Word 132 the loaded file lacks: the delay shows "n.a." and takes no typing, its bits
-    // take no click, so nothing is stored, booked or saved for it, without a box.
+    // take no click, so nothing is stored, booked or saved for it, without a box. The same
+    // once a take-over has given the row the KEL's word: it is shown, but no save keeps it.
+    void a_delay_word_the_file_lacks_data() {
+        QTest::addColumn<QString>("kel");  // the KEL's word taken over; empty: none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("deactivate");
+        QTest::newRow("nobody gave it") << ""
+                                        << "n.a." << kSilver;
+        QTest::newRow("only the KEL gave it") << "$8A0B"
+                                              << "10" << kLime;
+    }
     void a_delay_word_the_file_lacks() {
+        QFETCH(QString, kel);
+        QFETCH(QString, shown);
+        QFETCH(QColor, deactivate);
         const QString path = fixtures::write_file(t->start.path(), "G1.kdx",
                                                   fixtures::without(fixtures::parameter_lines(512), {132}));
         t->dialogs.files = {path};
         main->load_file();
         t->state.Timer3.stop();
+        if (!kel.isEmpty()) {
+            // As the take-over leaves it.
+            t->state.grid1.set_cell(kValue, 132, kel);
+            t->state.grid1.set_given(132, true);
+            t->state.grid2.set(132, kel);
+        }
+        const QString word = cell(132);
         t->dialogs.clear();
         open();
         page->show_part(2);
         FieldEdit* delay = page->field("Edit8", 2);
-        QCOMPARE(delay->text(), QString("n.a."));
+        QCOMPARE(delay->text(), shown);
         QVERIFY(delay->isReadOnly());
         keys(delay, "7", kKeyDelay);
         QTest::keyClick(delay, Qt::Key_Return);
-        QCOMPARE(delay->text(), QString("n.a."));
-        BitToggleLabel* deactivate = page->bit("Label43", 2);
-        QCOMPARE(deactivate->colour(), kSilver);
-        QCOMPARE(deactivate->cursor().shape(), Qt::ArrowCursor);
-        click(deactivate);
+        QCOMPARE(delay->text(), shown);
+        BitToggleLabel* bit = page->bit("Label43", 2);
+        QCOMPARE(bit->colour(), deactivate);
+        QCOMPARE(bit->cursor().shape(), Qt::ArrowCursor);
+        click(bit);
         click(kReactions[0], 2);
-        QCOMPARE(cell(132), QString("0"));
+        QCOMPARE(cell(132), word);
         QCOMPARE(page->field("Edit6", 2)->text(), QString("94"));  // the rest fills as ever
         track_parameter_changes(t->state);
         QCOMPARE(t->state.diary.filter("Par. 132"), QStringList{});
@@ -403,6 +423,62 @@ private slots:
         show_device(2);
         QCOMPARE(cell(160), QString("6600"));
         QCOMPARE(cell(179), QString("690"));
+    }
+
+    // The coil voltage over rows the loaded file lacks (for a generator, 160 or 179) shows
+    // "n.a.", over a rated voltage only the KEL gave (a take-over) it shows that value; in
+    // neither case does it take typing or couple one row into the other, so nothing is
+    // stored, booked or saved for them, without a box.
+    void the_coil_voltage_over_rows_the_file_does_not_keep_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<int>>("missing");
+        QTest::addColumn<bool>("kel_gave_160");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a generator without 160") << "$0101" << QList<int>{160} << false << "n.a.";
+        QTest::newRow("a generator without 179") << "$0101" << QList<int>{179} << false << "n.a.";
+        QTest::newRow("a transformer without 179") << "$010A" << QList<int>{179} << false << "n.a.";
+        QTest::newRow("a generator whose 160 only the KEL gave") << "$0101" << QList<int>{160} << true << "568";
+    }
+    void the_coil_voltage_over_rows_the_file_does_not_keep() {
+        QFETCH(QString, type);
+        QFETCH(QList<int>, missing);
+        QFETCH(bool, kel_gave_160);
+        QFETCH(QString, shown);
+        QStringList lines = fixtures::parameter_lines(512);
+        lines[160] = "160,440,15000,100; Rated Voltage [V]";
+        lines[161] = "161," + type + ",$FFFF,$0000; Device number / device type";
+        lines[179] = "179,400,15000,100; Rated Secondary Voltage 1 [V]";
+        const QString path = fixtures::write_file(t->start.path(), "G1.kdx", fixtures::without(lines, missing));
+        t->dialogs.files = {path};
+        main->load_file();
+        t->state.Timer3.stop();
+        if (kel_gave_160) {
+            // As a take-over leaves it: the KEL's value in a row the file has no line for.
+            t->state.grid1.set_cell(kValue, 160, "568");
+            t->state.grid1.set_given(160, true);
+            t->state.grid2.set(160, "568");
+        }
+        const QString before_160 = cell(160), before_179 = cell(179);
+        t->dialogs.clear();
+        open();
+        FieldEdit* coil1 = page->field("Edit10");
+        QCOMPARE(coil1->text(), shown);
+        QVERIFY(coil1->isReadOnly());
+        QTest::mouseClick(coil1, Qt::LeftButton);
+        keys(coil1, "690", kKeyDelay);
+        QTest::keyClick(coil1, Qt::Key_Return);
+        page->refresh();
+        QCOMPARE(coil1->text(), shown);
+        QCOMPARE(cell(160), before_160);
+        QCOMPARE(cell(179), before_179);
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.filter(QRegularExpression("Par\\. (160|179) ")), QStringList{});
+        QVERIFY(save_parameter_file(t->state, path));
+        const QStringList saved = fixtures::read_lines(path);
+        QCOMPARE(
+            saved.filter(QRegularExpression("^179,")),
+            missing.contains(179) ? QStringList{} : QStringList{"179,400,15000,100; Rated Secondary Voltage 1 [V]"});
+        QVERIFY2(t->dialogs.texts().isEmpty(), qPrintable(t->dialogs.texts().join(" | ")));
     }
 
     // The coupled store warns for both values once, at the end of the entry; a refused

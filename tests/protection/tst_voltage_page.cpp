@@ -9,6 +9,7 @@
 
 #include <QFontDatabase>
 #include <QLocale>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace expected;
@@ -128,6 +129,44 @@ private slots:
         open();
         if (!radio.isEmpty()) choose(radio);
         type_unsaved(page->field(field), "2-5", integer_text::conversion_error(row, "2-5"), {row});
+    }
+
+    // A click on the page's radio or a reaction label ends the entry of the 59 threshold (Par.
+    // 19: 190); the box its end shows takes the click's release, and the click still
+    // chooses or toggles once the box has closed.
+    void a_click_that_ends_an_entry_still_clicks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("refused, the Prealarm radio") << "1x"
+                                                     << "RadioButton2" << kInvalid;
+        QTest::newRow("refused, Operating") << "1x"
+                                            << "Label26" << kInvalid;
+        QTest::newRow("no number, Operating") << "1-2"
+                                              << "Label26" << integer_text::conversion_error(19, "1-2");
+        QTest::newRow("taken, the Prealarm radio") << "150"
+                                                   << "RadioButton2"
+                                                   << "";
+    }
+    void a_click_that_ends_an_entry_still_clicks() {
+        QFETCH(QString, typed);
+        QFETCH(QString, control);
+        QFETCH(QString, box);
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        FieldEdit* f = page->field("Edit1");
+        QTest::mouseClick(f, Qt::LeftButton);
+        keys(f, typed, kKeyDelay);
+        auto* radio = qobject_cast<QRadioButton*>(widget(control));
+        click_ending_the_entry(widget(control), radio ? std::optional(QPoint(6, radio->height() / 2)) : std::nullopt);
+        QCOMPARE(t->dialogs.texts(), box.isEmpty() ? QStringList{} : QStringList{box});
+        QCOMPARE(cell(19), box.isEmpty() ? typed : QString("190"));
+        if (radio) {
+            QVERIFY(radio->isChecked());
+            QCOMPARE(f->text(), QString("210"));
+        } else {
+            QCOMPARE(cell(110), QString("$0001"));
+        }
     }
 
     void radio_pairs_switch_fields_hints_and_block_data() {

@@ -8,6 +8,7 @@
 #include "core/widgets.h"
 #include "tests/support/fixtures.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QRadioButton>
@@ -68,6 +69,29 @@ void WindowTest::click(QWidget* control) {
 void WindowTest::click_through_window(QWidget* control) {
     QWidget* top = control->window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
+
+void WindowTest::click_ending_the_entry(QWidget* control, std::optional<QPoint> on) {
+    QVERIFY(control);
+    QWidget* top = control->window();
+    const QPoint at = control->mapTo(top, on.value_or(control->rect().center()));
+    bool pressing = true;
+    bool released = false;
+    const std::function<void(const QString&)> before = t->dialogs.on_message;
+    t->dialogs.on_message = [&](const QString& text) {
+        if (before) before(text);
+        if (!pressing || std::exchange(released, true)) return;
+        QDialog box(top);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, at);
+        box.hide();
+    };
+    QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, at);
+    pressing = false;
+    if (!released) QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, at);
+    t->dialogs.on_message = before;
+    QCoreApplication::processEvents();
 }
 
 void WindowTest::choose(QRadioButton* radio) {

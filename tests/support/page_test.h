@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 class FieldEdit;
@@ -45,6 +46,10 @@ protected:
     void click(const QString& name, int part = 1) { click(widget(name, part)); }
     // A click that the window delivers to whatever lies at the control's centre.
     void click_through_window(QWidget* control);
+    // The same while a field's entry is open: the press takes the focus and so ends the
+    // entry. A box its end shows is modal, as the program's boxes are: the release, made
+    // while it is open, reaches no control. At the control's centre unless told.
+    void click_ending_the_entry(QWidget* control, std::optional<QPoint> at = std::nullopt);
     void choose(QRadioButton* radio);
     void choose(const QString& radio, int part = 1);
     // Replaces the field's text key by key, as the user types it, and ends the entry with

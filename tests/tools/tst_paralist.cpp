@@ -148,6 +148,45 @@ private slots:
         }
     }
 
+    // A click on "Down" or "Home" ends the entry being typed; the box that says what the
+    // entry has to say takes the click's release, and the command runs once it has closed.
+    void a_click_that_ends_an_entry_runs_its_command_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("stored");
+        const QString over = "Parameter 15  Parameter 15 [s] outside from the limits (0...1000).";
+        QTest::newRow("refused, Down") << "7x"
+                                       << "BT_Down" << QStringList{kInvalid} << "15";
+        // "Down" shows the value in the row above, which warns again as any fill does.
+        QTest::newRow("outside its limits, Down") << "1234"
+                                                  << "BT_Down" << QStringList{over, over} << "1234";
+        QTest::newRow("refused, Home") << "7x"
+                                       << "Label3" << QStringList{kInvalid} << "15";
+        QTest::newRow("taken without a box, Down") << "12"
+                                                   << "BT_Down" << QStringList{} << "12";
+    }
+    void a_click_that_ends_an_entry_runs_its_command() {
+        QFETCH(QString, typed);
+        QFETCH(QString, command);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, stored);
+        main->list_click();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QTest::mouseClick(value(15), Qt::LeftButton);
+        keys(value(15), typed, kKeyDelay);
+        click_ending_the_entry(widget(command));
+        QCOMPARE(t->dialogs.texts(), boxes);
+        QCOMPARE(cell(15), stored);
+        if (command == "BT_Down") {
+            QCOMPARE(number(1), QString("2"));
+            QCOMPARE(value(14)->text(), stored);
+        } else {
+            QVERIFY(list->isHidden());
+            QVERIFY(main->isVisible());
+        }
+    }
+
     // Paging on ends the entry: the warning speaks of the parameter typed into; then "Down"
     // fills the value into the row above and warns again, as it does for any value.
     void the_limit_warning_waits_for_the_end_of_the_entry() {
