@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         const size_t n = std::min(length, size - at);
-        core.received(QByteArray(reinterpret_cast<const char*>(data + at), int(n)), now);
+        check(core.received(QByteArray(reinterpret_cast<const char*>(data + at), int(n)), now));
         at += n;
     }
     for (int i = 0; i < 200 && core.reading(); ++i) {
