@@ -40,10 +40,6 @@ int LinkCore::Recent::slowest() const {
     return count == 0 ? 0 : *std::max_element(times.begin(), end);
 }
 
-int LinkCore::Recent::fastest() const {
-    const auto end = times.begin() + std::min<int>(count, int(times.size()));
-    return count == 0 ? 0 : *std::min_element(times.begin(), end);
-}
 
 // How long after a frame its answer can still come: twice the slowest recent answer and
 // two ticks. Until a frame of the kind has been answered, only the connect's time is
@@ -201,9 +197,7 @@ Out LinkCore::received(const QByteArray& bytes, qint64 at) {
 void LinkCore::confirm_at_once(Out& out, qint64 now) {
     bool doubt = false, waiting = false;
     if (pair(now, &doubt, &waiting) || waiting || !doubt || !candidate_ || reads_of_block_ >= kReadRetries) return;
-    const Sent* f = nullptr;
-    for (auto it = sent_.rbegin(); it != sent_.rend() && !f; ++it)
-        if (it->kind == Kind::Read) f = &*it;
+    const Sent* f = newest(Kind::Read);
     if (!f || std::find(candidate_frames_.begin(), candidate_frames_.end(), f->id) == candidate_frames_.end()) return;
     if (candidate_frames_.size() >= confirmations_needed() || !settled(now, Kind::Read)) return;
     in_doubt_ = true;
@@ -587,6 +581,12 @@ LinkCore::Sent& LinkCore::sent(Kind kind, int address, qint64 now, bool again_af
     return sent_.back();
 }
 
+LinkCore::Sent* LinkCore::newest(Kind kind) {
+    for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
+        if (it->kind == kind) return &*it;
+    return nullptr;
+}
+
 int LinkCore::current_epoch(int address) const {
     for (const auto& [a, e] : epochs_)
         if (a == address) return e;
@@ -705,9 +705,7 @@ void LinkCore::read_tick(Out& out, qint64 now) {
 // once the line has settled.
 std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
     const int addr = address(), epoch = current_epoch(addr);
-    const Sent* f = nullptr;
-    for (auto it = sent_.rbegin(); it != sent_.rend() && !f; ++it)
-        if (it->kind == Kind::Read) f = &*it;
+    Sent* f = newest(Kind::Read);
     if (!f) return std::nullopt;
     std::vector<const Reply*> window;
     for (auto it = replies_.rbegin(); it != replies_.rend() && it->at >= block_started_; ++it) {
@@ -731,11 +729,8 @@ std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
         return r->whole && r->matched < 0 && r->words == first->words;
     });
     if (!f->matched && now - f->at >= late_ms(Kind::Read) && only_copies_of_first) {
-        Sent* g = nullptr;
-        for (Sent& x : sent_)
-            if (x.id == f->id) g = &x;
-        const_cast<Reply*>(first)->matched = g->id;
-        matched(*g, first->at, true);
+        const_cast<Reply*>(first)->matched = f->id;
+        matched(*f, first->at, true);
     }
     if (!f->matched) return std::nullopt;
     // A reply that lost bytes, or that came beside other bytes, tells nothing, but beside

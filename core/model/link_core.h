@@ -180,7 +180,6 @@ private:
         int count = 0;
         void note(qint64 ms, int most);
         int slowest() const;
-        int fastest() const;
     };
     // How soon the line answers a kind of frame: from the last eight frames of the kind
     // answered, else from the connect.
@@ -282,7 +281,7 @@ private:
 
     Sent& sent(Kind kind, int address, qint64 now, bool again_after_silence);
     int current_epoch(int address) const;
-    std::vector<const Sent*> frames_of_block() const;
+    Sent* newest(Kind kind);  // the newest frame of the kind sent
 
     int connect_ms_ = 0;
     int pace_from_ = 0;  // frames before this one were sent on another line
