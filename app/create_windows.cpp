@@ -5,6 +5,7 @@
 #include "core/form.h"
 #include "core/html_page.h"
 #include "core/main_form.h"
+#include "core/model/outside_entries.h"
 #include "core/password_form.h"
 #include "core/windows.h"
 #include "devices/breaker_page.h"
@@ -125,11 +126,11 @@ void connect_windows(App& app) {
     QObject::connect(&link, &KelLink::pages_refresh_requested, form1, refresh_read_pages);
     // A take-over changes column 2: every shown page shows it, the field being typed into
     // once its entry has ended.
-    auto* taken_over = new RefillOutsideEntries(app.state, [&w, refresh_read_pages] {
+    auto* taken_over = new OutsideEntries(app.state, [&w, refresh_read_pages] {
         refresh_read_pages();
         refill_shown_windows(w);
     }, form1);
-    QObject::connect(&link, &KelLink::taken_over, taken_over, &RefillOutsideEntries::request);
+    QObject::connect(&link, &KelLink::taken_over, taken_over, &OutsideEntries::request);
 }
 
 void show_start_windows(App& app) {

@@ -29,6 +29,10 @@ public:
         std::printf("question: %s\n", qPrintable(text));
         return false;
     }
+    Choice ask_save_discard_cancel(const QString&, const QString& text) override {
+        std::printf("question: %s\n", qPrintable(text));
+        return Choice::Cancel;
+    }
     QString open_file(const FileRequest&) override { return next_file; }
     QString save_file(const FileRequest&) override { return {}; }
     QString choose_folder(const QString&, const QString&) override { return next_file; }

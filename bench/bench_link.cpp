@@ -38,6 +38,10 @@ public:
         shown << text;
         return false;
     }
+    Choice ask_save_discard_cancel(const QString&, const QString& text) override {
+        shown << text;
+        return Choice::Cancel;
+    }
     QString open_file(const FileRequest&) override { return {}; }
     QString save_file(const FileRequest&) override { return {}; }
     QString choose_folder(const QString&, const QString&) override { return {}; }
@@ -123,8 +127,8 @@ bool run_once(const Scenario& sc, bool clean) {
         if (last_tick >= 0) f.longest_gap_ms = std::max<int>(f.longest_gap_ms, int(now - last_tick));
         last_tick = now;
     };
-    QObject::connect(&link.download_timer, &QTimer::timeout, tick);
-    QObject::connect(&link.upload_timer, &QTimer::timeout, tick);
+    QObject::connect(&link.download_timer, &LinkTimer::timeout, tick);
+    QObject::connect(&link.upload_timer, &LinkTimer::timeout, tick);
 
     // Download: from the first read request to the last block read. The upload's check:
     // from its first read request on.
@@ -251,6 +255,13 @@ bool simulated(int seeds) {
     int success = 0, stopped = 0, broken = 0, usable = 0, usable_success = 0, run_early = 0;
     // Of the usable lines: each transfer's time against its floor.
     std::vector<double> downloads, writings, readbacks;
+    // The same on the usable lines that copy answers.
+    std::vector<double> copy_downloads, copy_writings, copy_readbacks;
+    // The slowest usable lines against their floors, to say what costs most.
+    std::vector<std::pair<double, QString>> slowest;
+    const auto note_slow = [&](double x, const char* what, const Mixture& m) {
+        slowest.push_back({x, QString("%1 %2x: %3").arg(what).arg(x, 0, 'f', 1).arg(m.describe())});
+    };
     for (int s = 0; s < seeds; ++s) {
         line_sim::Dice dice(std::uint64_t(s) * 7919 + 17);
         Mixture m = Mixture::draw(dice);
@@ -264,10 +275,21 @@ bool simulated(int seeds) {
         if (m.usable()) {
             ++usable;
             usable_success += all;
-            if (r.download == Ending::Downloaded) downloads.push_back(double(r.download_ms) / r.download_floor_ms);
+            const bool copies = m.again_every > 0 || m.echo_every > 0 || m.doubled_lost > 0;
+            if (r.download == Ending::Downloaded) {
+                downloads.push_back(double(r.download_ms) / r.download_floor_ms);
+                if (copies) copy_downloads.push_back(downloads.back());
+                note_slow(downloads.back(), "download", m);
+            }
             if (r.upload == Ending::Uploaded) {
                 writings.push_back(double(r.writing_ms) / r.writing_floor_ms);
                 readbacks.push_back(double(r.readback_ms) / r.readback_floor_ms);
+                if (copies) {
+                    copy_writings.push_back(writings.back());
+                    copy_readbacks.push_back(readbacks.back());
+                }
+                note_slow(writings.back(), "upload", m);
+                note_slow(readbacks.back(), "read-back", m);
             }
         }
     }
@@ -284,8 +306,15 @@ bool simulated(int seeds) {
     figures("downloads", downloads);
     figures("uploads", writings);
     figures("read-backs", readbacks);
+    std::printf("            of them the %zu that copy answers:\n", copy_downloads.size());
+    figures("downloads", copy_downloads);
+    figures("uploads", copy_writings);
+    figures("read-backs", copy_readbacks);
     std::printf("            on %d a copy stood for an acknowledgement still on its way when \"ru\" went out\n",
                 run_early);
+    std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("            the slowest against their floors:\n");
+    for (size_t i = 0; i < slowest.size() && i < 8; ++i) std::printf("              %s\n", qPrintable(slowest[i].second));
     return ok && broken == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "core/connection_form.h"
 
 #include "core/model/app_state.h"
+#include "core/model/parameter_file.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,7 +24,7 @@ TForm1::TForm1(App& app) : Form(app, "Form1", {.hidden_by = kEveryDiaryIcon}), l
     L.start_address = 0x0C00;
     for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
         state.grid1.set_cell(kNumber, r, QString::number(r));
-    state.save_file_path = state.start_dir + "/eepreg.kdx";
+    state.save_file_path = default_upload_file(state);
     state.stored_device_name = "KELxxx";
 
     const QFont label_font = pixel_font("Tahoma", 24);

@@ -264,18 +264,20 @@ void TDiaryform::enable_after_load() {
 
 int TDiaryform::selected_device_number() const { return actual_device->currentIndex() + 1; }
 
-void TDiaryform::save_dia_click() {
+void TDiaryform::save_dia_click() { save_data(); }
+
+bool TDiaryform::save_data() {
     settle_typing();
     if (!state.project_mode) {
         Saving_label->show();
         const QString path = dialogs.save_file({"Save", QDir::currentPath(), "Kdx Files (*.kdx)", "kdx", "*.kdx"});
-        if (!path.isEmpty()) save_parameter_file(state, path);
+        const bool saved = !path.isEmpty() && save_single_file(state, path);
         Saving_label->hide();
-        return;
+        return saved;
     }
     Timer2.start();
     Saving_label->show();
-    save_project(state);
+    return save_project(state);
 }
 
 void TDiaryform::memo_click() {
@@ -286,7 +288,7 @@ void TDiaryform::memo_click() {
     QSaveFile f(path);
     const QByteArray bytes = codec::to_1252(state.diary.join("\r\n") + "\r\n");
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        dialogs.information("Error while writing" + path);
+        dialogs.information(save_failures_text({{path, f.errorString()}}));
 }
 
 void TDiaryform::check_limits_click() {

@@ -33,6 +33,9 @@ public:
     int selected_device_number() const;
 
     void save_dia_click();
+    // "Save data": the save dialog after a single load, every device's file in a project.
+    // True when everything was written.
+    bool save_data();
     void memo_click();
     void check_limits_click();
     void expand_click();

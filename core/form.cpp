@@ -61,26 +61,6 @@ void refill_shown_windows(const Windows& windows) {
         if (w->isVisible()) w->refill_values();
 }
 
-RefillOutsideEntries::RefillOutsideEntries(AppState& state, std::function<void()> refill, QObject* parent)
-    : QObject(parent), state_(state), refill_(std::move(refill)) {
-    wait_.setSingleShot(true);
-    connect(&wait_, &QTimer::timeout, this, &RefillOutsideEntries::tick);
-}
-
-void RefillOutsideEntries::request() {
-    if (!wait_.isActive()) wait_.start(0);
-}
-
-void RefillOutsideEntries::tick() {
-    // Looked at again a little later while an entry is still being typed (or its boxes are open).
-    constexpr int kLookAgainMs = 100;
-    if (!state_.open_entries.isEmpty()) {
-        wait_.start(kLookAgainMs);
-        return;
-    }
-    refill_();
-}
-
 void Form::set_scroll_range(int range) {
     scroll_range_ = range;
     scroller_->setVerticalScrollBarPolicy(range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);

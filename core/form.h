@@ -128,18 +128,3 @@ private:
 // Every shown window shows the parameter table's values again (Form::refill_values).
 void refill_shown_windows(const Windows& windows);
 
-// Runs a refill of what windows show after the event that asked for it, once no typed
-// entry is open: a fill over a field ends its entry, so what is half typed would be
-// stored. A field being typed into is left alone until its entry ends.
-class RefillOutsideEntries : public QObject {
-public:
-    RefillOutsideEntries(AppState& state, std::function<void()> refill, QObject* parent = nullptr);
-    // Once, however often it is asked before it runs.
-    void request();
-
-private:
-    void tick();
-    AppState& state_;
-    std::function<void()> refill_;
-    QTimer wait_;
-};

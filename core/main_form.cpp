@@ -157,26 +157,53 @@ void TMainForm::show_loaded_commands(bool valid) {
     if (disconnect_caption.caption->isHidden()) connect_caption.set_visible(true);
 }
 
+bool TMainForm::changes_may_go() {
+    const QStringList names = unsaved_devices(state);
+    if (names.isEmpty()) return true;
+    const QString who = names.size() == 1 ? names[0] : names.mid(0, names.size() - 1).join(", ") + " and " + names.last();
+    switch (dialogs.ask_save_discard_cancel("Tarvelo", "The changes of " + who + " are not saved. Save them?")) {
+    case Dialogs::Choice::Save: {
+        auto* diary = windows.get<TDiaryform>(WindowRole::Diary);
+        return diary && diary->save_data();
+    }
+    case Dialogs::Choice::Discard:
+        return true;
+    case Dialogs::Choice::Cancel:
+        break;
+    }
+    return false;
+}
+
 void TMainForm::load_file() {
     if (transfer_running("file")) return;
+    if (!changes_may_go()) return;
     Dialogs::FileRequest request{"Open", state.start_dir, ".Kdx Files (*.kdx)", "kdx", {}};
     const QString path = dialogs.open_file(request);
     if (path.isEmpty()) return;
     if (load_single_file(state, path).refused()) return;
-    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) {
-        diary->show_single_layout();
-        diary->enable_after_load();
-    }
-    for (ShadowCaption* c : {&list, &search, &groups}) c->set_visible(true);
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) diary->enable_after_load();
+    show_single_mode();
+    list.set_visible(true);
+    // An invalid source offers the list alone.
+    for (ShadowCaption* c : {&search, &groups}) c->set_visible(state.source_valid);
+}
+
+void TMainForm::show_single_mode() {
+    if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) diary->show_single_layout();
     compare.set_visible(false);
     compare_area->setEnabled(false);
 }
 
 void TMainForm::load_project_click() {
     if (transfer_running("project")) return;
+    if (!changes_may_go()) return;
     const QString folder = dialogs.choose_folder("Zielverzeichnis wählen", state.start_dir);
     if (folder.isEmpty()) return;
-    if (!::load_project(state, folder)) return;
+    if (!::load_project(state, folder)) {
+        // A folder without files ends a project all the same.
+        if (!state.project_mode) show_single_mode();
+        return;
+    }
     if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) {
         diary->show_project_layout();
         diary->enable_after_load();
@@ -199,15 +226,23 @@ void TMainForm::exit_click() {
         disconnect_click();
         return;
     }
+    if (!changes_may_go()) return;
     closing_ = true;
     close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
-    if (!closing_ && state.link.online_mode) {
-        e->ignore();
-        exit_click();
-        return;
+    // The window's close box is Exit: ONLINE it disconnects, with changes not saved it asks.
+    if (!closing_) {
+        if (state.link.online_mode) {
+            e->ignore();
+            exit_click();
+            return;
+        }
+        if (!changes_may_go()) {
+            e->ignore();
+            return;
+        }
     }
     e->accept();
     // quit() closes every shown window first, and the diary refuses any other close.

@@ -54,5 +54,10 @@ private:
     void open_instead(const QString& form_name);
     // Says so when a transfer runs, for the loads that must wait for it.
     bool transfer_running(const QString& what);
+    // Before what ends the loaded devices: asks whether changes not saved yet are saved.
+    // False when they are to stay (Cancel, or a save that did not write everything).
+    bool changes_may_go();
+    // What a project leaves when a single table is loaded: no chooser, no Compare.
+    void show_single_mode();
     bool closing_ = false;
 };

@@ -138,6 +138,7 @@ void TypedEntry::end() {
     }
     // The tracker may book the rows while a warning is open.
     release();
+    for (const Row& r : rows_) state_.note_act(r.n);
     if (std::any_of(rows_.begin(), rows_.end(), [this](const Row& r) { return written_since(r); })) {
         // Written over since the last keystroke: the text typed goes in again, as a fill's
         // would, and says what that has to say.
@@ -478,7 +479,9 @@ void BitToggleLabel::toggle() {
     const int value = set ? (*word | bit) : (*word & (0xFFFF ^ bit));
     // Always "$" and four digits, whatever the cell held before; the label shows only what
     // the word holds.
-    if (store_word(state_, r, value, store)) show_state(set);
+    if (!store_word(state_, r, value, store)) return;
+    state_.note_act(r);
+    show_state(set);
 }
 
 QFont bit_label_font() { return pixel_font("Tahoma", 19, true); }
@@ -669,11 +672,16 @@ void BitChoice::choose(int index) {
     const Option& own = options.at(index);
     const bool chosen = own.label->colour() == page_colour::lime;
     if (!chosen || own.stores_when_chosen) {
+        const auto stored = [&](int w) {
+            if (!store_word(state_, r, w, store)) return false;
+            state_.note_act(r);
+            return true;
+        };
         int w = *word;
-        if (own.bit && !store_word(state_, r, w |= own.bit, store)) return;
+        if (own.bit && !stored(w |= own.bit)) return;
         for (const Option& o : options) {
             if (!o.bit || &o == &own) continue;
-            if (!store_word(state_, r, w &= (0xFFFF ^ o.bit), store)) return;
+            if (!stored(w &= (0xFFFF ^ o.bit))) return;
         }
     }
     show_chosen(index);

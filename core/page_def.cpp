@@ -65,7 +65,7 @@ struct TablePage::Line {
 namespace {
 WindowTraits traits_of(const PageDef& def) {
     WindowTraits t = def.traits;
-    for (const PartDef& p : def.parts)
+    for (const SubPageDef& p : def.sub_pages)
         if (p.hidden_by_icons) t.hidden_frames << p.frame;
     return t;
 }
@@ -82,24 +82,24 @@ TablePage::TablePage(App& app, PageDef def)
 
 void TablePage::build_controls() {
     PageForm::build_controls();
-    // Part 1 first: its controls come before the sub-pages among the canvas's children,
-    // so the page's findChild meets them first, and the sub-pages lie above them.
-    for (int n = 1; n <= int(def_.parts.size()) + 1; ++n) {
+    // Sub-page 1 first: its controls come before the other sub-pages among the canvas's
+    // children, so the page's findChild meets them first, and the others lie above them.
+    for (int n = 1; n <= int(def_.sub_pages.size()) + 1; ++n) {
         if (n > 1) {
-            const PartDef& p = def_.parts[n - 2];
+            const SubPageDef& p = def_.sub_pages[n - 2];
             SubPage* sub = p.overlay ? add_overlay(p.frame) : add_sub_page(p.frame);
             sub->background->setObjectName(p.background_name);
         }
-        build_part(n);
+        build_sub_page(n);
     }
     // The shell's buttons, by the names the layout gives them.
     name_button(home, def_.home_name);
     name_button(previous, def_.previous_name);
     name_button(next, def_.next_name);
-    for (int n = 1; n <= int(def_.parts.size()) + 1; ++n) {
+    for (int n = 1; n <= int(def_.sub_pages.size()) + 1; ++n) {
         SubPage* sub = sub_page(n);
         if (sub && !sub->overlay) {
-            const PartDef& p = def_.parts[n - 2];
+            const SubPageDef& p = def_.sub_pages[n - 2];
             name_button(sub->home, p.home_name);
             name_button(sub->previous, p.previous_name);
             name_button(sub->next, p.next_name);
@@ -112,7 +112,7 @@ void TablePage::build_controls() {
     attach_fields();
     check_steps();
     for (SubPage* sub : sub_pages)
-        if (def_.parts[sub->number - 2].next_hides)
+        if (def_.sub_pages[sub->number - 2].next_hides)
             connect(sub->next, &ClickLabel::clicked, sub, &QWidget::hide);  // after the shell's own "Next"
     if (def_.built) def_.built(*this);
 }
@@ -123,7 +123,7 @@ QWidget* TablePage::part(int n) const {
     ready();
     if (n == 1) return canvas();
     if (SubPage* sub = sub_page(n)) return sub;
-    qFatal("page %s has no part %d", qPrintable(page_name()), n);
+    qFatal("page %s has no sub-page %d", qPrintable(page_name()), n);
 }
 
 QWidget* TablePage::widget(const QString& name, int part) const {
@@ -150,25 +150,25 @@ BitChoice* TablePage::bit_choice(const QString& name, int part) const {
 void TablePage::add(const QString& name, int part, QWidget* w) {
     if (name.isEmpty()) return;
     if (widgets_.contains(key(part, name)))
-        qFatal("page %s: %s twice on part %d", qPrintable(page_name()), qPrintable(name), part);
+        qFatal("page %s: %s twice on sub-page %d", qPrintable(page_name()), qPrintable(name), part);
     widgets_.insert(key(part, name), w);
 }
 
 int TablePage::grey(int part, std::optional<int> own) const {
     std::optional<int> g = own;
-    if (!g && part > 1) g = def_.parts[part - 2].grey;
+    if (!g && part > 1) g = def_.sub_pages[part - 2].grey;
     return g.value_or(def_.grey);
 }
 
 Store TablePage::bit_store(int part, std::optional<Store> own) const {
     std::optional<Store> s = own;
-    if (!s && part > 1) s = def_.parts[part - 2].bit_store;
+    if (!s && part > 1) s = def_.sub_pages[part - 2].bit_store;
     return s.value_or(def_.bit_store);
 }
 
 bool TablePage::shadow_clicks(int part, std::optional<bool> own) const {
     std::optional<bool> s = own;
-    if (!s && part > 1) s = def_.parts[part - 2].shadow_clicks;
+    if (!s && part > 1) s = def_.sub_pages[part - 2].shadow_clicks;
     return s.value_or(def_.shadow_clicks);
 }
 
@@ -183,14 +183,14 @@ RowSource TablePage::rows(const Rows& r, int part) {
     return [this, r, part] {
         ChoiceGroup* group = selector(r.selector, part);
         if (!group)
-            qFatal("page %s: no radio pair %s on part %d", qPrintable(page_name()), qPrintable(r.selector), part);
+            qFatal("page %s: no radio pair %s on sub-page %d", qPrintable(page_name()), qPrintable(r.selector), part);
         // A bound value that no radio has takes the last row.
         const int set = group->set();
         return r.rows[set < 0 ? r.rows.size() - 1 : size_t(set)];
     };
 }
 
-void TablePage::build_part(int n) {
+void TablePage::build_sub_page(int n) {
     QWidget* parent = part(n);
     for (const PictureDef& p : def_.pictures) {
         if (p.part != n) continue;
@@ -546,7 +546,7 @@ void TablePage::build_bit_choice(const BitChoiceDef& c, int n) {
         add(o.shadow, n, l->shadow);
     }
     if (choices_.contains(key(n, c.name)))
-        qFatal("page %s: bit choice %s twice on part %d", qPrintable(page_name()), qPrintable(c.name), n);
+        qFatal("page %s: bit choice %s twice on sub-page %d", qPrintable(page_name()), qPrintable(c.name), n);
     choices_.insert(key(n, c.name), choice);
     items_.push_back(
         {Item::Kind::Block, n, c.name, c.rows.selector, [choice](FillPass& pass) { choice->paint(pass); }});
@@ -597,14 +597,14 @@ void TablePage::attach_fields() {
         for (const QString& name : m.names) {
             QWidget* w = widget(name, m.part);
             if (!qobject_cast<FieldEdit*>(w) && !qobject_cast<QLabel*>(w))
-                qFatal("page %s: no field or label %s on part %d for the mirror of %s", qPrintable(page_name()),
+                qFatal("page %s: no field or label %s on sub-page %d for the mirror of %s", qPrintable(page_name()),
                        qPrintable(name), m.part, qPrintable(m.field->objectName()));
             mirrors_[m.field] << w;
         }
     for (const Named& s : pending_sinks_) {
         FieldEdit* of = field(s.names.front(), s.part);
         if (!of)
-            qFatal("page %s: no field %s on part %d for the sink %s", qPrintable(page_name()),
+            qFatal("page %s: no field %s on sub-page %d for the sink %s", qPrintable(page_name()),
                    qPrintable(s.names.front()), s.part, qPrintable(s.field->objectName()));
         static_cast<SinkField*>(s.field)->serve(of);
     }
@@ -624,13 +624,13 @@ void TablePage::copy_to_mirrors(FieldEdit* source) {
 void TablePage::check_steps() const {
     for (const Item& i : items_)
         if (!i.selector.isEmpty() && !selector(i.selector, i.part))
-            qFatal("page %s: %s follows radio pair %s, not on part %d", qPrintable(page_name()), qPrintable(i.name),
+            qFatal("page %s: %s follows radio pair %s, not on sub-page %d", qPrintable(page_name()), qPrintable(i.name),
                    qPrintable(i.selector), i.part);
     auto check_rows = [this](const Rows& r, int part, const QString& name) {
         if (r.selector.isEmpty()) return;
         ChoiceGroup* group = selector(r.selector, part);
         if (!group)
-            qFatal("page %s: %s follows radio pair %s, not on part %d", qPrintable(page_name()), qPrintable(name),
+            qFatal("page %s: %s follows radio pair %s, not on sub-page %d", qPrintable(page_name()), qPrintable(name),
                    qPrintable(r.selector), part);
         if (r.rows.size() != group->radios.size())
             qFatal("page %s: %s needs a row per radio of %s", qPrintable(page_name()), qPrintable(name),
@@ -647,16 +647,16 @@ void TablePage::check_steps() const {
     for (const FieldDef& f : def_.fields) check_rows(f.rows, f.part, f.name);
     for (const BitDef& b : def_.bits) check_rows(b.rows, b.part, b.name);
     for (const BitChoiceDef& c : def_.bit_choices) check_rows(c.rows, c.part, c.name);
-    for (size_t i = 1; i < def_.parts.size(); ++i)
-        if (def_.parts[i - 1].overlay && !def_.parts[i].overlay)
-            qFatal("page %s: the counted parts come before the overlays", qPrintable(page_name()));
+    for (size_t i = 1; i < def_.sub_pages.size(); ++i)
+        if (def_.sub_pages[i - 1].overlay && !def_.sub_pages[i].overlay)
+            qFatal("page %s: the counted sub-pages come before the overlays", qPrintable(page_name()));
     for (const Step& s : def_.activation) {
         if (s.kind == Step::Kind::All || s.kind == Step::Kind::Hook || s.kind == Step::Kind::MenuScroll) continue;
         bool known = widget(s.name, s.part) != nullptr || bit_choice(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Select) known = selector(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Text || s.kind == Step::Kind::Hint) known = find<ValueField>(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Shown) known = field(s.name, s.part) != nullptr;
-        if (!known) qFatal("page %s: activation names %s, not on part %d", qPrintable(page_name()), qPrintable(s.name), s.part);
+        if (!known) qFatal("page %s: activation names %s, not on sub-page %d", qPrintable(page_name()), qPrintable(s.name), s.part);
     }
 }
 
@@ -694,7 +694,7 @@ void TablePage::set_line_text(const QString& name, const QString& text, int n) {
         lay_out(line);
         return;
     }
-    qFatal("page %s: no line %s on part %d", qPrintable(page_name()), qPrintable(name), n);
+    qFatal("page %s: no line %s on sub-page %d", qPrintable(page_name()), qPrintable(name), n);
 }
 
 void TablePage::set_shown(const QStringList& names, bool on, int n) {
@@ -706,7 +706,7 @@ void TablePage::set_shown(const QStringList& names, bool on, int n) {
     for (const QString& name : names) {
         QWidget* w = widget(name, n);
         if (!w)
-            qFatal("page %s: nothing named %s on part %d to show or hide", qPrintable(page_name()), qPrintable(name),
+            qFatal("page %s: nothing named %s on sub-page %d to show or hide", qPrintable(page_name()), qPrintable(name),
                    n);
         show(w);
     }
@@ -717,7 +717,7 @@ void TablePage::set_underlined(const QStringList& names, int n) {
     for (const QString& name : names) {
         auto* caption = find<QLabel>(name, n);
         if (!caption)
-            qFatal("page %s: no caption %s on part %d to underline", qPrintable(page_name()), qPrintable(name), n);
+            qFatal("page %s: no caption %s on sub-page %d to underline", qPrintable(page_name()), qPrintable(name), n);
         QFont f = caption->font();
         f.setUnderline(true);
         caption->setFont(f);

@@ -42,14 +42,14 @@ struct FieldDef {
     ParameterByte byte = ParameterByte::Low;  // byte fields
     bool editable = false;                   // reference fields that take typing (never stored)
     bool read_only = false;                  // value fields: white, no typing, a fill still stores
-    // Fields and labels of the same part that show this field's text after each of its
+    // Fields and labels of the same sub-page that show this field's text after each of its
     // changes and fills, quietly: their own change does not run, so the edit stores once.
     QStringList mirrors{};
     QString of{};                            // sinks: the field whose change a change runs
     QString initial{};                       // mirrors and sinks: the text laid out
     QColor ground{};                         // invalid: the page's dark grey
     int width = 0;                           // 0: as wide as its gap (60 at a position)
-    QPoint at{-1, -1};                       // PageDef::fields: the position on its part
+    QPoint at{-1, -1};                       // PageDef::fields: the position on its sub-page
     int part = 1;                            // PageDef::fields
 };
 inline FieldDef value(const QString& name, Rows rows, int max_length, bool hint = true) {
@@ -85,8 +85,8 @@ struct LinkDef {
     QString target{};         // form name of the page it opens
     QPoint at{-1, -1};        // PageDef::links
     int part = 1;
-    // After following: this page shows that part (1 hides the sub-pages) or opens that
-    // overlay; 0 leaves its parts alone. Without a target it is the link's whole action.
+    // After following: this page shows that sub-page (1 hides the others) or opens that
+    // overlay; 0 leaves its sub-pages alone. Without a target it is the link's whole action.
     int shows = 0;
 };
 inline LinkDef link_label(const QString& name, const QString& caption, const QString& target = {}, int shows = 0) {
@@ -165,7 +165,7 @@ struct SelectorDef {
     // The choice is this value of the state: a click writes it, the step select() checks
     // its radio (none when no radio has it, and nothing is filled then).
     int AppState::*bound = nullptr;
-    bool coloured = false;  // the checked radio's caption lime, the others the part's grey
+    bool coloured = false;  // the checked radio's caption lime, the others the sub-page's grey
 };
 
 // One function: title (with tooltip), radio pair, caption lines, reaction block.
@@ -177,7 +177,7 @@ struct SectionDef {
     std::optional<SelectorDef> selector{};
     std::vector<LineDef> lines{};
     std::optional<BlockDef> block{};
-    QPoint at{-1, -1};  // default: below the part's previous section, at x 300 of the page; either may be given alone
+    QPoint at{-1, -1};  // default: below the sub-page's previous section, at x 300 of the page; either may be given alone
     int line_pixels = 0;  // the type of its lines and of the links and labels in them; 0: the page's
 };
 
@@ -219,7 +219,7 @@ struct CoverDef {
 };
 
 // A picture of the folder "Bilder", or one of the layout drawn by a painter, beneath
-// the controls of its part.
+// the controls of its sub-page.
 struct PictureDef {
     QString name{};
     QString file{};  // "current.bmp"
@@ -270,16 +270,17 @@ struct RuleDef {
     int part = 1;
 };
 
-// Parts 2 and 3 of a page: their frame name and what differs from part 1.
-struct PartDef {
+// Sub-pages 2 and 3 of a page (1 is the page itself): their frame name and what differs
+// from sub-page 1.
+struct SubPageDef {
     QString frame{};
     std::optional<int> grey{};
     std::optional<Store> bit_store{};
     std::optional<bool> shadow_clicks{};
-    bool next_hides = false;  // its "Next" hides it as it shows the next part
-    bool hidden_by_icons = false;  // the diary icons that hide the page hide this part too
+    bool next_hides = false;  // its "Next" hides it as it shows the next sub-page
+    bool hidden_by_icons = false;  // the diary icons that hide the page hide this sub-page too
     // A frame over the page without a counter, opened by a link's shows and hidden by its
-    // "Back"; it stays open while the page is left. Overlays come after the counted parts.
+    // "Back"; it stays open while the page is left. Overlays come after the counted sub-pages.
     bool overlay = false;
     QString background_name = "Image1";                 // the object name of its background picture
     QString home_name{}, previous_name{}, next_name{};  // where the layout names them
@@ -310,8 +311,8 @@ inline Step menu_scroll() { return {Step::Kind::MenuScroll, {}, 1, {}, 0}; }
 struct PageDef {
     QString name{};                 // form name and page name
     PageForm::Options options{};
-    WindowTraits traits{};          // its parts' frames that the icons hide are added from parts
-    std::vector<PartDef> parts{};   // parts 2 and 3
+    WindowTraits traits{};          // its sub-pages' frames that the icons hide are added from sub_pages
+    std::vector<SubPageDef> sub_pages{};  // sub-pages 2 and 3
     int grey = 178;                 // the grey of a clear bit
     QColor shadow = Qt::black;      // the shadows of bit labels
     Store field_store = Store::HexClear;
@@ -323,7 +324,7 @@ struct PageDef {
     // A page of long sentences takes a smaller type, so they fit the page's width.
     int title_pixels = 25;
     int line_pixels = 19;
-    // Object names of part 1's "Home", "Previous" and "Next" where the layout names them.
+    // Object names of sub-page 1's "Home", "Previous" and "Next" where the layout names them.
     QString home_name{}, previous_name{}, next_name{};
     std::vector<SectionDef> sections{};
     std::vector<FieldDef> fields{};
@@ -352,7 +353,7 @@ public:
 
     // 1: the page's canvas; 2, 3: its sub-pages.
     QWidget* part(int n) const;
-    // A control by its object name on a part (names repeat across parts).
+    // A control by its object name on a sub-page (names repeat across sub-pages).
     QWidget* widget(const QString& name, int part = 1) const;
     template <class T> T* find(const QString& name, int part = 1) const {
         return qobject_cast<T*>(widget(name, part));
@@ -386,7 +387,7 @@ private:
     void ready() const { const_cast<TablePage*>(this)->build_now(); }
     struct Item;
     struct Line;
-    void build_part(int n);
+    void build_sub_page(int n);
     void build_section(const page_def::SectionDef& s, int part, int& y);
     QWidget* build_control(const page_def::Control& c, int part, QWidget* parent, int line_pixels = 0);
     QWidget* build_field(const page_def::FieldDef& f, int part, QWidget* parent);
@@ -408,11 +409,11 @@ private:
     void check_steps() const;
 
     page_def::PageDef def_;
-    QHash<QString, QWidget*> widgets_;  // "part/name"
+    QHash<QString, QWidget*> widgets_;  // "sub-page/name"
     std::vector<Item> items_;           // what a fill runs, in table order
     std::vector<Line> lines_;
-    QHash<QString, ReactionBlock*> blocks_;  // "part/cover"
-    QHash<QString, BitChoice*> choices_;     // "part/name"
+    QHash<QString, ReactionBlock*> blocks_;  // "sub-page/cover"
+    QHash<QString, BitChoice*> choices_;     // "sub-page/name"
     QHash<QWidget*, QList<QWidget*>> companions_;  // what is shown and hidden with a control
     QHash<FieldEdit*, QList<QWidget*>> mirrors_;
     struct Named {

@@ -70,7 +70,7 @@ QLabel* add_background(QWidget* parent, const AppState& state, QRect r, bool gro
 SubPage::SubPage(PageForm& p, const QString& name, int n, bool is_overlay)
     : QWidget(p.canvas()), page(p), number(n), overlay(is_overlay) {
     setObjectName(name);
-    // The canvas takes its size only when the page is first shown: size the part by the page.
+    // The canvas takes its size only when the page is first shown: size the sub-page by the page.
     setGeometry(282, 0, p.width() - 282, std::max({p.height(), p.scroll_range(), 995}));
     background = page_layout::add_background(this, p.state, rect());
     const QPoint shift(-282, 0);
@@ -92,7 +92,7 @@ SubPage::SubPage(PageForm& p, const QString& name, int n, bool is_overlay)
 void SubPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (!overlay || !back) return;
-    // An overlay made smaller than a part keeps its ground whole and "Back" in its lower
+    // An overlay made smaller than a sub-page keeps its ground whole and "Back" in its lower
     // right corner.
     background->setGeometry(rect());
     back->move(std::min(page_layout::kHome.x() - 282, width() - back->width() - 16),
@@ -133,7 +133,7 @@ SubPage* PageForm::add_sub_page(const QString& frame_name) {
         counter = page_layout::make_counter(canvas(), page_layout::kCounter);
         connect(next, &ClickLabel::clicked, this, [this] { show_part(2); });
     }
-    if (!overlays.isEmpty()) qFatal("page %s: counted parts come before overlays", qPrintable(form_name()));
+    if (!overlays.isEmpty()) qFatal("page %s: counted sub-pages come before overlays", qPrintable(form_name()));
     auto* sub = new SubPage(*this, frame_name, int(sub_pages.size()) + 2);
     sub->installEventFilter(this);
     sub_pages.append(sub);
@@ -160,20 +160,20 @@ SubPage* PageForm::sub_page(int n) const {
 void PageForm::set_part_background(int n, const QString& file) {
     build_now();
     QLabel* image = n == 1 ? background : sub_page(n) ? sub_page(n)->background : nullptr;
-    if (!image) qFatal("page %s: no part %d", qPrintable(form_name()), n);
+    if (!image) qFatal("page %s: no sub-page %d", qPrintable(form_name()), n);
     image->setPixmap(bilder_picture(state, file));
 }
 
 void PageForm::renumber() {
-    const int parts = int(sub_pages.size()) + 1;
+    const int count = int(sub_pages.size()) + 1;
     previous->setEnabled(false);
-    next->setEnabled(parts > 1);
-    counter->setText(QString("1/%1").arg(parts));
+    next->setEnabled(count > 1);
+    counter->setText(QString("1/%1").arg(count));
     counter->adjustSize();
     for (SubPage* s : sub_pages) {
-        s->counter->setText(QString("%1/%2").arg(s->number).arg(parts));
+        s->counter->setText(QString("%1/%2").arg(s->number).arg(count));
         s->counter->adjustSize();
-        s->next->setEnabled(s->number < parts);
+        s->next->setEnabled(s->number < count);
     }
 }
 

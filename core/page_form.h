@@ -6,7 +6,7 @@ class TMenu_left_form;
 class QLabel;
 class PageForm;
 
-// A second or third part of a page: an embedded frame at left 282, hidden at creation,
+// A second or third sub-page of a page: an embedded frame at left 282, hidden at creation,
 // with its own background, "Home", "Previous", "Next" and counter ("2/3"). An overlay is
 // a frame shown over the page that is not counted: it has only "Back", which hides it,
 // and it stays open while the page is hidden and shown again.
@@ -15,7 +15,7 @@ class SubPage : public QWidget {
 public:
     SubPage(PageForm& page, const QString& name, int number, bool overlay = false);
     PageForm& page;
-    const int number;  // its part number: 2 or 3, an overlay after the counted parts
+    const int number;  // its number: 2 or 3, an overlay after the counted sub-pages
     const bool overlay;
     ClickLabel* home = nullptr;
     ClickLabel* previous = nullptr;
@@ -49,28 +49,28 @@ public:
     TMenu_left_form* Menu_left_form1 = nullptr;  // made with the page's controls (Form::build_now)
     QLabel* background = nullptr;  // the background picture, named by Options::background_name
     ClickLabel* home = nullptr;
-    // Part 1's "Previous", "Next" and counter, made by the first add_sub_page.
+    // Sub-page 1's "Previous", "Next" and counter, made by the first add_sub_page.
     ClickLabel* previous = nullptr;
     ClickLabel* next = nullptr;
     QLabel* counter = nullptr;
     // A table page adds them when its controls are built (Form::build_now).
-    QVector<SubPage*> sub_pages;  // the counted parts 2 and 3
+    QVector<SubPage*> sub_pages;  // the counted sub-pages 2 and 3
     QVector<SubPage*> overlays;   // frames over the page without a counter
     // Set by a MemoGuard made on this page.
     MemoGuard* memo_guard = nullptr;
 
-    // Adds the next part of the page (2, then 3) and renumbers every counter.
+    // Adds the next sub-page of the page (2, then 3) and renumbers every counter.
     SubPage* add_sub_page(const QString& frame_name);
-    // Adds an overlay, numbered after every counted part.
+    // Adds an overlay, numbered after every counted sub-page.
     SubPage* add_overlay(const QString& frame_name);
-    // Shows part n (1 hides every sub-page), as "Next"/"Previous" and links do; overlays
-    // stay as they are and above the parts. The number of an overlay opens it.
+    // Shows sub-page n (1, the page itself, hides the others), as "Next"/"Previous" and
+    // links do; overlays stay as they are and above the sub-pages. The number of an overlay opens it.
     void show_part(int n);
-    // The counted part shown now.
+    // The counted sub-page shown now.
     int shown_part() const;
-    // A counted part or an overlay by its number; nullptr for 1 and unknown numbers.
+    // A counted sub-page or an overlay by its number; nullptr for 1 and unknown numbers.
     SubPage* sub_page(int n) const;
-    // Loads a picture of the folder "Bilder" as the background of part n.
+    // Loads a picture of the folder "Bilder" as the background of sub-page n.
     void set_part_background(int n, const QString& file);
 
     // FormActivate: the shell's steps, then the page's own fill.
@@ -103,7 +103,7 @@ constexpr QPoint kCounter{996, 934};
 constexpr QPoint kNext{1056, 928};
 // A command caption on a grey rounded shape, as "Home", "Up" and "Down".
 ClickLabel* make_button(QWidget* parent, const QString& name, const QString& text, QPoint at);
-// The part counter ("1/2").
+// The sub-page counter ("1/2").
 QLabel* make_counter(QWidget* parent, QPoint at);
 // The page background "BGD.bmp" over a dark grey ground, as Image1 of parent.
 QLabel* add_background(QWidget* parent, const AppState& state, QRect r, bool ground = true);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 // The messages break lines with a carriage return.
@@ -84,6 +85,29 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Dialogs::Choice QtDialogs::ask_save_discard_cancel(const QString& title, const QString& text) {
+    QMessageBox box(owner());
+    above_the_diary(box);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(title);
+    box.setText(shown(text));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    // The platform's theme may word Discard otherwise ("Close without Saving").
+    box.button(QMessageBox::Save)->setText("Save");
+    box.button(QMessageBox::Discard)->setText("Discard");
+    box.button(QMessageBox::Cancel)->setText("Cancel");
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Choice::Save;
+    case QMessageBox::Discard:
+        return Choice::Discard;
+    default:
+        return Choice::Cancel;
+    }
 }
 
 QString QtDialogs::open_file(const FileRequest& r) {

@@ -6,6 +6,7 @@ class QtDialogs : public Dialogs {
 public:
     void show_message(Kind kind, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
+    Choice ask_save_discard_cancel(const QString& title, const QString& text) override;
     QString open_file(const FileRequest& request) override;
     QString save_file(const FileRequest& request) override;
     QString choose_folder(const QString& title, const QString& start) override;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 #include <optional>
 #include <utility>
 
@@ -168,8 +169,19 @@ private:
 
 namespace {
 // The left-button press whose release has not come yet. A press on a control takes the
-// focus from the field being typed into, so the press itself can end that entry; a box
-// the end shows takes the release, and the control would never see it.
+// focus from the field being typed into, so the press itself can end that entry. A box the
+// end shows blocks the window pressed: the release made while it is open is dropped, and
+// one made after it has closed finds no control, since blocking the window forgets which
+// control was pressed. Either way the control would never see its click.
+struct Press {
+    quint64 number = 0;
+    QPointF global;
+    QPointer<QObject> window;
+    QPointer<QWidget> control;
+    bool blocked = false;  // a box blocked its window
+    bool waits = false;    // for its release, still held when the entry had ended
+};
+
 class PressWatch : public QObject {
 public:
     static PressWatch& instance() {
@@ -177,49 +189,77 @@ public:
         if (!watch) watch = new PressWatch(QCoreApplication::instance());
         return *watch;
     }
-    std::optional<quint64> pending() const { return press_ ? std::optional(press_->number) : std::nullopt; }
-    // A box took that press's release: once the press has been handled, the control
-    // pressed gets the release, so it takes the click it was given.
+    // The press being handled, taken by the end of an entry: the presses and releases of
+    // the box that end shows are the box's own and leave it alone.
+    std::optional<quint64> take_pending() {
+        if (!press_) return std::nullopt;
+        taken_ = press_;
+        return taken_->number;
+    }
+    // The entry has ended. Unless a box blocked the window meanwhile, the release comes to
+    // the control as ever; otherwise the control gets it from here, once the press has been
+    // handled and the button is up.
     void release_taken(quint64 number) {
-        if (!press_ || press_->number != number) return;
-        if (QGuiApplication::mouseButtons() & Qt::LeftButton) return;  // still held: it comes
-        QTimer::singleShot(0, this, [this, number] { release(number); });
+        if (!taken_ || taken_->number != number) return;
+        if (!taken_->blocked)
+            taken_.reset();
+        else if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            taken_->waits = true;  // still held: its release goes on from the window
+        else
+            release_soon(number);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::WindowBlocked && taken_ && taken_->window == watched) taken_->blocked = true;
         if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease) return false;
         if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
         // A window gets the event before the control under the pointer does.
         if (watched->isWindowType()) {
-            if (e->type() == QEvent::MouseButtonPress)
-                press_ = Press{++presses_, static_cast<QMouseEvent*>(e)->globalPosition(), watched, nullptr};
-            else if (press_ && press_->window == watched)
-                press_.reset();
-        } else if (e->type() == QEvent::MouseButtonPress && press_ && !press_->control && watched->isWidgetType()) {
-            press_->control = static_cast<QWidget*>(watched);
+            if (e->type() == QEvent::MouseButtonPress) {
+                press_.emplace();
+                press_->number = ++presses_;
+                press_->global = static_cast<QMouseEvent*>(e)->globalPosition();
+                press_->window = watched;
+                return false;
+            }
+            if (press_ && press_->window == watched) press_.reset();
+            if (taken_ && taken_->window == watched) {
+                if (taken_->waits)
+                    release_soon(taken_->number);
+                else
+                    taken_.reset();
+            }
+        } else if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            // The press taken goes on to its control once the entry's end has returned.
+            auto* control = static_cast<QWidget*>(watched);
+            for (std::optional<Press>* p : {&press_, &taken_})
+                if (*p && !(*p)->control && control->window()->windowHandle() == (*p)->window.data())
+                    (*p)->control = control;
         }
         return false;
     }
 
 private:
     explicit PressWatch(QObject* parent) : QObject(parent) { parent->installEventFilter(this); }
+    // After the window has handled what it is handling now.
+    void release_soon(quint64 number) {
+        taken_->waits = false;
+        QTimer::singleShot(0, this, [this, number] { release(number); });
+    }
     void release(quint64 number) {
-        if (!press_ || press_->number != number) return;
-        const Press press = *std::exchange(press_, std::nullopt);
+        if (!taken_ || taken_->number != number) return;
+        const Press press = *std::exchange(taken_, std::nullopt);
+        if (press_ && press_->number == number) press_.reset();
         if (!press.control || !press.control->isVisible() || !press.control->isEnabled()) return;
         const QPointF at = press.control->mapFromGlobal(press.global);
         QMouseEvent e(QEvent::MouseButtonRelease, at, at, press.global, Qt::LeftButton, Qt::NoButton,
                       QGuiApplication::keyboardModifiers());
         QCoreApplication::sendEvent(press.control, &e);
     }
-    struct Press {
-        quint64 number;
-        QPointF global;
-        QPointer<QObject> window;
-        QPointer<QWidget> control;
-    };
     std::optional<Press> press_;
+    // The press an entry's end took, until its control has had its release.
+    std::optional<Press> taken_;
     quint64 presses_ = 0;
 };
 }  // namespace
@@ -258,7 +298,7 @@ void FieldEdit::finish_entry() {
     if (held_ || !entry_) return;
     const std::unique_ptr<Entry> ending = std::move(entry_);
     // A click that ends the entry runs its command once the entry's boxes have closed.
-    const auto press = PressWatch::instance().pending();
+    const auto press = PressWatch::instance().take_pending();
     ending->end();
     if (press) PressWatch::instance().release_taken(*press);
 }

@@ -86,6 +86,7 @@ void TDevicetypeform::choose_type(int index) {
     if (!state.row_editable(161)) return;
     // The caption names the type only once parameter 161 holds it.
     if (!write_parameter_byte(state, 161, ParameterByte::Low, c.code)) return;
+    state.note_act(161);
     label("Label18")->setText(c.selected);
     if (c.title) set_device_page_title(windows, device_type(c.code)->page, c.title);
     if (!c.picture) return;

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the link's receive side while it reads: they arrive in pieces
+// Feeds arbitrary bytes to the link's receive side while it reads: they arrive in chunks
 // at times the input gives, between the ticks of the transfer timer, and the link's core
 // parses them, counts them for its frames and takes blocks. Nothing may crash, every block
 // taken is one of the download's, whole, and taken once, in order.
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (next_block > blocks) std::abort();
     };
     check(core.start_download(blocks, 0x0C00, now));
-    // Each piece: a byte of its length (0: a tick passes), a byte of how long after the one
+    // Each chunk: a byte of its length (0: a tick passes), a byte of how long after the one
     // before it came, then its bytes.
     for (size_t at = 2; at + 1 < size && core.reading();) {
         const size_t length = data[at] % 48;

@@ -233,7 +233,7 @@ PageDef internal_page() {
     PageDef d{
         .name = "InternalForm",
         .traits = function_page("Internal "),
-        .parts =
+        .sub_pages =
             {{.frame = "Frame61",
               .next_hides = true,
               .hidden_by_icons = true,

@@ -80,8 +80,8 @@ PageDef load_page() {
     PageDef d{
         .name = "Loadform",
         .traits = function_page("Power "),
-        .parts = {{.frame = "Frame51", .next_hides = true, .hidden_by_icons = true},
-                  {.frame = "Frame91", .hidden_by_icons = true}},
+        .sub_pages = {{.frame = "Frame51", .next_hides = true, .hidden_by_icons = true},
+                      {.frame = "Frame91", .hidden_by_icons = true}},
         .grey = 192,
         .shadow_clicks = false,
         .section_gap = 4,

@@ -215,7 +215,7 @@ PageDef pms_page() {
         // The device chooser shows the new device here too, so no click decides on the
         // previous device's bits and no field stores its values into the new one.
         .traits = {.menu_entry = "PMS", .refreshed_by_chooser = true},
-        .parts = {{.frame = "Frame101"}, {.frame = "Frame121", .overlay = true}},
+        .sub_pages = {{.frame = "Frame101"}, {.frame = "Frame121", .overlay = true}},
         .grey = 192,
         .field_store = Store::HexSet,
         .bit_store = Store::HexSet,

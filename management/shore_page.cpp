@@ -43,7 +43,7 @@ PageDef shore_page() {
     return {
         .name = "Shore_connection_Form",
         .traits = {.menu_entry = "Shore connection", .refreshed_by_chooser = true},
-        .parts = {{.frame = "shore_connection2_form1"}},
+        .sub_pages = {{.frame = "shore_connection2_form1"}},
         .bit_store = Store::HexSet,
         .line_pitch = kPitch,
         .home_name = "Label21",

@@ -103,7 +103,7 @@ const PageDef kSyncro =
     {
         .name = "SyncroForm",
         .traits = function_page("Synchro"),
-        .parts = {{.frame = "syncro2form1", .grey = 178}},
+        .sub_pages = {{.frame = "syncro2form1", .grey = 178}},
         .grey = 192,
         .bit_store = Store::HexSet,
         .shadow_clicks = false,

@@ -47,7 +47,7 @@ PageDef voltage_ctrl_page() {
     return {
         .name = "Voltage_CTRL_Form",
         .traits = {.menu_entry = "Voltage Control", .refreshed_by_chooser = true},
-        .parts = {{.frame = "voltage_ctrl_form21"}},
+        .sub_pages = {{.frame = "voltage_ctrl_form21"}},
         .bit_store = Store::HexSet,
         .section_gap = 6,
         .line_pitch = 27,

@@ -46,9 +46,9 @@ PageDef current_page() {
         .name = "Currentlist",
         .traits = function_page("Current"),
         // "Code info" loads its background, Image2, with another picture.
-        .parts = {{.frame = "Frame131", .bit_store = Store::HexSet, .next_hides = true, .hidden_by_icons = true,
-                   .background_name = "Image2"},
-                  {.frame = "currentlist3form1"}},
+        .sub_pages = {{.frame = "Frame131", .bit_store = Store::HexSet, .next_hides = true, .hidden_by_icons = true,
+                       .background_name = "Image2"},
+                      {.frame = "currentlist3form1"}},
         .shadow_clicks = false,
         .sections = {
             {.title = "Instantaneous Overcurrent ANSI 50",

@@ -68,7 +68,7 @@ PageDef earthfault_page() {
     PageDef d{
         .name = "EarthFaultForm",
         .traits = function_page("Earthfault"),
-        .parts = {{.frame = "Frame71", .hidden_by_icons = true, .overlay = true}},
+        .sub_pages = {{.frame = "Frame71", .hidden_by_icons = true, .overlay = true}},
         .grey = 192,
         .bit_store = Store::HexSet,
         .shadow_clicks = false,

@@ -192,8 +192,8 @@ PageDef transformer_page() {
     PageDef d{
         .name = "TrasformerForm",
         .traits = function_page("Transformer "),
-        .parts = {{.frame = "Frame31", .next_hides = true, .hidden_by_icons = true},
-                  {.frame = "Frame161", .shadow_clicks = false}},
+        .sub_pages = {{.frame = "Frame31", .next_hides = true, .hidden_by_icons = true},
+                      {.frame = "Frame161", .shadow_clicks = false}},
         .grey = 192,
         .bit_store = Store::HexSet,
         .sections =

@@ -84,7 +84,7 @@ PageDef trip_page() {
     PageDef d{
         .name = "TripForm",
         .traits = function_page("Pref.Trip"),
-        .parts = {{.frame = "Frame41", .grey = 178, .bit_store = Store::HexSet, .shadow_clicks = false}},
+        .sub_pages = {{.frame = "Frame41", .grey = 178, .bit_store = Store::HexSet, .shadow_clicks = false}},
         .grey = 192,
         .bits = {{.name = "Label32",
                   .caption = "Preferential Trip Extension",

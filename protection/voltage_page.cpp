@@ -89,7 +89,7 @@ PageDef voltage_page() {
     return {
         .name = "VoltageForm",
         .traits = function_page("Voltage"),
-        .parts = {{.frame = "Frame81", .hidden_by_icons = true}},
+        .sub_pages = {{.frame = "Frame81", .hidden_by_icons = true}},
         .shadow = QColor(55, 55, 55),
         .section_gap = 6,
         .line_pitch = 27,

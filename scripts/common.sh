@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev
           qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
-          xvfb xauth fonts-wine fonts-liberation2 fonts-comic-neue fonts-dejavu-extra)
+          xvfb xauth libxtst-dev fonts-wine fonts-liberation2 fonts-comic-neue fonts-dejavu-extra)
 
 install_missing() {
     local missing=()

@@ -1,6 +1,9 @@
 #include "tools/bit_mask_editor.h"
 
+#include "core/connection_form.h"
 #include "core/model/app_state.h"
+#include "core/model/integer_text.h"
+#include "core/model/kel_link.h"
 #include "core/model/parameter_table.h"
 #include "core/page_controls.h"
 #include "core/page_def.h"
@@ -11,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 const QColor kLightText(230, 230, 230);
@@ -103,6 +107,25 @@ void BitMaskEditor::box_clicked(int number, bool ticked) {
 
 void BitMaskEditor::show_value() { Edit1->setText(hex_text(state.bit_mask_value)); }
 
+void BitMaskEditor::rows_written(const QList<int>& rows) {
+    const int n = word_row();
+    if (!isVisible() || n < 1 || !rows.contains(n)) return;
+    const QString& text = state.grid1.cell(kValue, n);
+    const auto word = text.startsWith('$') ? integer_text::parse(text) : std::nullopt;
+    if (word)
+        load_bit_mask(*word);
+    else
+        hide();
+}
+
+void BitMaskEditor::show_written_word(int n) {
+    if (auto* list = windows.get<Tparalist>("paralist"); list && list->isVisible()) list->show_read_rows();
+    auto* search = windows.get<TSearchADV>("SearchADV");
+    if (!search || !search->isVisible()) return;
+    const auto& shown = search->search_row_parameters;
+    if (std::find(shown.begin(), shown.end(), n) != shown.end()) search->refill_rows();
+}
+
 TForm2::TForm2(App& app)
     : BitMaskEditor(app, "Form2", {.hidden_by = {DiaryIcon::Search, DiaryIcon::DevicePage}},
                     {.client = {374, 259},
@@ -124,12 +147,16 @@ void TForm2::open_for(int value, const QString& number) {
     raise();
 }
 
+int TForm2::word_row() const { return Edit2->text().toInt(); }
+
 void TForm2::write_back_click() {
     const std::optional<int> n = state.to_integer(Edit2->text());
     if (!n) return;
     // The hex path: the word as it stands, with no decimal or limit check.
     state.store_parameter_value(Edit1->text(), *n, true);
+    state.note_act(*n);
     hide();
+    show_written_word(*n);
 }
 
 TBitmasksearchform::TBitmasksearchform(App& app)
@@ -153,6 +180,14 @@ void TBitmasksearchform::open_for(int slot, std::optional<int> value) {
     if (value) load_bit_mask(*value);
 }
 
+int TBitmasksearchform::word_row() const {
+    auto* search = windows.get<TSearchADV>("SearchADV");
+    bool ok = false;
+    const int slot = Edit2->text().toInt(&ok);
+    if (!search || !ok || slot < 1 || slot > 4) return 0;
+    return search->field(kFirstReactionRow + slot - 1, kNumber)->text().toInt();
+}
+
 void TBitmasksearchform::write_back_click() {
     auto* search = windows.get<TSearchADV>("SearchADV");
     bool ok = false;
@@ -169,6 +204,10 @@ void TBitmasksearchform::write_back_click() {
     }
     // The row's own change stores it under the row's parameter.
     search->field(row, kValue)->fill(Edit1->text());
+    const int n = search->search_row_parameters[row];
+    if (n < 1 || state.grid1.cell(kValue, n) != AppState::upper_case_hex(Edit1->text())) return;
+    state.note_act(n);
+    show_written_word(n);
 }
 
 void install_bit_mask_editors(App& app) {
@@ -180,10 +219,14 @@ void install_bit_mask_editors(App& app) {
         search->open_bit_mask = [search_editor](int slot, std::optional<int> value) {
             search_editor->open_for(slot, value);
         };
-    // A word shown for one file or device must not go back into another.
+    // A word shown for one file or device must not go back into another, nor one shown
+    // before the link wrote the row.
+    auto* link_window = app.windows.get<TForm1>("Form1");
     for (BitMaskEditor* editor : std::initializer_list<BitMaskEditor*>{list_editor, search_editor}) {
         if (!editor) continue;
         QObject::connect(&app.state, &AppState::source_checked, editor, &QWidget::hide);
         QObject::connect(&app.state, &AppState::device_switched, editor, &QWidget::hide);
+        if (link_window)
+            QObject::connect(&link_window->link(), &KelLink::taken_over, editor, &BitMaskEditor::rows_written);
     }
 }

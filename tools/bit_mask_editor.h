@@ -36,10 +36,17 @@ public:
 
     // Shows v in the boxes and the hex field and makes it the working value.
     void load_bit_mask(int v);
+    // The parameter its word goes back to; 0 for none.
+    virtual int word_row() const = 0;
+    // The link wrote these rows: a word shown for one of them is gone, so the editor shows
+    // the word the row holds now, or closes when it holds none.
+    void rows_written(const QList<int>& rows);
 
 protected:
     BitMaskEditor(App& app, const QString& form_name, WindowTraits traits, const Layout& layout);
     virtual void write_back_click() = 0;
+    // The word written back shows wherever its row is shown: the list and the search.
+    void show_written_word(int n);
 
 private:
     void box_clicked(int number, bool ticked);
@@ -57,6 +64,7 @@ public:
     // A double-click on a "$" value of the list: parameter number as the list shows it.
     void open_for(int value, const QString& number);
     void Label4Click() { write_back_click(); }
+    int word_row() const override;
 
 protected:
     void write_back_click() override;
@@ -71,11 +79,13 @@ public:
     // A double-click on a reaction word: slot 1..4, and the word when the row holds one.
     void open_for(int slot, std::optional<int> value);
     void Label2Click() { write_back_click(); }
+    int word_row() const override;
 
 protected:
     void write_back_click() override;
 };
 
 // Lets the list and the search open their editors, and hides both editors whenever the
-// table takes another file or device, so a word is never written into another one.
+// table takes another file or device, so a word is never written into another one; a word
+// the link writes over is shown again (BitMaskEditor::rows_written).
 void install_bit_mask_editors(App& app);

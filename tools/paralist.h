@@ -30,9 +30,10 @@ public:
     // Steps 2 to 4 of the activation: buttons and rows, without taking the position or
     // becoming the active page.
     void refill_rows();
-    // After a block read from the KEL: the rows as the table holds them now, only shown.
-    // Nothing is stored and nothing said, and a row being typed, here or on a page, stays
-    // as it is typed: only the end of an entry stores.
+    // The rows as the table holds them now, only shown: after a block read from the KEL, or
+    // a word written back by the bit-mask editor. Nothing is stored and nothing said, and a
+    // row being typed, here or on a page, stays as it is typed: only the end of an entry
+    // stores.
     void show_read_rows();
 
     void BT_DownClick();

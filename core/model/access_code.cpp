@@ -1,6 +1,7 @@
 #include "core/model/access_code.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -98,6 +99,19 @@ bool store(const QString& ini_path, const QString& code, int iterations, QString
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
     const QByteArray hash = pbkdf2_sha256(code.toUtf8(), salt, iterations, kHashBytes);
+
+    // Readable by its owner only, before the hash is in it: four digits are found from the
+    // hash by trying them all. The settings' writer keeps the permissions of the file it
+    // replaces.
+    constexpr QFileDevice::Permissions owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(ini_path);
+    const bool owner_only_now = file.exists() ? file.setPermissions(owner_only)
+                                              : file.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner_only);
+    file.close();
+    if (!owner_only_now) {
+        if (problem) *problem = "cannot make " + ini_path + " readable by its owner only: " + file.errorString();
+        return false;
+    }
 
     QSettings ini(ini_path, QSettings::IniFormat);
     ini.beginGroup("access");

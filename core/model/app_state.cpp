@@ -3,6 +3,7 @@
 #include "core/model/integer_text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 const QString kInvalidValue =
@@ -125,8 +126,21 @@ void AppState::check_parameter_limits(int n) {
                         " outside from the limits (" + minimum + "..." + maximum + ").");
 }
 
+void AppState::note_act(int n) {
+    if (n < 1 || n > kLastRow || grid_device < 1 || grid_device >= int(device_tables.size())) return;
+    if (row_acts_.empty()) row_acts_.resize(device_tables.size() * kTableRows);
+    row_acts_[size_t(grid_device) * kTableRows + size_t(n)] = ++acts_;
+}
+
+quint64 AppState::last_act(int n) const {
+    if (row_acts_.empty() || n < 1 || n > kLastRow || grid_device < 1 || grid_device >= int(device_tables.size()))
+        return 0;
+    return row_acts_[size_t(grid_device) * kTableRows + size_t(n)];
+}
+
 void AppState::copy_device_to_grid(int d) {
     DeviceTable& table = device_tables.at(d);
+    if (!row_acts_.empty()) std::fill_n(row_acts_.begin() + std::ptrdiff_t(d) * kTableRows, kTableRows, quint64(0));
     for (int r = 1; r <= row_count && r <= kLastRow; ++r) {
         if (table.slot(r, 2).isEmpty())
             table.set_slot(r, 2, QStringLiteral("0"));
@@ -139,6 +153,24 @@ void AppState::copy_device_to_grid(int d) {
         grid2.set(r, grid1.cell(kValue, r));
         grid1.set_cell(kNumber, r, row_number(r));
     }
+}
+
+QStringList AppState::values_to_save(int d) const {
+    QStringList values(kTableRows);
+    const DeviceTable& table = device_tables.at(d);
+    const bool shown = d == grid_device;
+    for (int r = 1; r <= kLastRow; ++r) {
+        if (shown ? grid1.holds_limits(r) : !table.slot(r, 3).isEmpty() && !table.slot(r, 4).isEmpty())
+            values[r] = shown ? grid1.cell(kValue, r) : table.slot(r, 2);
+    }
+    return values;
+}
+
+void AppState::note_file_holds_values(int d) { project_devices.at(d).file_values = values_to_save(d); }
+
+bool AppState::holds_unsaved_values(int d) const {
+    const ProjectDevice& device = project_devices.at(d);
+    return device.file_values.isEmpty() || device.file_values != values_to_save(d);
 }
 
 QString AppState::current_device_name() const {

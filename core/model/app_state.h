@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 #include <optional>
+#include <vector>
 
 // The link to the controller: what the connection window and its timers share.
 struct LinkState {
@@ -21,6 +22,9 @@ struct LinkState {
     bool transfer_running = false;
     bool device_stopped = false;
     bool run_sent = false;
+    // "sp" went out, and no "ru" since on a line that has answered after it: the KEL may
+    // still be stopped, and the next connect starts it.
+    bool may_be_stopped = false;
     int transfer_offset = 0;
     int transfer_address = 0;
     int retry_count = 0;
@@ -130,6 +134,14 @@ public:
     static QString upper_case_hex(const QString& text);
     void check_parameter_limits(int n);
     void copy_device_to_grid(int d);
+    // Device d's values as a save would write them now: row by row the value of each row
+    // that holds a parameter, the empty text for the others.
+    QStringList values_to_save(int d) const;
+    // Its file holds them now: it was just loaded or written.
+    void note_file_holds_values(int d);
+    // Whether device d holds values its file does not: changes a save would keep, none
+    // when every value is back at what the file holds.
+    bool holds_unsaved_values(int d) const;
     // Whether row n of the shown device holds a value somebody gave (the file, or the
     // controller through a take-over), within the rows the loaded file reaches. Pages and
     // the list show "n.a." over any other row and take nothing into it; an upload that
@@ -145,6 +157,17 @@ public:
     // entry: the tracker books them only after it has ended, so an entry that ends refused
     // and is put back books nothing.
     QList<int> rows_in_entry;
+
+    // The person's acts on the rows of the device the table holds: a typed entry that ended
+    // taken, a click that stored (a bit, a choice, the device type, a bit-mask editor's
+    // write-back), a write into several devices. Each gets the next number, so what came
+    // after a moment can be told (the take-over at connect leaves the rows acted on after its
+    // question was answered). A load of the device forgets its acts.
+    void note_act(int n);
+    // The number of the last act on row n of the device shown; 0 for none.
+    quint64 last_act(int n) const;
+    // The number of the latest act of all.
+    quint64 acts() const { return acts_; }
 
     // A field's typed entry, still open: it was typed against the device shown, so it ends
     // (with its boxes) before the table leaves that device.
@@ -173,4 +196,9 @@ signals:
     void diary_changed();
     // The tracker added a line: the diary's "Par. Changed!" panel shows and blinks.
     void diary_line_added();
+
+private:
+    quint64 acts_ = 0;
+    // By device (1..25) and row.
+    std::vector<quint64> row_acts_;
 };

@@ -13,6 +13,9 @@ public:
         Error,        // a conversion or file error the operation ends on
     };
 
+    // The answers of a question about changes not saved.
+    enum class Choice { Save, Discard, Cancel };
+
     struct FileRequest {
         QString title;
         QString directory;
@@ -26,6 +29,8 @@ public:
     virtual void show_message(Kind kind, const QString& text) = 0;
     // A yes/no question; No is the default answer.
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // A question with Save, Discard and Cancel; Save is the default, closing the box cancels.
+    virtual Choice ask_save_discard_cancel(const QString& title, const QString& text) = 0;
     // Empty when cancelled.
     virtual QString open_file(const FileRequest& request) = 0;
     virtual QString save_file(const FileRequest& request) = 0;
@@ -41,12 +46,15 @@ public:
 };
 
 // For tools that run without a user (benchmarks, the fuzzer): shows nothing, answers
-// every question Yes or No as set, and cancels every dialog.
+// every question Yes or No as set (Save or Cancel), and cancels every dialog.
 class SilentDialogs : public Dialogs {
 public:
     explicit SilentDialogs(bool yes = false) : yes_(yes) {}
     void show_message(Kind, const QString&) override {}
     bool ask_yes_no(const QString&, const QString&) override { return yes_; }
+    Choice ask_save_discard_cancel(const QString&, const QString&) override {
+        return yes_ ? Choice::Save : Choice::Cancel;
+    }
     QString open_file(const FileRequest&) override { return {}; }
     QString save_file(const FileRequest&) override { return {}; }
     QString choose_folder(const QString&, const QString&) override { return {}; }

@@ -2,6 +2,7 @@
 
 #include "core/model/access_code.h"
 #include "core/model/app_state.h"
+#include "core/model/integer_text.h"
 #include "core/model/parameter_file.h"
 #include "core/model/serial_frames.h"
 #include "core/model/tracker.h"
@@ -14,7 +15,6 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
-#include <termios.h>
 #endif
 
 Q_LOGGING_CATEGORY(lcWire, "tarvelo.wire", QtWarningMsg)
@@ -81,27 +81,36 @@ QString ranges_text(const QVector<int>& numbers) {
 
 }  // namespace
 
-KelLink::KelLink(AppState& state, QObject* parent) : QObject(parent), state_(state) {
-    struct Timing {
-        QTimer* timer;
-        int ms;
-    };
-    for (const Timing& t : {Timing{&connect_timer, 40}, Timing{&download_timer, kTickMs},
-                            Timing{&upload_timer, kTickMs}, Timing{&caption_reset_timer, 1000}}) {
-        t.timer->setInterval(t.ms);
-        t.timer->setTimerType(Qt::PreciseTimer);
-    }
-    connect(&connect_timer, &QTimer::timeout, this, &KelLink::connect_tick);
-    connect(&download_timer, &QTimer::timeout, this, &KelLink::download_tick);
-    connect(&upload_timer, &QTimer::timeout, this, &KelLink::upload_tick);
-    connect(&caption_reset_timer, &QTimer::timeout, this, [this] {
+KelLink::KelLink(AppState& state, QObject* parent)
+    : KelLink(state, std::make_unique<RealLinkClock>(), std::make_unique<SerialLinkPort>(), nullptr, nullptr, parent) {}
+
+KelLink::KelLink(AppState& state, LinkClock& clock, LinkPort& port, QObject* parent)
+    : KelLink(state, nullptr, nullptr, &clock, &port, parent) {}
+
+KelLink::KelLink(AppState& state, std::unique_ptr<LinkClock> own_clock, std::unique_ptr<LinkPort> own_port,
+                 LinkClock* clock, LinkPort* port, QObject* parent)
+    : QObject(parent),
+      own_clock_(std::move(own_clock)),
+      own_port_(std::move(own_port)),
+      clock_(clock ? *clock : *own_clock_),
+      port_(port ? *port : *own_port_),
+      timers_{{clock_.timer(40), clock_.timer(kTickMs), clock_.timer(kTickMs), clock_.timer(1000)}},
+      connect_timer(*timers_[0]),
+      download_timer(*timers_[1]),
+      upload_timer(*timers_[2]),
+      caption_reset_timer(*timers_[3]),
+      state_(state),
+      kept_box_(state, [this] { tell_kept_rows(); }) {
+    connect(&connect_timer, &LinkTimer::timeout, this, &KelLink::connect_tick);
+    connect(&download_timer, &LinkTimer::timeout, this, &KelLink::download_tick);
+    connect(&upload_timer, &LinkTimer::timeout, this, &KelLink::upload_tick);
+    connect(&caption_reset_timer, &LinkTimer::timeout, this, [this] {
         emit upload_look_changed(UploadLook::YellowOnBlack);
         emit update_text_reset();
     });
-    connect(&port_, &QSerialPort::readyRead, this, &KelLink::on_ready_read);
+    connect(&port_, &LinkPort::ready_read, this, &KelLink::on_ready_read);
     core_.trace = [](const QString& what) { qCDebug(lcLink).noquote() << what; };
-    connect(&port_, &QSerialPort::errorOccurred, this, &KelLink::on_error);
-    clock_.start();
+    connect(&port_, &LinkPort::gone, this, &KelLink::on_gone);
 }
 
 KelLink::~KelLink() {
@@ -109,8 +118,8 @@ KelLink::~KelLink() {
     download_timer.stop();
     upload_timer.stop();
     caption_reset_timer.stop();
-    if (port_.isOpen()) {
-        if (link().device_stopped) send_run();
+    if (port_.is_open()) {
+        if (link().may_be_stopped) send_run();
         port_.close();
     }
 }
@@ -148,62 +157,39 @@ bool KelLink::open_port(QString* problem) {
         *problem = "tarvelo.ini maps it to no serial device";
         return false;
     }
-    port_.setPortName(device);
-    device_path_ = QDir::isAbsolutePath(device) ? device : "/dev/" + device;
-    port_.setBaudRate(L.baud_text.toInt());
-    port_.setDataBits(QSerialPort::Data8);
-    port_.setParity(QSerialPort::EvenParity);
-    port_.setStopBits(QSerialPort::OneStop);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        *problem = port_.errorString();
-        return false;
-    }
-    // DTR and RTS held off. A pseudo-terminal has no modem lines and refuses both calls
-    // ("Inappropriate ioctl"); that is no failed open.
-    port_.setDataTerminalReady(false);
-    port_.setRequestToSend(false);
-#ifdef Q_OS_UNIX
-    // Parity is checked on input too, and a byte that fails it is dropped: a reply that
-    // lost a byte is no reply, where a byte read as zero would be a wrong value.
-    termios t{};
-    if (::tcgetattr(int(port_.handle()), &t) == 0) {
-        t.c_iflag |= INPCK | IGNPAR;
-        t.c_iflag &= ~PARMRK;
-        ::tcsetattr(int(port_.handle()), TCSANOW, &t);
-    }
-#endif
-    port_.clearError();
-    return true;
+    return port_.open(device, L.baud_text.toInt(), problem);
 }
 
 // Writes the frame out at once, so a failure is known here and not at some later event.
 // A port that has gone away ends the connection here, with its own message.
 bool KelLink::send(const QByteArray& frame) {
-    if (!port_.isOpen()) return false;
-    port_.clearError();
+    if (!port_.is_open()) return false;
     qCDebug(lcWire).noquote() << "sent" << printable(frame);
-    const bool written = port_.write(frame) == frame.size();
-    port_.flush();
-    if (written && port_.error() == QSerialPort::NoError) return true;
-    qCDebug(lcWire).noquote() << "send failed:" << port_.errorString();
-    if (port_.error() == QSerialPort::ResourceError || !QFileInfo::exists(device_path_)) port_lost();
+    const LinkPort::Sent sent = port_.write(frame);
+    if (sent == LinkPort::Sent::Written) return true;
+    qCDebug(lcWire).noquote() << "send failed:" << port_.error_text();
+    if (sent == LinkPort::Sent::Gone) port_lost();
     return false;
 }
 
 bool KelLink::send_run() {
+    const bool ok = send(command(SerialCommand::Run));
+    run_went(ok);
+    return ok;
+}
+
+// A "ru" went out, or could not: whether the KEL took it shows only when the line answers
+// after it, and until then the KEL may be stopped (a "ru" before it may have been lost too).
+void KelLink::run_went(bool ok) {
     LinkState& L = link();
-    if (send(command(SerialCommand::Run))) {
-        L.run_sent = true;
-        L.device_stopped = false;
-        return true;
-    }
-    L.run_sent = false;
-    return false;
+    L.run_sent = ok;
+    if (ok) L.device_stopped = false;
+    L.may_be_stopped = true;
+    run_unanswered_ = ok;
 }
 
 void KelLink::on_ready_read() {
-    const QByteArray bytes = port_.readAll();
+    const QByteArray bytes = port_.read_all();
     if (bytes.isEmpty()) return;
     const qint64 at = now();
     qCDebug(lcWire).noquote() << "received" << printable(bytes);
@@ -217,16 +203,14 @@ void KelLink::on_ready_read() {
     if (!out.empty()) run(out);
 }
 
-void KelLink::on_error(QSerialPort::SerialPortError error) {
-    // The device went away (a pulled adapter, a closed terminal): the connection ends
-    // once, after the signal has returned to the port.
-    if (error == QSerialPort::ResourceError)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (port_.isOpen()) port_lost();
-            },
-            Qt::QueuedConnection);
+void KelLink::on_gone() {
+    // The connection ends once, after the signal has returned to the port.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (port_.is_open()) port_lost();
+        },
+        Qt::QueuedConnection);
 }
 
 void KelLink::set_panel(LinkPanel panel) {
@@ -286,7 +270,7 @@ void KelLink::open_or_close() {
         dialogs().information("Please, select com first");
         return;
     }
-    if (port_.isOpen()) {
+    if (port_.is_open()) {
         close_and_reset();
         return;
     }
@@ -318,11 +302,11 @@ void KelLink::close_and_reset() {
     const bool was_uploading = uploading();
     // Whatever ends the link, a controller that an upload stopped is started again first.
     bool started = true;
-    if (L.device_stopped && port_.isOpen()) started = send_run();
+    if (L.may_be_stopped && port_.is_open()) started = send_run();
     connect_timer.stop();
     download_timer.stop();
     upload_timer.stop();
-    if (port_.isOpen()) port_.close();
+    if (port_.is_open()) port_.close();
     ++session_;
     set_panel(LinkPanel::Closed);
     L.device_connected = false;
@@ -359,7 +343,10 @@ void KelLink::port_lost() {
     if (was_uploading)
         text += "\nThe upload stopped. " + upload_state +
                 " The KEL may still be stopped: connect it again, and it is started.";
-    if (was_checking) text += "\n" + unchecked_text({});
+    if (was_checking) {
+        text += "\n" + read_back_text(core_.read_back_so_far(), {});
+        if (L.may_be_stopped) text += " The KEL may still be stopped: connect it again, and it is started.";
+    }
     dialogs().information(text);
 }
 
@@ -406,8 +393,8 @@ void KelLink::answered() {
     connect_timer.stop();
     L.expected_rx_length = 1;
     L.device_connected = true;
-    // An upload that lost its port left the controller stopped.
-    if (L.device_stopped) send_run();
+    // A controller an upload stopped, and that has not answered since a "ru" went out.
+    if (L.may_be_stopped) send_run();
     if (lost_) return;
     if (!L.transfer_running && !start_download("Error#1 while writing to PLC")) return;
 
@@ -418,6 +405,9 @@ void KelLink::answered() {
     // The download runs on while the question is open.
     const bool yes = dialogs().ask_yes_no("Tarvelo", kQuestion);
     if (!yes || session != session_) return;
+    // What the person gives from now on is the latest act and stays; what came before, the
+    // KEL's values replace.
+    yes_act_ = state_.acts();
     if (connect_download_done_)
         take_over();
     else if (connect_download_)
@@ -451,6 +441,11 @@ void KelLink::follow_core() {
 
 void KelLink::run(const link_core::Out& out, const QString& first_read_failure) {
     const quint64 session = session_;
+    // The line answered after the last "ru": the KEL took it.
+    if (run_unanswered_ && (out.answered || !out.taken.empty())) {
+        run_unanswered_ = false;
+        link().may_be_stopped = false;
+    }
     // What was read goes into column 1 before anything else is sent.
     for (const link_core::Taken& t : out.taken)
         for (int row : store_read_words(state_, t.block * kBlockWords, t.words)) rows_read_[row] = true;
@@ -479,7 +474,8 @@ bool KelLink::send_frames(const link_core::Out& out, const QString& first_read_f
                 dialogs().information("Error comport1-write");
                 return false;
             }
-            L.device_stopped = true;
+            L.device_stopped = L.may_be_stopped = true;
+            run_unanswered_ = false;
             break;
         case Purpose::FirstWrite:
         case Purpose::NextWrite:
@@ -492,13 +488,8 @@ bool KelLink::send_frames(const link_core::Out& out, const QString& first_read_f
             emit upload_look_changed(UploadLook::BlackOnAqua);
             break;
         case Purpose::Run:
-            if (ok) {
-                L.run_sent = true;
-                L.device_stopped = false;
-            } else {
-                L.run_sent = false;
-                run_failed = true;
-            }
+            run_went(ok);
+            run_failed = run_failed || !ok;
             break;
         case Purpose::EndOfUpload:
             end_failed = !ok;
@@ -513,7 +504,7 @@ bool KelLink::send_frames(const link_core::Out& out, const QString& first_read_f
                                : first_read_failure;
             if (core_.phase() == link_core::Phase::Checking) {
                 if (f.purpose == Purpose::FirstRead) text = "Error#2 while writing to PLC";
-                text += "\n" + unchecked_text({});
+                text += "\n" + read_back_text(core_.read_back_so_far(), {});
             }
             core_.abort();
             follow_core();
@@ -555,32 +546,50 @@ void KelLink::ended(const link_core::Result& r) {
         show_upload_success();
         return;
     case Ending::UploadDiffers:
+        // Each block read back otherwise was written again as often as the link does, and
+        // read back otherwise each time: writing again cannot help.
         upload_running_ = false;
         refresh();
         restore_upload_commands();
-        dialogs().information("The KEL holds other values than were uploaded for " +
-                              QString(r.differ.size() == 1 ? "parameter " : "parameters ") + ranges_text(r.differ) +
-                              ". Upload again.");
+        dialogs().information("The KEL did not store " + QString(r.differ.size() == 1 ? "parameter " : "parameters ") +
+                              ranges_text(r.differ) + " after " + QString::number(r.writes) +
+                              " writes; it holds other values than were uploaded.");
         return;
     case Ending::UploadUnchecked:
-        end_reading(check_text(r));
+        end_reading(QString(r.noise ? "Error#1 while reading from KEL" : "Error#2 while reading from KEL") + "\n" +
+                    read_back_text(r, "it gave no usable answer to " + block_text(r.block)));
         return;
     case Ending::UploadGaveUp:
+        // The core has sent "ru" already.
         abort_upload(r.noise ? "The PLC can not understand <PutParameter> #1"
-                             : "The PLC can not understand <PutParameter> #2");
+                             : "The PLC can not understand <PutParameter> #2",
+                     true);
         return;
     }
 }
 
-// A read-back that stopped: what it read otherwise, and what it could not read.
-QString KelLink::check_text(const link_core::Result& r) const {
-    const QString error = r.noise ? "Error#1 while reading from KEL" : "Error#2 while reading from KEL";
-    const QString why = "it gave no usable answer to " + block_text(r.block);
-    if (r.differ.isEmpty()) return error + "\n" + unchecked_text(why);
-    return error + "\nThe KEL holds other values than were uploaded for " +
-           QString(r.differ.size() == 1 ? "parameter " : "parameters ") + ranges_text(r.differ) + "; what it holds for " +
-           QString(r.unchecked.size() == 1 ? "parameter " : "parameters ") + ranges_text(r.unchecked) +
-           " could not be read back to check it: " + why + ".\nUpload again, or read what it holds with \"Update\".";
+// A read-back that stopped: what it read back and found as sent, what otherwise, and what
+// it could not read, and why.
+QString KelLink::read_back_text(const link_core::Result& found, const QString& why) const {
+    const int count = state_.link.transfer_count;
+    QVector<int> agree;
+    for (int k = 1; k <= count; ++k)
+        if (!found.differ.contains(k) && !found.unchecked.contains(k)) agree.append(k);
+    const auto params = [](const QVector<int>& ks) {
+        return QString(ks.size() == 1 ? "parameter " : "parameters ") + ranges_text(ks);
+    };
+    QStringList held;
+    if (!agree.isEmpty()) held << "what was uploaded for " + params(agree);
+    if (!found.differ.isEmpty()) held << "other values than were uploaded for " + params(found.differ);
+    QString text = "The KEL acknowledged every block of the upload";
+    if (!held.isEmpty()) text += "; read back, it holds " + held.join(" and ");
+    text += ".";
+    if (!found.unchecked.isEmpty()) {
+        QString unread = params(found.unchecked) + " could not be read back";
+        unread[0] = unread[0].toUpper();
+        text += " " + unread + (why.isEmpty() ? QString() : ": " + why) + ".";
+    }
+    return text + "\nRead what it holds with \"Update\", or upload again.";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -654,12 +663,6 @@ void KelLink::end_reading(const QString& text) {
     dialogs().information(text);
 }
 
-QString KelLink::unchecked_text(const QString& why) const {
-    return "The KEL acknowledged every block of the upload, but what it holds could not be read back to check "
-           "it" +
-           (why.isEmpty() ? QString() : ": " + why) + ".\nRead it with \"Update\", or upload again.";
-}
-
 void KelLink::finish_download() {
     download_timer.stop();
     if (connect_download_) {
@@ -674,8 +677,11 @@ void KelLink::finish_download() {
     refresh();
 }
 
-// Column 2 := column 1 for the parameters of the table the connect's download read. The
-// diary books each change from the value the table held before, not from the value
+// Column 2 := column 1 for the parameters of the table the connect's download read,
+// except where the person has given a value since the question was answered: the latest
+// act wins. A row whose entry is still open takes the KEL's value, and the end of the
+// entry decides (taken, it stores what was typed again; refused, the KEL's value stays).
+// The diary books each change from the value the table held before, not from the value
 // just read (which column 1 holds now).
 void KelLink::take_over() {
     connect_download_done_ = false;  // once
@@ -683,9 +689,16 @@ void KelLink::take_over() {
     const int last = std::min(state_.row_count - 1, kLastRow);
     const bool booking = state_.Timer3.isActive();
     QVector<QString> read(last + 1);
+    QList<int> taken;
     for (int r = 1; r <= last; ++r) {
         if (!take_over_rows_[r]) continue;
         read[r] = t.cell(kLoaded, r);
+        if (state_.last_act(r) > yes_act_) {
+            kept_rows_.insert(r, read[r]);
+            continue;
+        }
+        if (state_.rows_in_entry.contains(r)) kept_rows_.insert(r, read[r]);
+        taken.append(r);
         // Booked from what the row showed: "n.a." where the file gave none.
         if (booking) t.set_cell(kLoaded, r, state_.row_given(r) ? t.cell(kValue, r) : QStringLiteral("n.a."));
         t.set_cell(kValue, r, read[r]);
@@ -693,10 +706,29 @@ void KelLink::take_over() {
     }
     if (booking) {
         track_parameter_changes(state_);
-        for (int r = 1; r <= last; ++r)
-            if (take_over_rows_[r]) t.set_cell(kLoaded, r, read[r]);
+        for (int r : taken) t.set_cell(kLoaded, r, read[r]);
     }
-    emit taken_over();
+    emit taken_over(taken);
+    if (!kept_rows_.isEmpty()) kept_box_.request();
+}
+
+// The rows the take-over left to the person that hold another value than the KEL's, named
+// in one box once no entry is being typed.
+void KelLink::tell_kept_rows() {
+    QVector<int> differ;
+    for (auto it = kept_rows_.cbegin(); it != kept_rows_.cend(); ++it) {
+        const QString& value = state_.grid1.cell(kValue, it.key());
+        const auto a = integer_text::parse(value), b = integer_text::parse(it.value());
+        if (a && b ? *a != *b : value != it.value()) differ.append(it.key());
+    }
+    kept_rows_.clear();
+    if (differ.isEmpty()) return;
+    dialogs().information(
+        differ.size() == 1
+            ? "Parameter " + ranges_text(differ) +
+                  " was changed during the download and keeps the value typed; the KEL holds another value."
+            : "Parameters " + ranges_text(differ) +
+                  " were changed during the download and keep the values typed; the KEL holds other values.");
 }
 
 void KelLink::refresh() {
@@ -813,7 +845,7 @@ bool KelLink::upload_may_start() {
     }
     if (write_upload_file(state_) == UploadFileResult::Failed) return false;
     // The overwrite question let events run; the link may have been closed under it.
-    return L.device_connected && !L.transfer_running && port_.isOpen();
+    return L.device_connected && !L.transfer_running && port_.is_open();
 }
 
 void KelLink::upload_tick() {
@@ -860,18 +892,22 @@ QString KelLink::upload_progress_text() const {
     return text + (written > 0 ? "; the other parameters keep their old values." : "; it keeps its old values.");
 }
 
-// Every abort after "sp" starts the controller again before it tells the user.
-void KelLink::abort_upload(const QString& message) {
+// Every abort after "sp" starts the controller again before it tells the user; whether it
+// runs nothing has shown yet.
+void KelLink::abort_upload(const QString& message, bool run_sent) {
     const QString progress = upload_progress_text();
     core_.abort();
     upload_running_ = false;
     follow_core();
     link().resend_count = link().retry_count = 0;
-    const bool started = send_run();
+    const bool started = run_sent ? link().run_sent : send_run();
     if (lost_) return;
     restore_upload_commands();
-    dialogs().information(message + "\n" + progress + "\nUpload again, or read what the KEL holds with \"Update\".");
-    if (!started) dialogs().information("Error comport1-write");
+    dialogs().information(message + "\n" + progress +
+                          "\nThe KEL may still be stopped: \"ru\" was sent to start it again. If it does not run, "
+                          "use Disconnect and Connect, which start it.\nUpload again, or read what the KEL holds with "
+                          "\"Update\".");
+    if (!started && !run_sent) dialogs().information("Error comport1-write");
 }
 
 void KelLink::restore_upload_commands() {

@@ -1,14 +1,16 @@
 #pragma once
+#include "core/model/link_clock.h"
 #include "core/model/link_core.h"
+#include "core/model/link_port.h"
+#include "core/model/outside_entries.h"
 #include "core/model/parameter_table.h"
 #include "core/model/serial_frames.h"
 
-#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QObject>
-#include <QSerialPort>
-#include <QTimer>
 #include <array>
+#include <memory>
 
 // Every frame sent to and received from the controller, at debug level; off unless
 // QT_LOGGING_RULES="tarvelo.wire.debug=true".
@@ -42,10 +44,22 @@ enum class UploadLook { YellowOnBlack, BlackOnAqua, BlackOnLime };
 //
 // All of it runs on the one user-interface thread. A timer handler that shows a box stops
 // its timer first, so boxes never pile up and no handler runs inside itself.
+//
+// Its time, its timers and its port come from a LinkClock and a LinkPort: the real clock
+// and a QSerialPort, or those of a test's simulated line.
 class KelLink : public QObject {
     Q_OBJECT
+    // First, so that the timers below can be made from the clock.
+    std::unique_ptr<LinkClock> own_clock_;
+    std::unique_ptr<LinkPort> own_port_;
+    LinkClock& clock_;
+    LinkPort& port_;
+    std::array<std::unique_ptr<LinkTimer>, 4> timers_;
+
 public:
     explicit KelLink(AppState& state, QObject* parent = nullptr);
+    // On the caller's clock and port, which outlive the link.
+    KelLink(AppState& state, LinkClock& clock, LinkPort& port, QObject* parent = nullptr);
     // Starts a controller that an upload stopped, then closes the port.
     ~KelLink() override;
 
@@ -61,7 +75,7 @@ public:
     void update();
     void upload();
 
-    bool port_open() const { return port_.isOpen(); }
+    bool port_open() const { return port_.is_open(); }
     LinkPanel panel() const { return panel_; }
     bool open_enabled() const { return open_enabled_; }
     // An upload runs until what the controller holds has been read back and compared.
@@ -78,10 +92,10 @@ public:
     int answer_ms() const;
     bool careful() const { return core_.careful(); }
 
-    QTimer connect_timer;        // 40 ms: waits for the answer to "CN"
-    QTimer download_timer;       // 50 ms: one read block per answered tick
-    QTimer upload_timer;         // 50 ms: one write block per acknowledged tick
-    QTimer caption_reset_timer;  // 1000 ms: runs on once an upload has ended
+    LinkTimer& connect_timer;        // 40 ms: waits for the answer to "CN"
+    LinkTimer& download_timer;       // 50 ms: one read block per answered tick
+    LinkTimer& upload_timer;         // 50 ms: one write block per acknowledged tick
+    LinkTimer& caption_reset_timer;  // 1000 ms: runs on once an upload has ended
 
 signals:
     void panel_changed(LinkPanel panel);
@@ -101,24 +115,29 @@ signals:
     // A block was requested (or the download ended): the parameter list and the
     // comparison page run their activation again, so both show the fresh column 1.
     void pages_refresh_requested();
-    // Column 2 took over the values read (and the diary booked them): pages show them.
-    void taken_over();
+    // Column 2 took over the values read into these rows (and the diary booked them):
+    // pages show them.
+    void taken_over(const QList<int>& rows);
 
 private:
+    // Owns the clock and the port it is given, else uses those pointed to.
+    KelLink(AppState& state, std::unique_ptr<LinkClock> own_clock, std::unique_ptr<LinkPort> own_port,
+            LinkClock* clock, LinkPort* port, QObject* parent);
     Dialogs& dialogs();
     LinkState& link();
     bool open_port(QString* problem);
     QString device_text() const;
     bool send(const QByteArray& frame);
     bool send_run();
+    void run_went(bool ok);
     void set_panel(LinkPanel panel);
     void set_open_enabled(bool enabled);
     void close_and_reset();
     void port_lost();
-    qint64 now() const { return clock_.elapsed(); }
+    qint64 now() const { return clock_.now(); }
 
     void on_ready_read();
-    void on_error(QSerialPort::SerialPortError error);
+    void on_gone();
     void connect_tick();
     void answered();
 
@@ -134,29 +153,27 @@ private:
     QString block_text(int block) const;
     void end_reading(const QString& text);
     void finish_download();
-    QString unchecked_text(const QString& why) const;
-    QString check_text(const link_core::Result& r) const;
+    QString read_back_text(const link_core::Result& found, const QString& why) const;
     void take_over();
+    void tell_kept_rows();
     void refresh();
 
     bool upload_may_start();
     QString rows_not_given(int count) const;
     void show_upload_success();
-    void abort_upload(const QString& message);
+    void abort_upload(const QString& message, bool run_sent = false);
     QString upload_progress_text() const;
     void restore_upload_commands();
 
     AppState& state_;
-    QSerialPort port_;
-    QElapsedTimer clock_;
     link_core::LinkCore core_;
     LinkPanel panel_ = LinkPanel::Closed;
     bool open_enabled_ = true;
     bool upload_running_ = false;  // from "sp" to the end of the read-back
+    bool run_unanswered_ = false;  // a "ru" went out while the KEL may be stopped, no answer since
 
     quint64 session_ = 0;  // changes at every close of the port
     bool lost_ = false;    // the port went away in this session
-    QString device_path_;  // the device the port was opened on
     qint64 connect_sent_ms_ = 0;
     qint64 first_rx_ms_ = 0;  // the first bytes since the buffer was last emptied
 
@@ -167,4 +184,9 @@ private:
     bool take_over_wanted_ = false;       // Yes, while it still runs
     std::array<bool, kTableRows> rows_read_{};
     std::array<bool, kTableRows> take_over_rows_{};
+    quint64 yes_act_ = 0;  // the person's last act before the Yes
+    // Rows the take-over left to the person or to an entry still open, with the KEL's
+    // value: those that differ are named once no entry is open.
+    QMap<int, QString> kept_rows_;
+    OutsideEntries kept_box_;
 };

@@ -124,7 +124,10 @@ WriteResult write_devices(AppState& state, const std::vector<DeviceWrite>& write
             switch_device(state, p.device);
             state.Timer3.stop();
         }
-        for (const Store& s : p.stores) state.store_parameter_value(s.text, s.row, true);
+        for (const Store& s : p.stores) {
+            state.store_parameter_value(s.text, s.row, true);
+            state.note_act(s.row);
+        }
         state.current_device = p.device;
         track_parameter_changes(state);
         if (p.changes) result.changed_devices.append(p.device);

@@ -166,31 +166,47 @@ QByteArray file_text(const AppState& state, bool value_or_loaded) {
 
 enum class Written { Done, Refused, Failed };
 
+struct Outcome {
+    Written written;
+    QString reason;  // why not, for the user
+};
+
+bool holds_a_parameter(const ParameterTable& t) {
+    for (int r = 1; r < t.rows() && r <= kLastRow; ++r)
+        if (t.holds_limits(r)) return true;
+    return false;
+}
+
 // The one writer of the file format, into a file or into memory. A table with a value
-// or limit that would not read back writes nothing (the user is told, naming name);
-// out is opened only once the table has passed.
-Written write_table(AppState& state, QIODevice& out, const QString& name, bool value_or_loaded) {
+// or limit that would not read back, or without a parameter, writes nothing: an empty
+// file would stand where a person's file was. out is opened only once the table has
+// passed.
+Outcome write_table(AppState& state, QIODevice& out, bool value_or_loaded) {
     QString text;
-    const int row = unreadable_row(state, value_or_loaded, &text);
-    if (row != 0) {
-        state.dialogs.information(integer_text::conversion_error(row, text) + ". The file " + name +
-                                  " was not written.");
-        return Written::Refused;
-    }
-    if (!out.isOpen() && !out.open(QIODevice::WriteOnly)) return Written::Failed;
+    if (const int row = unreadable_row(state, value_or_loaded, &text); row != 0)
+        return {Written::Refused, integer_text::conversion_error(row, text)};
+    if (!holds_a_parameter(state.grid1)) return {Written::Refused, "The table holds no parameter"};
+    if (!out.isOpen() && !out.open(QIODevice::WriteOnly)) return {Written::Failed, out.errorString()};
     const QByteArray bytes = file_text(state, value_or_loaded);
-    return out.write(bytes) == bytes.size() ? Written::Done : Written::Failed;
+    if (out.write(bytes) != bytes.size()) return {Written::Failed, out.errorString()};
+    return {Written::Done, {}};
 }
 
 // Through QSaveFile: a failed write leaves the old file as it was.
-Written write_file(AppState& state, const QString& path, bool value_or_loaded) {
+Outcome write_file(AppState& state, const QString& path, bool value_or_loaded) {
     QSaveFile f(path);
-    const Written w = write_table(state, f, path, value_or_loaded);
-    if (w != Written::Done) {
+    const Outcome o = write_table(state, f, value_or_loaded);
+    if (o.written != Written::Done) {
         f.cancelWriting();
-        return w;
+        return o;
     }
-    return f.commit() ? Written::Done : Written::Failed;
+    if (!f.commit()) return {Written::Failed, f.errorString()};
+    return o;
+}
+
+std::optional<SaveFailure> failure(const Outcome& o, const QString& path) {
+    if (o.written == Written::Done) return std::nullopt;
+    return SaveFailure{path, o.reason, o.written == Written::Refused};
 }
 
 // A file saved by a modern editor may begin with a UTF-8 byte-order mark, and its text
@@ -266,6 +282,8 @@ LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) 
         highest = std::max(highest, p.number);
         read.push_back({p, *value, *maximum, *minimum});
     }
+    // A memo or any other file named so: taken, it would be saved back as an empty file.
+    if (read.empty()) return {200, LoadStatus::NoParameters};
 
     // Every row is cleared first, so nothing of the file loaded before stays behind.
     ParameterTable& table = state.grid1;
@@ -326,39 +344,63 @@ LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) 
     return {count, LoadStatus::Loaded};
 }
 
+QString save_failures_text(const QList<SaveFailure>& failures, const QString& lead) {
+    QStringList lines;
+    for (qsizetype i = 0; i < failures.size(); ++i) {
+        const SaveFailure& f = failures[i];
+        if (f.refused) {
+            lines << f.reason + ". The file " + f.path + " was not written.";
+            continue;
+        }
+        lines << lead + f.path;
+        const bool next_shares = i + 1 < failures.size() && !failures[i + 1].refused && failures[i + 1].reason == f.reason;
+        if (!next_shares) lines << f.reason;
+    }
+    return lines.join('\n');
+}
+
+std::optional<SaveFailure> write_parameter_file(AppState& state, const QString& path) {
+    const auto failed = failure(write_file(state, path, false), path);
+    // The file the next upload writes: one that holds the table.
+    if (!failed) state.save_file_path = path;
+    return failed;
+}
+
 bool save_parameter_file(AppState& state, QIODevice& out, const QString& name) {
-    const Written w = write_table(state, out, name, false);
-    if (w == Written::Failed) state.dialogs.information("Error while writing" + name);
-    return w == Written::Done;
+    const auto failed = failure(write_table(state, out, false), name);
+    if (failed) state.dialogs.information(save_failures_text({*failed}));
+    return !failed;
 }
 
 bool save_parameter_file(AppState& state, const QString& path) {
-    const Written w = write_file(state, path, false);
-    if (w == Written::Refused) return false;
-    // The file the next upload writes, also when this one could not be written.
-    state.save_file_path = path;
-    if (w == Written::Failed) state.dialogs.information("Error while writing" + path);
-    return w == Written::Done;
+    const auto failed = write_parameter_file(state, path);
+    if (failed) state.dialogs.information(save_failures_text({*failed}));
+    return !failed;
+}
+
+QString default_upload_file(const AppState& state) { return QDir(state.start_dir).filePath("eepreg.kdx"); }
+
+QString upload_file_path(const AppState& state) {
+    // A project save leaves save_file_path at the last device it wrote: another device's.
+    if (state.project_mode) return state.project_devices.at(state.grid_device).path;
+    return state.save_file_path;
 }
 
 UploadFileResult write_upload_file(AppState& state, bool* existed) {
-    const QString path = state.save_file_path;
+    const QString path = upload_file_path(state);
     const bool exists = QFileInfo::exists(path);
     if (existed) *existed = exists;
     if (exists &&
         !state.dialogs.ask_yes_no("Tarvelo", "The file \r" + path + "\r" +
                                                  "exists already. Would you override it?"))
         return UploadFileResult::Skipped;
-    switch (write_file(state, path, true)) {
-    case Written::Done:
-        return UploadFileResult::Written;
-    case Written::Refused:
+    if (const auto failed = failure(write_file(state, path, true), path)) {
+        state.dialogs.information(save_failures_text({*failed}, "Error while writing "));
         return UploadFileResult::Failed;
-    case Written::Failed:
-        break;
     }
-    state.dialogs.information("Error while writing " + path);
-    return UploadFileResult::Failed;
+    // The device's own file holds what is uploaded now.
+    if (path == state.project_devices.at(state.grid_device).path) state.note_file_holds_values(state.grid_device);
+    return UploadFileResult::Written;
 }
 
 QString file_base_name(const QString& path) { return QFileInfo(path).completeBaseName(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <bitset>
 #include <vector>
@@ -106,4 +107,7 @@ struct ProjectDevice {
     int row_count = 0;
     // The file was refused: its table is not a copy of the file and is never saved over it.
     bool load_failed = false;
+    // What its file holds, as last loaded or written: row by row the value of each row a
+    // save writes. Empty while it has no file of its own (a device just added).
+    QStringList file_values{};
 };

@@ -108,10 +108,41 @@ QStringList project_files(const QString& folder, QStringList* left_out) {
     return files.mid(0, kMaxProjectDevices);
 }
 
+namespace {
+
+// What is left of a project when a folder without parameter files was chosen: single mode
+// on the device shown, with its table, its file and what that file holds.
+void keep_only_the_shown_device(AppState& state) {
+    end_open_entries(state);
+    const int shown = state.grid_device;
+    DeviceTable& table = state.device_tables.at(shown);
+    for (int r = 1; r <= kLastRow; ++r) {
+        table.set_loaded(r, state.grid1.cell(kLoaded, r));
+        for (int c = kValue; c <= kDescription; ++c) table.set_slot(r, c, state.grid1.cell(c, r));
+        table.set_given(r, state.grid1.given(r));
+    }
+    if (shown != 1) {
+        state.project_devices[1] = state.project_devices[shown];
+        state.device_tables[1] = table;
+    }
+    for (int i = 2; i < int(state.project_devices.size()); ++i) {
+        state.project_devices[i] = {};
+        state.device_tables[i].clear();
+    }
+    state.grid_device = state.current_device = state.chosen_device = 1;
+    state.last_line_device = 1;
+}
+
+}  // namespace
+
 bool load_project(AppState& state, const QString& folder) {
     QStringList left_out;
     const QStringList files = project_files(folder, &left_out);
     if (files.isEmpty()) {
+        // The diary starts anew and the project ends, but the table keeps what it held.
+        restart_diary(state);
+        if (state.project_mode) keep_only_the_shown_device(state);
+        state.project_mode = false;
         state.dialogs.message("No data-files found in this folder");
         return false;
     }
@@ -160,8 +191,11 @@ bool load_project(AppState& state, const QString& folder) {
     state.chosen_device = 1;
     state.current_device = 1;
     state.Edit1 = "0";
-    // Nothing of the devices just read is a change to book.
+    // Nothing of the devices just read is a change to book, or a change to save.
     show_device(state, 1);
+    for (int i = 1; i <= state.device_count; ++i)
+        if (!state.project_devices[i].load_failed) state.note_file_holds_values(i);
+    state.save_file_path = default_upload_file(state);
     const QStringList failed = failed_devices(state);
     if (!failed.isEmpty())
         state.dialogs.information("These devices could not be read and will not be saved: " + failed.join(", "));
@@ -183,6 +217,9 @@ template <class Read> LoadResult single_load(AppState& state, const QString& pat
         // Nothing of the table was touched; the previous file stays loaded as it was.
         state.parameter_file_path = previous_path;
         if (result.status == LoadStatus::Missing) state.dialogs.information("The file " + path + " was not found.");
+        if (result.status == LoadStatus::NoParameters)
+            state.dialogs.information("Not one parameter could be read from the file " + path +
+                                      ". It was not loaded.");
         if (tracking) state.start_tracker();
         return result;
     }
@@ -202,6 +239,9 @@ template <class Read> LoadResult single_load(AppState& state, const QString& pat
     state.grid2.set_rows(lines);
     state.row_count = lines;
     state.copy_device_to_grid(1);
+    state.note_file_holds_values(1);
+    // No earlier file is the one the upload writes: that would be another table's.
+    state.save_file_path = default_upload_file(state);
     state.start_tracker();
     return result;
 }
@@ -251,18 +291,43 @@ bool add_device(AppState& state, const QString& name) {
     return false;
 }
 
-void save_project(AppState& state) {
+namespace {
+
+// One box for a save of several files: those not written with their reasons, then the
+// devices that no save writes.
+void tell_of_the_save(AppState& state, const QList<SaveFailure>& failures, const QString& not_read) {
+    QStringList parts;
+    if (!failures.isEmpty()) parts << save_failures_text(failures);
+    const QStringList failed = failed_devices(state);
+    if (!failed.isEmpty()) parts << not_read + failed.join(", ");
+    // Apart, so that the reason's line is not read as the start of what follows.
+    if (!parts.isEmpty()) state.dialogs.information(parts.join("\n\n"));
+}
+
+// Writes the shown device i to path; its file holds its values then.
+bool write_device(AppState& state, int i, const QString& path, QList<SaveFailure>& failures) {
+    if (const auto failed = write_parameter_file(state, path)) {
+        failures << *failed;
+        return false;
+    }
+    state.note_file_holds_values(i);
+    return true;
+}
+
+}  // namespace
+
+bool save_project(AppState& state) {
+    QList<SaveFailure> failures;
     const int n = project_device_count(state);
     for (int i = 1; i <= n; ++i) {
         if (state.project_devices[i].load_failed) continue;
         switch_device(state, i);
-        save_parameter_file(state, state.project_devices[i].path);
+        write_device(state, i, state.project_devices[i].path, failures);
     }
     switch_device(state, state.chosen_device);
-    const QStringList failed = failed_devices(state);
-    if (!failed.isEmpty())
-        state.dialogs.information("These devices could not be read when the project was loaded; their files "
-                                  "were not written: " + failed.join(", "));
+    tell_of_the_save(state, failures,
+                     "These devices could not be read when the project was loaded; their files were not written: ");
+    return failures.isEmpty();
 }
 
 bool save_project_as(AppState& state, const QString& folder) {
@@ -272,21 +337,39 @@ bool save_project_as(AppState& state, const QString& folder) {
                                   ". Nothing was saved.");
         return false;
     }
+    QList<SaveFailure> failures;
     const int n = project_device_count(state);
     for (int i = 1; i <= n; ++i) {
         if (state.project_devices[i].load_failed) continue;
         const QString path = QDir(folder).filePath(state.project_devices[i].name + ".kdx");
-        state.project_devices[i].path = path;
         switch_device(state, i);
-        save_parameter_file(state, path);
+        // A device moves to the new folder only with its file: the project's saves go on
+        // into files that exist.
+        if (write_device(state, i, path, failures)) state.project_devices[i].path = path;
     }
     switch_device(state, state.chosen_device);
     state.save_as_folder = folder;
-    const QStringList failed = failed_devices(state);
-    if (!failed.isEmpty())
-        state.dialogs.information("These devices could not be read when the project was loaded; they were not "
-                                  "written: " + failed.join(", "));
+    tell_of_the_save(state, failures,
+                     "These devices could not be read when the project was loaded; they were not written: ");
+    return failures.isEmpty();
+}
+
+bool save_single_file(AppState& state, const QString& path) {
+    settle_shown_device(state);
+    if (!save_parameter_file(state, path)) return false;
+    // The loaded table's file is where it was saved now.
+    state.project_devices[1].path = path;
+    state.note_file_holds_values(1);
     return true;
+}
+
+QStringList unsaved_devices(AppState& state) {
+    settle_shown_device(state);
+    QStringList names;
+    for (int i = 1; i <= project_device_count(state); ++i)
+        if (!state.project_devices[i].load_failed && state.holds_unsaved_values(i))
+            names << state.project_devices[i].name;
+    return names;
 }
 
 void check_all_limits(AppState& state) {

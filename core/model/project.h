@@ -42,20 +42,32 @@ LoadResult load_single_file(AppState& state, const QString& path);
 // The same from the file's bytes, read elsewhere.
 LoadResult load_single_file(AppState& state, const QString& path, const QByteArray& bytes);
 
-// Loads every device of the folder. False when the folder holds no parameter file;
-// the table then keeps what it held.
+// Loads every device of the folder. False when the folder holds no parameter file: the
+// table then keeps what it held, but the diary starts anew and a project ends, leaving its
+// shown device as the one loaded.
 bool load_project(AppState& state, const QString& folder);
 
 // "Accept device": a new device with the shown device's values. True when added.
 bool add_device(AppState& state, const QString& name);
 
 // Writes every device to its own file ("Save data" in a project); a device whose file
-// could not be read is not written over. Switches back to the chosen device.
-void save_project(AppState& state);
+// could not be read is not written over. Switches back to the chosen device. One box
+// tells of every file not written; true when each device's file was written.
+bool save_project(AppState& state);
 
-// Writes every device as its name + ".kdx" into folder; the devices' paths then point
-// there. Refused when two devices would write the same file.
+// Writes every device as its name + ".kdx" into folder; the path of each device written
+// then points there, that of a device not written stays. Refused when two devices would
+// write the same file. True when every device was written.
 bool save_project_as(AppState& state, const QString& folder);
+
+// "Save data" after a single load, into path: the entry being typed ends first. True when
+// written; its box says why not.
+bool save_single_file(AppState& state, const QString& path);
+
+// The devices whose values differ from what their files hold, as last loaded or written
+// (a device just added has no file yet); the entry being typed ends and is booked first.
+// Devices whose files could not be read are not among them: no save writes them.
+QStringList unsaved_devices(AppState& state);
 
 // "Check limits" over every device of a project, or the loaded table.
 void check_all_limits(AppState& state);

@@ -17,15 +17,6 @@ int byte_sum(const QByteArray& bytes) {
     return sum;
 }
 
-bool is_hex_digit(QChar c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-bool all_hex(QStringView s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (!is_hex_digit(c)) return false;
-    return true;
-}
-
 }  // namespace
 
 QByteArray command(SerialCommand c) {
@@ -52,8 +43,6 @@ QByteArray write_block(int address, const std::array<int, kBlockWords>& values) 
 }
 
 bool has_connect_answer(const QString& hex) { return hex.contains(kConnectAnswer); }
-bool has_write_ack(const QString& hex) { return hex.contains(kWriteAnswer); }
-bool has_read_reply(const QString& hex) { return hex.contains(kReadAnswer); }
 
 void append_received(LinkState& link, const QByteArray& bytes) {
     link.rx_text = bytes;
@@ -96,36 +85,6 @@ QVector<int> store_read_words(AppState& state, int offset, const QVector<quint16
         rows.append(row);
     }
     return rows;
-}
-
-ReplyResult decode_read_reply(AppState& state) {
-    LinkState& link = state.link;
-    QString& buffer = link.rx_hex_buffer;
-    ReplyResult result;
-    const qsizetype at = buffer.indexOf(kReadAnswer);
-    if (at < 0) return result;
-    // The answer, then two bytes this program does not use.
-    buffer.remove(0, at + kReadAnswer.size());
-    buffer.remove(0, 4);
-
-    const QString count_text = buffer.left(2);
-    link.rx_hex_length = buffer.size();
-    if (!all_hex(count_text)) return result;
-    buffer.remove(0, count_text.size());
-    const int byte_count = count_text.toInt(nullptr, 16);
-
-    const int words = std::min({byte_count / 2, int(buffer.size() / 4), kBlockWords});
-    result.valid = true;
-    for (int i = 0; i < words; ++i) {
-        const QStringView word = QStringView(buffer).left(4);
-        if (!all_hex(word)) continue;  // stays in place: the next word sees it again
-        const auto value = static_cast<quint16>(word.toInt(nullptr, 16));
-        buffer.remove(0, 4);
-        result.rows += store_read_words(state, link.transfer_offset + i, {value});
-        ++result.words;
-    }
-    link.rx_hex_length = buffer.size();
-    return result;
 }
 
 }  // namespace serial_frames

@@ -8,13 +8,13 @@ class AppState;
 struct LinkState;
 
 // The controller's serial protocol: ASCII frames ended by CR, four-digit upper-case
-// hexadecimal addresses, values and checksums. Everything here is pure: it builds
-// bytes, or works on the receive buffer and the parameter table it is given.
+// hexadecimal addresses, values and checksums. Everything here is pure: it builds bytes,
+// or works on the receive buffer and the parameter table it is given. Which reply answers
+// which request the link's core decides (link_core.h).
 namespace serial_frames {
 
 constexpr int kBlockWords = 16;       // parameters per read or write block
 constexpr int kBlockAddresses = 32;   // one 16-bit word per two addresses
-constexpr int kReplyHexLength = 82;   // a read reply is 41 bytes or more
 constexpr char kEot = 0x04;
 constexpr char kCr = 0x0D;
 
@@ -34,14 +34,10 @@ QByteArray read_request(int address);
 // callers check the range first.
 QByteArray write_block(int address, const std::array<int, kBlockWords>& values);
 
-// The answers, found anywhere in the receive text, also across byte boundaries.
-inline const QString kConnectAnswer = QStringLiteral("4F43");   // "OC"
-inline const QString kWriteAnswer = QStringLiteral("4F31");     // "O1"
-inline const QString kReadAnswer = QStringLiteral("514C00");    // "QL" and a zero byte
+// The connect's answer, found anywhere in the receive text, also across byte boundaries.
+inline const QString kConnectAnswer = QStringLiteral("4F43");  // "OC"
 
 bool has_connect_answer(const QString& hex);
-bool has_write_ack(const QString& hex);
-bool has_read_reply(const QString& hex);
 
 // Received bytes appended to rx_hex_buffer as two upper-case digits each. rx_hex_length
 // follows the buffer at every change, so a test of it never sees a stale length.
@@ -54,16 +50,5 @@ void clear_received(LinkState& link);
 // 32767 (such a parameter holds 0..65535). Only rows offset + 1 to offset + 16 that
 // exist in the table are written; returns them.
 QVector<int> store_read_words(AppState& state, int offset, const QVector<quint16>& words);
-
-struct ReplyResult {
-    bool valid = false;   // false: no reply, or a byte count that is no hexadecimal
-    int words = 0;        // words taken from the reply
-    QVector<int> rows;    // parameters whose column 1 was written
-};
-
-// Decodes the first read reply in state.link.rx_hex_buffer into column 1 of the rows
-// transfer_offset + 1 and on, deleting what it used from the buffer. A word that is no
-// hexadecimal is skipped and stays in place for the next one.
-ReplyResult decode_read_reply(AppState& state);
 
 }  // namespace serial_frames

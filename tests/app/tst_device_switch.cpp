@@ -204,6 +204,8 @@ class DeviceSwitchTest : public QObject {
             QTest::mouseClick(diary()->Accept, Qt::LeftButton);
             break;
         case Way::LoadProject:
+            // What was typed is given up for the other plant.
+            t->dialogs.choices = {Dialogs::Choice::Discard};
             t->dialogs.files = {other_plant};
             QTest::mouseClick(main()->load_project.caption, Qt::LeftButton);
             break;

@@ -15,10 +15,12 @@
 #include "tests/support/controller_simulator.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_app.h"
+#include "tools/bit_mask_editor.h"
 #include "tools/compare_page.h"
 #include "tools/paralist.h"
 #include "tools/search_page.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSettings>
 #include <QtTest>
@@ -34,6 +36,15 @@ class TakeOverTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestApp> t;
     std::unique_ptr<ControllerSimulator> sim;
+    QHash<int, int> file;  // DG1's values
+
+    // The controller holds DG1's values, but those of kController and those given.
+    void fill_controller(const QHash<int, int>& also = {}) {
+        sim->fill(0x0670, 192, [this, also](int k) {
+            if (also.contains(k)) return also[k];
+            return kController.contains(k) ? *integer_text::parse(kController[k]) : file.value(k);
+        });
+    }
 
     TMainForm* main() const { return t->windows.get<TMainForm>("MainForm"); }
     TForm1* connection() const { return t->windows.get<TForm1>("Form1"); }
@@ -94,15 +105,13 @@ private slots:
         t->dialogs.files = {fixtures::sample_dir() + "/plant"};
         main()->load_project_click();
         QCOMPARE(t->state.project_devices[1].name, QString("DG1"));
-        QHash<int, int> file;
+        file.clear();
         for (const QString& line : fixtures::read_lines(t->state.project_devices[1].path))
             if (const auto v = integer_text::parse(line.section(',', 1, 1).trimmed()))
                 file[line.section(',', 0, 0).toInt()] = *v;
         sim = std::make_unique<ControllerSimulator>();
         QVERIFY(sim->ok());
-        sim->fill(0x0670, 192, [&file](int k) {
-            return kController.contains(k) ? *integer_text::parse(kController[k]) : file.value(k);
-        });
+        fill_controller();
         t->state.start_dir = t->start.path();
         QSettings(access_code::settings_path(t->state.start_dir), QSettings::IniFormat)
             .setValue("ports/COM1", sim->port_path());
@@ -160,6 +169,95 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(window), after, 3000);
         QVERIFY(t->windows.find(window)->isVisible());
         QCOMPARE(t->state.actual_page_form.data(), shown_page);
+        QCOMPARE(t->dialogs.texts(), QStringList{kQuestion});
+    }
+
+    // A bit-mask editor open while the values are taken over: the word it showed of its row
+    // is gone, so it shows the KEL's word, and its write-back writes what it shows then and
+    // shows it at once in the list's and the search's rows. The list's editor on Par. 91
+    // (DG1 $0000, the KEL $FF02), the search's on the reaction word of "81H", Par. 114 (DG1
+    // $0003, the KEL $C67B); the list and the search both show the row.
+    void an_open_bit_mask_editor_shows_the_word_taken_over_data() {
+        QTest::addColumn<bool>("from_search");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("dg1");
+        QTest::addColumn<QString>("ticked");  // "Bit 0" ticked (or unticked) before the take-over
+        QTest::addColumn<QString>("kel");
+        QTest::addColumn<QString>("written");  // "Bit 0" ticked after it, then written back
+        QTest::newRow("the list's editor") << false << 91 << "$0000"
+                                           << "$0001"
+                                           << "$FF02"
+                                           << "$FF03";
+        QTest::newRow("the search's editor") << true << 114 << "$0003"
+                                             << "$0002"
+                                             << "$C67B"
+                                             << "$C67A";
+    }
+    void an_open_bit_mask_editor_shows_the_word_taken_over() {
+        QFETCH(bool, from_search);
+        QFETCH(int, row);
+        QFETCH(QString, dg1);
+        QFETCH(QString, ticked);
+        QFETCH(QString, kel);
+        QFETCH(QString, written);
+        fill_controller({{91, 0xFF02}, {114, 0xC67B}});
+        sim->set_latency(120);
+        auto* list = t->windows.get<Tparalist>("paralist");
+        auto* search = t->windows.get<TSearchADV>("SearchADV");
+        t->dialogs.answers = {true};
+        connection()->Panel1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(link().downloading() && t->dialogs.answers.empty(), 5000);
+
+        // Both windows show the row: the list in its eleventh row, the search on its code.
+        QVERIFY(t->windows.open("paralist"));
+        while (list->first_row() < row - 10) list->BT_DownClick();
+        FieldEdit* in_list = list->field(11, kValue);
+        QCOMPARE(list->field(11, kNumber)->text(), QString::number(row));
+        QVERIFY(t->windows.open("SearchADV"));
+        search->Edit67->setText(from_search ? "81H" : "67N");
+        search->search();
+        FieldEdit* in_search = search->field(from_search ? 11 : 0, kValue);  // F1, or S1
+        QCOMPARE(search->field(from_search ? 11 : 0, kNumber)->text(), QString::number(row));
+        QCOMPARE(in_list->text(), dg1);
+        QCOMPARE(in_search->text(), dg1);
+
+        BitMaskEditor* editor = nullptr;
+        if (from_search) {
+            QTest::mouseDClick(in_search, Qt::LeftButton);
+            editor = t->windows.get<BitMaskEditor>("Bitmasksearchform");
+        } else {
+            QTest::mouseDClick(in_list, Qt::LeftButton);
+            editor = t->windows.get<BitMaskEditor>("Form2");
+        }
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->Edit1->text(), dg1);
+        QCheckBox* bit0 = editor->box(9);
+        QCOMPARE(bit0->text().trimmed(), QString("Bit 0"));
+        QTest::mouseClick(bit0, Qt::LeftButton);
+        QCOMPARE(editor->Edit1->text(), ticked);
+        QVERIFY(link().downloading());
+
+        QTRY_COMPARE_WITH_TIMEOUT(t->state.grid1.cell(kValue, row), kel, 20000);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->Edit1->text(), kel);
+        const int word = *integer_text::parse(kel);
+        for (int n = 1; n <= 16; ++n) QCOMPARE(editor->box(n)->isChecked(), bool(word & BitMaskEditor::bit_of_box(n)));
+        QTRY_COMPARE_WITH_TIMEOUT(in_list->text(), kel, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(in_search->text(), kel, 3000);
+
+        QTest::mouseClick(bit0, Qt::LeftButton);
+        QCOMPARE(editor->Edit1->text(), written);
+        QTest::mouseClick(editor->write_back, Qt::LeftButton);
+        QCOMPARE(t->state.grid1.cell(kValue, row), written);
+        QCOMPARE(in_list->text(), written);
+        QCOMPARE(in_search->text(), written);
+        QTest::qWait(700);
+        const QStringList lines = t->state.diary.filter(QString(": Par. %1 changed.").arg(row));
+        QVERIFY2(!lines.isEmpty() &&
+                     lines.last() == QString("DG1: Par. %1 changed. From %2 to %3").arg(row).arg(kel, written),
+                 qPrintable(lines.join(" | ")));
+        for (const QString& l : lines) QVERIFY2(!l.endsWith(" to " + ticked), qPrintable(l));
+        // Written after the take-over: no box names it.
         QCOMPARE(t->dialogs.texts(), QStringList{kQuestion});
     }
 

@@ -29,6 +29,8 @@ enum class Where { ListRow, PageAmongListRows, PageOutsideListRows };
 enum class Typed { Valid, OutOfLimits, NoNumber };
 
 const QString kQuestion = "Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?";
+const QString kept_one =
+    "Parameter %1 was changed during the download and keeps the value typed; the KEL holds another value.";
 const QString kInvalid =
     "This value is invalid and will not be accepted!\rFor the last correct value you have to refresh the page \r"
     "or look in the memo!";
@@ -55,9 +57,22 @@ Target target(Where where) {
     return {};
 }
 }  // namespace
+namespace {
+// What the person does during a download: Par. 1 typed in the list and ended with Return,
+// Par. 19 typed on the voltage page and ended with Tab, or that page's "Trip" of word 110
+// (DG1 $0007) clicked.
+enum class Act { TypedInList, TypedOnPage, Clicked };
+// When, against the answer to the question: done before it (while it is open), begun before
+// it and ended after it, or done after it.
+enum class When { BeforeTheAnswer, BegunBeforeEndedAfter, AfterTheAnswer };
+constexpr int kWord = 110;
+constexpr int kKelWord = 0x0107;
+}  // namespace
 Q_DECLARE_METATYPE(Transfer)
 Q_DECLARE_METATYPE(Where)
 Q_DECLARE_METATYPE(Typed)
+Q_DECLARE_METATYPE(Act)
+Q_DECLARE_METATYPE(When)
 
 class TypingDuringTransferTest : public QObject {
     Q_OBJECT
@@ -77,13 +92,49 @@ class TypingDuringTransferTest : public QObject {
         emit box->activated(index);
         emit box->textActivated(box->itemText(index));
     }
-    // The controller holds DG1's values, except rows 1, 19 and 27.
-    void fill_controller() {
-        sim->fill(kStart, 192, [this](int k) {
+    // The controller holds DG1's values, except rows 1, 19 and 27 (and those given).
+    void fill_controller(const std::map<int, int>& also = {}) {
+        sim->fill(kStart, 192, [this, also](int k) {
             for (Where w : {Where::ListRow, Where::PageAmongListRows, Where::PageOutsideListRows})
                 if (target(w).row == k) return target(w).kel.toInt();
+            if (also.count(k)) return also.at(k);
             return integer_text::parse(t->state.grid1.cell(kValue, k)).value_or(0) & 0xFFFF;
         });
+    }
+    // The person's act, begun (the field reached and typed into, or the label clicked) and
+    // ended (Return or Tab; nothing for a click).
+    struct Acting {
+        TypingDuringTransferTest* test;
+        Act act;
+        FieldEdit* field = nullptr;
+        void begin() {
+            if (act == Act::Clicked) {
+                test->t->windows.open("VoltageForm");
+                auto* voltage = static_cast<TablePage*>(test->t->windows.find("VoltageForm"));
+                QVERIFY(QTest::qWaitForWindowActive(voltage));
+                QTest::mouseClick(voltage->bit("Label27"), Qt::LeftButton);
+                return;
+            }
+            field = test->open_field(act == Act::TypedInList ? Where::ListRow : Where::PageAmongListRows);
+            QVERIFY(field);
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::qWait(kKeyDelay);
+            field->selectAll();
+            QTest::keyClicks(field, typed(), Qt::NoModifier, kKeyDelay);
+        }
+        void end() {
+            if (field) QTest::keyClick(field, act == Act::TypedInList ? Qt::Key_Return : Qt::Key_Tab);
+        }
+        int row() const { return act == Act::Clicked ? kWord : target(where()).row; }
+        QString kel() const { return act == Act::Clicked ? integer_text::word_text(kKelWord) : target(where()).kel; }
+        QString typed() const { return target(where()).valid; }
+        // What the row holds once the act has ended.
+        QString given() const { return act == Act::Clicked ? QString("$0005") : typed(); }
+        Where where() const { return act == Act::TypedInList ? Where::ListRow : Where::PageAmongListRows; }
+    };
+    void save() {
+        t->dialogs.files = {t->start.filePath("saved.kdx")};
+        QTest::mouseClick(diary()->save_dia, Qt::LeftButton);
     }
     void connect_link(bool take_over) {
         t->dialogs.answers = {take_over};
@@ -223,22 +274,19 @@ private slots:
         t->dialogs.files = {t->start.filePath("saved.kdx")};
         QTest::mouseClick(diary()->save_dia, Qt::LeftButton);
 
-        // One box at most, at the end of the entry.
-        const QStringList said = boxes_from(typing_began);
-        QCOMPARE(said, typed == Typed::Valid         ? QStringList{}
-                       : typed == Typed::OutOfLimits ? QStringList{to.warning}
-                                                     : QStringList{kInvalid});
+        // One box at most, at the end of the entry; after a Yes, the end of the download
+        // names the row that keeps what was typed.
+        QStringList said = boxes_from(typing_began);
+        QStringList expected = typed == Typed::Valid         ? QStringList{}
+                               : typed == Typed::OutOfLimits ? QStringList{to.warning}
+                                                             : QStringList{kInvalid};
+        if (yes && typed != Typed::NoNumber) expected << kept_one.arg(to.row);
+        QCOMPARE(said, expected);
         const QString line = QString("DG1: Par. %1 changed. From %2 to ").arg(to.row);
-        if (yes) {
-            // The take-over at the end of the download brings the KEL's value, over whatever
-            // was typed before.
+        if (yes && typed == Typed::NoNumber) {
+            // The entry refused gave nothing: the take-over brings the KEL's value.
             QCOMPARE(saved(to.row), to.kel);
-            QVERIFY(!booked(to.row).isEmpty());
-            QVERIFY2(booked(to.row).last().endsWith(" to " + to.kel), qPrintable(booked(to.row).join(" | ")));
-            for (const QString& l : booked(to.row))
-                QVERIFY2(l == line.arg(read_into_column_1) + text || l == line.arg(text) + to.kel ||
-                             l == line.arg(to.file) + to.kel,
-                         qPrintable(l));
+            QCOMPARE(booked(to.row), QStringList{line.arg(to.file) + to.kel});
         } else {
             QCOMPARE(saved(to.row), typed == Typed::NoNumber ? to.file : text);
             QCOMPARE(booked(to.row),
@@ -255,7 +303,8 @@ private slots:
     // frequency page's 81H threshold (27: DG1 105, the KEL 104) or of the list's Par. 1 (300,
     // the KEL 321) is open, or while its box is. A refused entry puts back only what it
     // wrote itself: the KEL's value stays, booked from the value before the entry. An entry
-    // taken after the take-over stores what was typed.
+    // taken after the take-over stores what was typed, the person's latest act, and one box
+    // then names the row.
     void an_entry_open_across_the_take_over_data() {
         QTest::addColumn<Where>("where");
         QTest::addColumn<QString>("before");  // typed before the take-over
@@ -263,22 +312,26 @@ private slots:
         QTest::addColumn<QString>("after");   // typed after it
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("boxes");
         const QString dg1_27 = "DG1: Par. 27 changed. From %1 to %2";
         const QString error = integer_text::conversion_error(27, "1-2");
         const QString warning = target(Where::PageOutsideListRows).warning;
-        QTest::newRow("no number, its box open")
-            << Where::PageOutsideListRows << "1-2" << true << "" << "104" << dg1_27.arg(105).arg(104) << error;
-        QTest::newRow("refused in the list, its box open") << Where::ListRow << "4x" << true << ""
-                                                            << "321" << "DG1: Par. 1 changed. From 300 to 321" << kInvalid;
-        QTest::newRow("typed on after it, taken")
-            << Where::PageOutsideListRows << "11" << false << "0" << "110" << dg1_27.arg(104).arg(110) << "";
-        QTest::newRow("typed on after it, refused")
-            << Where::PageOutsideListRows << "1" << false << "x" << "104" << dg1_27.arg(105).arg(104) << kInvalid;
-        QTest::newRow("typed before it, Return after it")
-            << Where::PageOutsideListRows << "110" << false << "" << "110" << dg1_27.arg(104).arg(110) << "";
+        const QString kept = kept_one.arg(27);
+        QTest::newRow("no number, its box open") << Where::PageOutsideListRows << "1-2" << true << ""
+                                                 << "104" << dg1_27.arg(105).arg(104) << QStringList{error};
+        QTest::newRow("refused in the list, its box open")
+            << Where::ListRow << "4x" << true << ""
+            << "321"
+            << "DG1: Par. 1 changed. From 300 to 321" << QStringList{kInvalid};
+        QTest::newRow("typed on after it, taken") << Where::PageOutsideListRows << "11" << false << "0"
+                                                  << "110" << dg1_27.arg(104).arg(110) << QStringList{kept};
+        QTest::newRow("typed on after it, refused") << Where::PageOutsideListRows << "1" << false << "x"
+                                                    << "104" << dg1_27.arg(105).arg(104) << QStringList{kInvalid};
+        QTest::newRow("typed before it, Return after it") << Where::PageOutsideListRows << "110" << false << ""
+                                                          << "110" << dg1_27.arg(104).arg(110) << QStringList{kept};
         QTest::newRow("typed before it out of limits, Return after it")
-            << Where::PageOutsideListRows << "130" << false << "" << "130" << dg1_27.arg(104).arg(130) << warning;
+            << Where::PageOutsideListRows << "130" << false << ""
+            << "130" << dg1_27.arg(104).arg(130) << QStringList{warning, kept};
     }
     void an_entry_open_across_the_take_over() {
         QFETCH(Where, where);
@@ -287,7 +340,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, value);
         QFETCH(QString, line);
-        QFETCH(QString, box);
+        QFETCH(QStringList, boxes);
         const Target to = target(where);
         int held = 0;
         t->dialogs.on_message = [&](const QString& text) {
@@ -316,12 +369,109 @@ private slots:
         }
         QCOMPARE(t->state.grid1.cell(kValue, to.row), value);
         QCOMPARE(f->text(), value);
-        QCOMPARE(boxes_from(typing_began), box.isEmpty() ? QStringList{} : QStringList{box});
         QTest::qWait(700);
+        QCOMPARE(boxes_from(typing_began), boxes);
         QCOMPARE(booked(to.row), QStringList{line});
         t->dialogs.files = {t->start.filePath("saved.kdx")};
         QTest::mouseClick(diary()->save_dia, Qt::LeftButton);
         QCOMPARE(saved(to.row), value);
+    }
+
+    // With "Yes" the person's latest act wins. What is typed or clicked after the question
+    // has been answered stays when the download ends, and one box then names the row; what
+    // was done before the answer, while the question was open, the KEL's value replaces. An
+    // entry begun before the answer and ended after it counts as after. With "No" nothing is
+    // taken over. The diary books what happened to the row, and the file saved holds it.
+    void the_latest_act_wins_data() {
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<When>("when");
+        const QList<std::pair<const char*, Act>> acts = {{"typed in the list", Act::TypedInList},
+                                                         {"typed on a page", Act::TypedOnPage},
+                                                         {"a bit clicked", Act::Clicked}};
+        const QList<std::pair<const char*, When>> whens = {
+            {"before the answer", When::BeforeTheAnswer},
+            {"begun before the answer, ended after", When::BegunBeforeEndedAfter},
+            {"after the answer", When::AfterTheAnswer}};
+        for (const auto& [an, act] : acts)
+            for (bool yes : {true, false})
+                for (const auto& [wn, when] : whens)
+                    if (act != Act::Clicked || when != When::BegunBeforeEndedAfter)
+                        QTest::addRow("%s, %s, %s", an, yes ? "Yes" : "No", wn) << act << yes << when;
+    }
+    void the_latest_act_wins() {
+        QFETCH(Act, act);
+        QFETCH(bool, yes);
+        QFETCH(When, when);
+        fill_controller({{kWord, kKelWord}});
+        Acting a{this, act};
+        t->dialogs.answers = {yes};
+        t->dialogs.on_question = [&](const QString&) {
+            QVERIFY(QTest::qWaitFor([&] { return link().downloading(); }, 5000));
+            if (when == When::AfterTheAnswer) return;
+            a.begin();
+            if (when == When::BeforeTheAnswer) a.end();
+        };
+        connection()->Panel1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(t->dialogs.answers.empty(), 10000);
+        QVERIFY(link().downloading());
+        if (when == When::AfterTheAnswer) a.begin();
+        if (when != When::BeforeTheAnswer) a.end();
+        QVERIFY(link().downloading());
+        QCOMPARE(t->state.grid1.cell(kValue, a.row()), a.given());
+
+        sim->set_latency(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!link().downloading(), 15000);
+        QTest::qWait(700);
+        const bool taken_over = yes && when == When::BeforeTheAnswer;
+        const QString value = taken_over ? a.kel() : a.given();
+        QCOMPARE(t->state.grid1.cell(kValue, a.row()), value);
+        if (a.field) QTRY_COMPARE_WITH_TIMEOUT(a.field->text(), value, 3000);
+        QCOMPARE(boxes_from(0), yes && !taken_over ? QStringList{kept_one.arg(a.row())} : QStringList{});
+        const QStringList lines = booked(a.row());
+        QVERIFY2(!lines.isEmpty() && lines.last().endsWith(" to " + value), qPrintable(lines.join(" | ")));
+        if (!taken_over) QCOMPARE(lines.size(), 1);
+        for (const QString& l : lines)
+            QVERIFY2(l.startsWith(QString("DG1: Par. %1 changed. From ").arg(a.row())) &&
+                         (l.endsWith(" to " + a.given()) || l.endsWith(" to " + a.kel())),
+                     qPrintable(l));
+        save();
+        QCOMPARE(saved(a.row()), value);
+        // Every other row the KEL holds otherwise is taken over with Yes.
+        for (Where other : {Where::ListRow, Where::PageAmongListRows, Where::PageOutsideListRows})
+            if (target(other).row != a.row())
+                QCOMPARE(saved(target(other).row), yes ? target(other).kel : target(other).file);
+    }
+
+    // The box at the end of a "Yes" download names, in one, every row typed into since the
+    // answer whose value differs from the KEL's; a row typed to the KEL's own value is not
+    // named. Each row keeps what was typed.
+    void one_box_names_the_rows_that_keep_a_typed_value() {
+        sim->set_latency(400);  // time for three entries
+        t->dialogs.answers = {true};
+        connection()->Panel1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(t->dialogs.answers.empty(), 10000);
+        QVERIFY(link().downloading());
+        for (Where w : {Where::ListRow, Where::PageAmongListRows, Where::PageOutsideListRows}) {
+            FieldEdit* f = open_field(w);
+            QVERIFY(f);
+            QTest::mouseClick(f, Qt::LeftButton);
+            f->selectAll();
+            // Par. 27 typed to what the KEL holds.
+            QTest::keyClicks(f, w == Where::PageOutsideListRows ? target(w).kel : target(w).valid, Qt::NoModifier,
+                             kKeyDelay);
+            QTest::keyClick(f, Qt::Key_Return);
+        }
+        QVERIFY(link().downloading());
+        sim->set_latency(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!link().downloading(), 15000);
+        QTest::qWait(700);
+        QCOMPARE(boxes_from(0), QStringList{"Parameters 1 and 19 were changed during the download and keep the values "
+                                            "typed; the KEL holds other values."});
+        save();
+        QCOMPARE(saved(1), target(Where::ListRow).valid);
+        QCOMPARE(saved(19), target(Where::PageAmongListRows).valid);
+        QCOMPARE(saved(27), target(Where::PageOutsideListRows).kel);
     }
 
     // A diary command that reads the table ends the entry being typed first, with its box,

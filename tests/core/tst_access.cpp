@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 // A stand-in for the connection window.
 class Target : public Form {
@@ -26,6 +28,12 @@ QString tool_path() {
     return {};
 }
 QString script_path() { return QStringLiteral(TARVELO_SOURCE_DIR) + "/scripts/set-access-code"; }
+
+// The file's permission bits, as ls shows them.
+unsigned mode_of(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
 }  // namespace
 
 class AccessTest : public QObject {
@@ -134,12 +142,17 @@ private slots:
         QCOMPARE(QFileInfo::exists(ini()), stored);
     }
 
+    // Readable by its owner only, whether the file is new or was readable by all before.
     void a_new_code_gets_a_new_salt_and_keeps_the_ports() {
         {
             QSettings s(ini(), QSettings::IniFormat);
             s.setValue("ports/COM1", "/dev/ttyUSB0");
         }
+        QVERIFY(QFile::setPermissions(ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ReadOther));
+        QCOMPARE(mode_of(ini()), 0644u);
         set_code("1111");
+        QCOMPARE(mode_of(ini()), 0600u);
         const QString first_salt = QSettings(ini(), QSettings::IniFormat).value("access/salt").toString();
         set_code("1111");
         QSettings s(ini(), QSettings::IniFormat);
@@ -287,6 +300,7 @@ private slots:
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("access/iterations").toInt(), 2000);
+        QCOMPARE(mode_of(ini()), 0600u);
         prompt->open();
         type_and_ok("2468");
         QVERIFY(connection->isVisible());
@@ -322,7 +336,10 @@ private slots:
         QCOMPARE(p.exitCode(), exit_code);
         const QString written = start + "/tarvelo.ini";
         QCOMPARE(QFileInfo::exists(written), exit_code == 0);
-        if (exit_code == 0) QCOMPARE(access_code::check(written, "9753").status, access_code::Status::Accepted);
+        if (exit_code == 0) {
+            QCOMPARE(access_code::check(written, "9753").status, access_code::Status::Accepted);
+            QCOMPARE(mode_of(written), 0600u);
+        }
     }
 };
 

@@ -187,7 +187,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.transfer_running, 5000);
         QCOMPARE(t->state.grid1.cell(kLoaded, 7), QString("14"));
         QCOMPARE(t->state.grid1.cell(kLoaded, 10), QString("$0014"));
-        // Every block once; a loaded machine may see a tick before an answer and ask again.
+        // Every block and no other: each is read twice, and more often on a loaded machine
+        // that sees a tick before an answer.
         QVector<int> asked = sim->addresses(Kind::Read);
         std::sort(asked.begin(), asked.end());
         asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
@@ -220,12 +221,22 @@ private slots:
         QCOMPARE(t->state.project_devices[1].name, QString("G1"));
         QTRY_VERIFY_WITH_TIMEOUT(!t->state.link.transfer_running, 5000);
         QCOMPARE(sim->parameter(0x0670, 5), 123);
-        // "ru", "CS", then the read-back of the 12 blocks.
+        // "ru", "CS", the read-back of the 12 blocks in order (each read more than once),
+        // then "ru" again.
         const auto kinds = sim->kinds();
         const qsizetype cs = kinds.lastIndexOf(Kind::EndOfUpload);
         QVERIFY(cs > 0);
         QCOMPARE(kinds[cs - 1], Kind::Run);
-        QCOMPARE(kinds.mid(cs + 1), QVector<Kind>(12, Kind::Read));
+        QCOMPARE(kinds.last(), Kind::Run);
+        QVector<int> read_back;
+        for (qsizetype i = cs + 1; i < kinds.size() - 1; ++i) {
+            QCOMPARE(kinds[i], Kind::Read);
+            if (read_back.isEmpty() || read_back.last() != sim->frames[i].address)
+                read_back.append(sim->frames[i].address);
+        }
+        QVector<int> blocks;
+        for (int b = 0; b < 12; ++b) blocks.append(0x0670 + 32 * b);
+        QCOMPARE(read_back, blocks);
 
         // Exit while an upload runs ends it with "ru" and stays open.
         form->link().upload();
@@ -281,19 +292,18 @@ private slots:
         // Only the check's own boxes were shown: three warnings and its end.
         QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning).size(), 3);
     }
-    // A save of the project refuses the second device's file with a box, shown while the
-    // table holds that device: the download waits under it and reads every block into the
-    // device that is shown.
-    void a_download_waits_while_another_device_is_in_the_table() {
+    // A save of the project refuses the second device's file during a download: its box
+    // waits until the table holds the shown device again, so the download reads on under
+    // it, every block into the device that is shown.
+    void a_save_tells_of_a_refused_file_once_the_shown_device_is_back() {
         auto* diary = t->windows.get<TDiaryform>("Diaryform");
         two_devices_on_a_controller(fixtures::parameter_lines(200));
         t->state.device_tables[2].set_slot(4, 2, "12x");  // as another editor may leave it
-        int reads_while_away = 0;
+        QList<int> in_table;
         t->dialogs.on_message = [&](const QString& text) {
             if (!text.startsWith("Parameter 4")) return;
-            const int before = sim->count(Kind::Read);
+            in_table << t->state.grid_device;
             QTest::qWait(400);
-            reads_while_away += sim->count(Kind::Read) - before;
         };
         t->dialogs.answers = {false};
         connect(sim.get(), &ControllerSimulator::frame_received, this, [&](int i) {
@@ -303,7 +313,7 @@ private slots:
         form->Panel1Click();
         QTRY_VERIFY_WITH_TIMEOUT(!t->dialogs.texts().filter("Parameter 4").isEmpty() &&
                                      !t->state.link.transfer_running, 10000);
-        QCOMPARE(reads_while_away, 0);
+        QCOMPARE(in_table, QList<int>{1});
         for (int k = 1; k <= 192; ++k) {
             QCOMPARE(t->state.grid1.cell(kLoaded, k), as_read(k, 3 * k));
             QCOMPARE(t->state.device_tables[2].loaded(k), as_read(k, k));  // as its file gave it

@@ -1,5 +1,5 @@
-// The link to the controller over a real pseudo-terminal: connect, download, take-over,
-// Update, and the connection window's rules.
+// The link to the controller on simulated time: connect, download, take-over, Update,
+// and the connection window's rules. What only a real port shows is tst_kel_link_port.
 #include "tests/core/link_rig.h"
 
 #include "core/model/tracker.h"
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(r->wait_download());
 
         QCOMPARE(r->sim.kinds().first(), Kind::Connect);
-        QCOMPARE(r->sim.addresses(Kind::Read), block_addresses(start, count / 16));
+        QCOMPARE(r->blocks(Kind::Read), block_addresses(start, count / 16));
         verify_column1_holds_the_controller(count);
         for (int k = 1; k <= count; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), r->state.grid1.cell(kLoaded, k));
         for (int k = count + 1; k <= 512; ++k) QCOMPARE(r->state.grid1.cell(kValue, k), file_value(k));
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(update_enabled.last().first().toBool(), true);
         QVERIFY(r->link->caption_reset_timer.isActive());
         QSignalSpy reset(r->link.get(), &KelLink::update_text_reset);
-        QVERIFY(reset.wait(2000));
+        QVERIFY(r->run_until([&] { return !reset.isEmpty(); }, 2000));
         QCOMPARE(look.last().first().value<UploadLook>(), UploadLook::YellowOnBlack);
     }
     void take_over_copies_the_rows_read_once() {
@@ -165,7 +165,7 @@ private slots:
         QString column2_then;
         r->dialogs.on_question = [&](const QString&) {
             // The download runs on while the box is open.
-            finished_under_the_question = QTest::qWaitFor([&] { return !r->link->downloading(); }, 5000);
+            finished_under_the_question = r->run_until([&] { return !r->link->downloading(); }, 5000);
             column2_then = r->state.grid1.cell(kValue, 1);
         };
         QVERIFY(r->connect_link(true));
@@ -189,7 +189,7 @@ private slots:
         r->dialogs.on_question = [&](const QString&) { r->link->disconnect_link(); };
         r->connect_link(true);
         QCOMPARE(r->dialogs.questions.size(), 1);
-        QTest::qWait(200);
+        r->run_for(200);
         QCOMPARE(r->state.grid1.cell(kValue, 1), QString("1"));
         QVERIFY(!r->L().online_mode);
         QVERIFY(!r->link->download_timer.isActive());
@@ -222,18 +222,21 @@ private slots:
         QVERIFY(r->dialogs.texts(Dialogs::Kind::Information).isEmpty());
         QCOMPARE(r->frames_of(Kind::Read), reads);
         QVERIFY(r->wait_download());
-        QCOMPARE(r->frames_of(Kind::Read), 12);
+        QCOMPARE(r->frames_of(Kind::Read), clean_frames(Kind::Read));  // no read of its own
     }
 
-    // Connecting: a slow controller is waited for the whole 50 ticks of the connect timer;
-    // one that gives no connect answer by then turns the panel red and is told.
+    // Connecting: a slow controller is waited for the whole 50 ticks of the connect timer,
+    // and taken at the first tick after its answer; one that gives no connect answer by
+    // then turns the panel red and is told.
     void connect_waits_for_a_slow_controller_data() {
         QTest::addColumn<int>("latency");
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<QString>("message");
         QTest::newRow("answer after 120 ms") << 120 << Fault::Late << true << "";
+        QTest::newRow("answer after 130 ms") << 130 << Fault::Late << true << "";
         QTest::newRow("answer after 1 s") << 1000 << Fault::Late << true << "";
+        QTest::newRow("answer after 1990 ms") << 1990 << Fault::Late << true << "";
         QTest::newRow("no answer") << 0 << Fault::Silent << false << "The KEL did not answer on COM1 (%1).";
         QTest::newRow("noise, no answer")
             << 0 << Fault::Garbage << false << "The KEL did not answer on COM1 (%1): what came back was no connect answer.";
@@ -250,50 +253,33 @@ private slots:
         else
             r->sim.fault_from_now(Kind::Connect, fault);
         r->link->choose_port("COM 1");
-        QElapsedTimer clock;
-        clock.start();
+        qint64 connected_at = -1;
+        connect(r->link.get(), &KelLink::connected_changed, r->link.get(), [&](bool connected) {
+            if (connected) connected_at = r->clock.now();
+        });
+        const qint64 opened = r->clock.now();
         r->link->open_or_close();
         QVERIFY(r->link->connect_timer.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!r->link->connect_timer.isActive(), 4000);
+        QVERIFY(r->run_until([&] { return !r->link->connect_timer.isActive(); }, 4000));
         QCOMPARE(r->L().device_connected, answered);
         if (answered) {
             QCOMPARE(r->link->panel(), LinkPanel::Connected);
-            QVERIFY(clock.elapsed() >= latency);
+            QCOMPARE(connected_at - opened, qint64((latency + 39) / 40 * 40));  // the tick after the answer
             r->link->disconnect_link();
             QVERIFY(r->dialogs.texts(Dialogs::Kind::Information).isEmpty());
             return;
         }
-        QVERIFY(clock.elapsed() >= 49 * 40);
+        QCOMPARE(r->clock.now() - opened, 50 * 40);  // the whole wait, and not a tick more
         QCOMPARE(r->link->panel(), LinkPanel::NoAnswer);
         QCOMPARE(r->L().connect_ticks, 0);
         QCOMPARE(r->dialogs.texts().size(), 1);
-        QVERIFY2(r->dialogs.texts().first().startsWith(message.arg(r->sim.port_path())),
-                 qPrintable(r->dialogs.texts().first()));
+        QVERIFY2(r->dialogs.texts().first().startsWith(message.arg(r->device())), qPrintable(r->dialogs.texts().first()));
         // "Open" closes the port; the next "Open" tries again.
         r->sim.clear_faults();
         r->link->open_or_close();
         QCOMPARE(r->link->panel(), LinkPanel::Closed);
         r->link->open_or_close();
-        QTRY_VERIFY_WITH_TIMEOUT(r->L().device_connected, 2000);
-    }
-    // The port's settings as the terminal itself holds them after the open.
-    void the_port_is_set_as_the_controller_speaks() {
-        r->load(200);
-        r->link->choose_port("COM 1");
-        r->link->open_or_close();
-        QVERIFY(r->link->port_open());
-        const ControllerSimulator::LineSettings line = r->sim.line_settings();
-        QCOMPARE(line.input_baud, 38400);
-        QCOMPARE(line.output_baud, 38400);
-        QCOMPARE(line.data_bits, 8);
-        // A pseudo-terminal keeps no parity bit (the kernel clears it there); that even
-        // parity with its check is asked for shows in PARODD and INPCK.
-        QVERIFY(!line.odd_parity);
-        QVERIFY(line.parity_check);
-        QCOMPARE(line.stop_bits, 1);
-        QVERIFY(!line.rts_cts);
-        QVERIFY(!line.xon_xoff_out);
-        QVERIFY(!line.xon_xoff_in);
+        QVERIFY(r->run_until([&] { return r->L().device_connected; }, 2000));
     }
     // The wire's log is off unless asked for; then it has every frame both ways.
     void the_wire_is_logged_when_asked_data() {
@@ -326,68 +312,15 @@ private slots:
         QCOMPARE(wire.at(1), QString("received OC"));
         QCOMPARE(wire.at(2), QString("sent VL0670,20*01FD\\x0d"));
         QVERIFY(wire.at(3).startsWith("received QL\\x00\\x06p \\x00"));
-        QCOMPARE(wire.filter(QRegularExpression("^sent VL")).size(), 12);
+        QCOMPARE(wire.filter(QRegularExpression("^sent VL")).size(), r->frames_of(Kind::Read));
     }
     void connect_without_a_file_asks_for_one() {
         r->link->choose_port("COM 1");
         r->link->open_or_close();
-        QTRY_VERIFY_WITH_TIMEOUT(!r->link->connect_timer.isActive(), 1000);
+        QVERIFY(r->run_until([&] { return !r->link->connect_timer.isActive(); }, 1000));
         QCOMPARE(r->dialogs.texts(Dialogs::Kind::Information),
                  QStringList{"Please load the source-file first" + r->state.save_file_path});
         QVERIFY(!r->L().device_connected);
-    }
-    void open_refusals_data() {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("mapping");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no port chosen") << "" << "" << "Please, select com first";
-        QTest::newRow("not a chooser item") << "COM1" << "" << "Please, select com first";
-        QTest::newRow("no such port") << "COM 3" << "" << "Error while opening COM3 (/dev/COM3): ";
-        QTest::newRow("mapped to a file")
-            << "COM 2" << "/etc/hostname"
-            << "Error while opening COM2 (/etc/hostname): tarvelo.ini maps it to no serial device";
-        QTest::newRow("mapped to a relative path")
-            << "COM 2" << "pts/0" << "Error while opening COM2 (pts/0): tarvelo.ini maps it to no serial device";
-        QTest::newRow("mapped to a link to a file")
-            << "COM 2" << "@link:/etc/hostname"
-            << "Error while opening COM2 (@link): tarvelo.ini maps it to no serial device";
-    }
-    void open_refusals() {
-        QFETCH(QString, item);
-        QFETCH(QString, mapping);
-        QFETCH(QString, message);
-        r->load(200);
-        if (mapping.startsWith("@link:")) {
-            // A symlink is followed; where it ends must be a serial device.
-            const QString link = r->dir.path() + "/serial-link";
-            QVERIFY(QFile::link(mapping.mid(6), link));
-            mapping = link;
-            message.replace("@link", link);
-        }
-        if (!mapping.isEmpty())
-            QSettings(r->dir.path() + "/tarvelo.ini", QSettings::IniFormat).setValue("ports/COM2", mapping);
-        if (!item.isEmpty()) r->link->choose_port(item);
-        r->link->open_or_close();
-        QCOMPARE(r->dialogs.texts().size(), 1);
-        QVERIFY2(r->dialogs.texts().first().startsWith(message), qPrintable(r->dialogs.texts().first()));
-        QVERIFY(!r->link->port_open());
-        QVERIFY(!r->L().online_mode);
-        QCOMPARE(r->link->panel(), LinkPanel::Closed);
-    }
-    void a_link_to_the_port_connects() {
-        r->load(200);
-        r->link->choose_variant(0);
-        const QString link = r->dir.path() + "/by-id-serial";
-        QVERIFY(QFile::link(r->sim.port_path(), link));
-        QSettings(r->dir.path() + "/tarvelo.ini", QSettings::IniFormat).setValue("ports/COM1", link);
-        QVERIFY(r->connect_and_read());
-    }
-    void ports_come_from_the_installation() {
-        QCOMPARE(r->link->device_for("COM1"), r->sim.port_path());
-        QCOMPARE(r->link->device_for("COM4"), QString("COM4"));
-        r->link->choose_port("COM 6");
-        QCOMPARE(r->L().port_name, QString("COM6"));
-        QVERIFY(r->L().port_chosen);
     }
     void open_panel_closes_an_open_port() {
         r->load(200);
@@ -404,7 +337,7 @@ private slots:
         QCOMPARE(connected.first().first().toBool(), false);
         // And it opens again.
         r->link->open_or_close();
-        QTRY_VERIFY_WITH_TIMEOUT(r->L().device_connected, 2000);
+        QVERIFY(r->run_until([&] { return r->L().device_connected; }, 2000));
         QVERIFY(r->wait_download());
     }
     void third_variant_is_not_available() {

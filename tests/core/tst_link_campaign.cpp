@@ -38,9 +38,10 @@ private slots:
         QTest::addColumn<Mixture>("m");
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<double>("within");
-        const auto row = [](const char* name, Mixture m, bool succeeds, double within = 0) {
+        QTest::addColumn<double>("writes_within");  // the upload's writes against their floor
+        const auto row = [](const char* name, Mixture m, bool succeeds, double within = 0, double writes_within = 0) {
             if (m.seed == 0) m.seed = qHash(QByteArray(name));
-            QTest::newRow(name) << m << succeeds << within;
+            QTest::newRow(name) << m << succeeds << within << writes_within;
         };
         Mixture m;
         m.short_every = 3;
@@ -117,17 +118,38 @@ private slots:
         m.change_writes = true;
         m.change_ms = 400;
         row("\"O1\" 400 ms late from the 10th write", m, true);
+        // Lines of the campaign that broke the promise without one of the rules, kept by
+        // their seed.
+        row("339 ms late, silent 3.8 s in the read-back: \"ru\" after the last block's own \"O1\"", mixture_of(6735),
+            false);
+        row("every 2nd reply a byte short, in chunks, a latency that grows: no copy, no echo time", mixture_of(3811),
+            false);
+        row("every answer again 350 ms later, short replies, three chunks: a zero block that got a far reply",
+            mixture_of(14245), false);
+        row("every answer again 0.2-3.4 s later, writes that slow down: \"ru\" waits out the copies of \"O1\"",
+            mixture_of(3315), true);
+        row("a download stopped, its last block's replies copied 2-3 s later into the read-back", mixture_of(5021),
+            false);
+        // A line that becomes faster: an acknowledgement sooner than the line answered, and
+        // nothing else until none could still come.
+        m = {};
+        m.latency_ms = m.connect_ms = 400;
+        m.change_from = 10;
+        m.change_writes = true;
+        m.change_ms = 0;
+        row("\"O1\" 400 ms late, at once from the 10th write on", m, true, 2.5, 2.0);
 
         m = {};
         m.short_ack_every = 3;
         row("every 3rd \"O1\" a byte short", m, false);
 
-        // A block equal to another is asked again as soon as its reply came.
+        // Every block is read twice; a block equal to another waits for a clear line, and
+        // the last of its reads until its own answer can no longer come.
         m = {};
         m.zero_blocks = plant_zeros();
-        row("the sample plant's blocks of zeros on a clean line", m, true, 1.0);
+        row("the sample plant's blocks of zeros on a clean line", m, true, 2.5);
         m.latency_ms = m.connect_ms = 400;
-        row("the sample plant's blocks of zeros, the controller 400 ms late", m, true, 1.6);
+        row("the sample plant's blocks of zeros, the controller 400 ms late", m, true, 2.6);
 
         // Copies seconds later stand for lost answers in two reads of a block in a row: a
         // line that has lost answers confirms a block by three.
@@ -190,7 +212,7 @@ private slots:
         m.lose_ack = 1;
         m.header = ControllerMemory::HeaderBytes::Random;
         m.zero_blocks = {3, 8, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-        row("9 % of the requests lost, blocks of zeros", m, true, 6.0);
+        row("9 % of the requests lost, blocks of zeros", m, true, 10.0);
 
         // Every acknowledgement copied about as late as the next block goes: "ru" waits until
         // the last block's own can no longer come.
@@ -205,25 +227,120 @@ private slots:
         m.stray_max_ms = 45;
         row("541 ms late, every answer again 367-397 ms later", m, true);
     }
+    // Replies that keep their length while their content is wrong, and what a noisy line
+    // in an engine room does besides: none of it is taken, and a line that spoils one reply
+    // in ten or fewer, or goes silent for seconds, ends in success.
+    void replies_spoilt_with_their_length_kept_data() {
+        QTest::addColumn<Mixture>("m");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<double>("within");
+        QTest::addColumn<double>("writes_within");
+        const auto row = [](const char* name, Mixture m, bool succeeds, double within = 0, double writes_within = 0) {
+            m.seed = qHash(QByteArray(name));
+            QTest::newRow(name) << m << succeeds << within << writes_within;
+        };
+        Mixture m;
+        m.zero_blocks = plant_zeros();
+        m.swap_every = 40;
+        row("one reply a data byte lost and a noise byte inside it, the sample plant", m, true, 3.0);
+        m.swap_every = 4;
+        m.swap_bytes = 2;
+        row("every 4th reply two data bytes lost and two noise bytes inside it", m, false);
+        m.swap_after_ms = 3;
+        row("every 4th reply two data bytes lost and two noise bytes 3 ms after it", m, false);
+        m = {};
+        m.zero_blocks = plant_zeros();
+        m.parity_every = 4;
+        row("every 4th reply a data byte changed, its parity kept", m, false);
+        m = {};
+        m.blocks = 12;
+        m.zero_blocks = {6, 7, 8, 9, 10, 11};
+        m.swap_every = 4;
+        row("192 parameters, runs of zero blocks, every 4th reply spoilt so", m, false);
+        m.swap_every = 2;
+        row("192 parameters, runs of zero blocks, every 2nd reply spoilt so", m, false);
+        m = {};
+        m.zero_blocks = plant_zeros();
+        m.swap_every = 10;
+        row("every 10th reply spoilt so: the upload succeeds", m, true, 3.0);
+        m = {};
+        m.zero_blocks = plant_zeros();
+        m.insert_every = 10;
+        row("every 10th reply with noise bytes inside it", m, true, 4.5);
+        // The echo time is learnt from copies only (run() checks that it stays 0 on a line
+        // that copies nothing).
+        m = {};
+        m.zero_blocks = plant_zeros();
+        m.parity_every = 3;
+        row("every 3rd reply a byte changed, blocks of zeros: no copy, no echo time", m, true, 5.0);
+        m = {};
+        m.zero_blocks = plant_zeros();
+        m.echo_every = 1;
+        m.echo_min_ms = 600;
+        m.echo_max_ms = 4000;
+        row("every answer again 0.6-4 s later, blocks of zeros", m, true, 80.0);
+        m.latency_ms = m.connect_ms = 0;
+        m.zero_blocks = {};
+        row("every answer again 0.6-4 s later, distinct blocks", m, true, 2.5);
+        // Replies in chunks: their pauses are learnt from every chunk.
+        m = {};
+        m.split_every = 2;
+        m.split_chunks = 3;
+        m.split_min_ms = m.split_max_ms = 150;
+        row("every 2nd reply in three chunks 150 ms apart", m, true, 2.5);
+        m.split_chunks = 2;
+        row("every 2nd reply in two chunks 150 ms apart", m, true, 2.5);
+        // Silences of seconds: ridden out.
+        for (int in : {1, 2, 3}) {
+            static const char* names[] = {"", "silent for 5 s in the download", "silent for 5 s in the upload's writes",
+                                          "silent for 5 s in the read-back"};
+            m = {};
+            m.zero_blocks = plant_zeros();
+            m.silence_in = in;
+            m.silence_after_ms = 600;
+            m.silence_ms = 5000;
+            row(names[in], m, true);
+        }
+        m = {};
+        m.lost_runs = {1};
+        row("the first \"ru\" lost: the read-back's starts the KEL", m, true);
+        m = {};
+        m.ramp_to_ms = 3000;
+        m.ramp_over = 40;
+        m.zero_blocks = plant_zeros();
+        row("a latency that grows to 3 s, blocks of zeros", m, true);
+    }
+    void replies_spoilt_with_their_length_kept() { the_mixtures_that_broke_it(); }
+
     void the_mixtures_that_broke_it() {
         QFETCH(Mixture, m);
         QFETCH(bool, succeeds);
         QFETCH(double, within);
-        const line_sim::Run run = line_sim::run(m);
+        QFETCH(double, writes_within);
+        // LINK_CAMPAIGN_TRACE_ROW=<part of a row's name> shows that row step by step.
+        const QByteArray traced = qgetenv("LINK_CAMPAIGN_TRACE_ROW");
+        const bool trace = !traced.isEmpty() && QByteArray(QTest::currentDataTag()).contains(traced);
+        const line_sim::Run run =
+            trace ? line_sim::run(m, [](const QString& t) { std::printf("%s\n", qPrintable(t)); }) : line_sim::run(m);
+        if (trace) std::printf("%s\n%s\n", qPrintable(run.summary()), qPrintable(run.violations.join("\n")));
         QVERIFY2(run.violations.isEmpty(), qPrintable(run.violations.join("\n")));
         QVERIFY2(!run.run_before_acknowledged, "\"ru\" went out before every block was acknowledged");
         if (!succeeds) return;
         QVERIFY2(run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded &&
                      run.update == link_core::Ending::Downloaded,
                  qPrintable(run.summary()));
+        if (writes_within > 0)
+            QVERIFY2(run.writing_ms <= writes_within * run.writing_floor_ms,
+                     qPrintable(QString("writing %1 ms, floor %2 ms").arg(run.writing_ms).arg(run.writing_floor_ms)));
         if (within <= 0) return;
         QVERIFY2(run.download_ms <= within * run.download_floor_ms,
                  qPrintable(QString("download %1 ms, floor %2 ms").arg(run.download_ms).arg(run.download_floor_ms)));
         QVERIFY2(run.readback_ms <= within * run.readback_floor_ms,
                  qPrintable(QString("read-back %1 ms, floor %2 ms").arg(run.readback_ms).arg(run.readback_floor_ms)));
+
     }
     // LINK_CAMPAIGN_TRACE=<seed> shows that one mixture step by step: every frame, every
-    // piece received, how each answer was counted, and every block taken.
+    // chunk received, how each answer was counted, and every block taken.
     void one_mixture_step_by_step() {
         bool ok = false;
         const int seed = qEnvironmentVariableIntValue("LINK_CAMPAIGN_TRACE", &ok);
@@ -243,6 +360,10 @@ private slots:
             const line_sim::Mixture m = mixture_of(s);
             const line_sim::Run run = line_sim::run(m);
             usable += m.usable();
+            // LINK_CAMPAIGN_LIST=1 prints how each line ended, to compare two builds.
+            if (qEnvironmentVariableIsSet("LINK_CAMPAIGN_LIST"))
+                std::printf("%d %s%s\n", s, qPrintable(run.summary().section(',', 0, 2)),
+                            run.run_before_acknowledged ? ", \"ru\" early" : "");
             run_early += run.run_before_acknowledged;
             succeeded += run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded;
             if (run.violations.isEmpty()) continue;

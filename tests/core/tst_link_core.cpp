@@ -1,7 +1,7 @@
 // The link's core on its own, fed bytes at the times they arrive and the ticks of the
-// timer: what it takes at once, what it reads again, and what it counts as whose answer.
-// The campaign (tst_link_campaign) tries it against random lines; these rows pin down
-// each rule on the smallest input that shows it.
+// timer: what it takes, what it reads again, and when it gives up. The campaign
+// (tst_link_campaign) tries it against random lines; these rows pin down its rules on the
+// smallest input that shows them.
 #include "core/model/link_core.h"
 
 #include <QtTest>
@@ -33,11 +33,19 @@ Words block_words(int seed) {
     return w;
 }
 
+// The same reply with a data byte changed so that its parity still holds: its length kept.
+QByteArray spoilt(const QByteArray& r, int data_byte = 9) {
+    QByteArray s = r;
+    s[6 + data_byte] = char(s[6 + data_byte] ^ 0x03);
+    return s;
+}
+
 // The core in a download, on simulated time: ticks every 50 ms, bytes in between.
 struct Reading {
     LinkCore core;
     qint64 now = 0;
     std::vector<Taken> taken;
+    std::optional<Result> result;
     int reads = 0;
     QByteArray last_read;
 
@@ -53,6 +61,7 @@ struct Reading {
                 last_read = f.bytes.mid(2, 4);
             }
         taken.insert(taken.end(), out.taken.begin(), out.taken.end());
+        if (out.result) result = out.result;
     }
     void arrive(qint64 after_ms, const QByteArray& bytes) {
         now += after_ms;
@@ -63,6 +72,18 @@ struct Reading {
         now = (now / kTickMs + 1) * kTickMs;
         apply(core.tick(now));
     }
+    // Every read asked for is answered with what `answer` gives for its number (counted
+    // from 1), 10 ms later; empty: no answer. Until `done` or `most` ticks.
+    void answer_reads(const std::function<QByteArray(int)>& answer, const std::function<bool()>& done, int most = 400) {
+        int answered = 0;
+        for (int i = 0; i < most && !done(); ++i) {
+            while (answered < reads && !done()) {
+                const QByteArray a = answer(++answered);
+                if (!a.isEmpty()) arrive(10, a);
+            }
+            if (!done()) tick();
+        }
+    }
 };
 
 }  // namespace
@@ -71,39 +92,66 @@ class LinkCoreTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // What the first reply of a block is taken for, judged by the pieces it came in.
-    void one_reply_taken_at_once_data() {
-        QTest::addColumn<QVector<QByteArray>>("pieces");  // 10 ms apart
-        QTest::addColumn<bool>("at_once");
-        const QByteArray r = reply(block_words(1));
-        QTest::newRow("whole, in one piece") << QVector<QByteArray>{r} << true;
-        QTest::newRow("whole, in two pieces of its own") << QVector<QByteArray>{r.left(30), r.mid(30)} << true;
-        QTest::newRow("twice, back to back") << QVector<QByteArray>{r + r} << true;
-        // A reply that lost a byte and a noise byte after it look like a whole reply.
-        QTest::newRow("a byte short, then a stray byte")
-            << QVector<QByteArray>{r.left(20) + r.mid(21), QByteArray(1, char(0x5A))} << false;
-        QTest::newRow("split before its last byte") << QVector<QByteArray>{r.left(40), r.mid(40)} << false;
-        QTest::newRow("noise, then the reply, in one piece") << QVector<QByteArray>{"\x55\xAA" + r} << false;
-        QTest::newRow("the reply, then noise, in one piece") << QVector<QByteArray>{r + "\x55\xAA"} << false;
-        QTest::newRow("ten words") << QVector<QByteArray>{reply(block_words(1).mid(0, 10), 0x14)} << false;
+    // No block on one read: the replies to the reads of a block, in order, and whether and
+    // what it is taken with. Words no other block holds need two reads that agree, three once
+    // the line has shown a fault, and twice as many as were answered otherwise; a spoilt
+    // reply (its length kept, its parity too) agrees with no other.
+    void reads_that_agree_data() {
+        QTest::addColumn<QVector<QByteArray>>("answers");  // to the reads of block 0, in order
+        QTest::addColumn<int>("taken_after");              // reads; 0: not taken
+        const QByteArray t = reply(block_words(1));
+        QTest::newRow("two alike") << QVector<QByteArray>{t, t} << 2;
+        QTest::newRow("one spoilt, then three alike") << QVector<QByteArray>{spoilt(t), t, t, t} << 4;
+        QTest::newRow("spoilt in the second read") << QVector<QByteArray>{t, spoilt(t), t, t} << 4;
+        QTest::newRow("every 3rd spoilt, from the first")
+            << QVector<QByteArray>{spoilt(t), t, t, spoilt(t, 3), t, t} << 6;
+        QTest::newRow("spoilt alike, not in a row")
+            << QVector<QByteArray>{spoilt(t), t, spoilt(t), t, spoilt(t), t} << 0;
     }
-    void one_reply_taken_at_once() {
-        QFETCH(QVector<QByteArray>, pieces);
-        QFETCH(bool, at_once);
+    void reads_that_agree() {
+        QFETCH(QVector<QByteArray>, answers);
+        QFETCH(int, taken_after);
         Reading r(2);
-        for (const QByteArray& p : pieces) r.arrive(10, p);
-        r.tick();
-        QCOMPARE(!r.taken.empty(), at_once);
-        if (at_once) {
-            QCOMPARE(r.taken.front().block, 0);
-            QCOMPARE(r.taken.front().words, block_words(1));
-            QCOMPARE(r.last_read, QByteArray("0C20"));  // on to the next block
-        } else {
-            for (int i = 0; i < 6 && r.reads == 1; ++i) r.tick();
+        r.answer_reads([&](int n) { return n <= answers.size() ? answers[n - 1] : QByteArray(); },
+                       [&] { return !r.taken.empty() || r.reads > answers.size(); }, 40);
+        if (taken_after == 0) {
             QVERIFY(r.taken.empty());
-            QCOMPARE(r.last_read, QByteArray("0C00"));  // the block is asked for again
-            QCOMPARE(r.reads, 2);
+            return;
         }
+        QCOMPARE(r.taken.size(), size_t(1));
+        QCOMPARE(r.taken.front().words, block_words(1));
+        QCOMPARE(r.reads, taken_after + 1);  // and the next block asked for
+        QCOMPARE(r.last_read, QByteArray("0C20"));
+    }
+
+    // A reply that lost a byte, and a noise byte after it in a chunk of its own, look like
+    // a whole reply: such a reply agrees with nothing, even with one spoilt alike.
+    void a_byte_short_and_a_stray_byte_agree_with_nothing() {
+        Reading r(2);
+        const QByteArray t = reply(block_words(1));
+        const QByteArray short_one = t.left(20) + t.mid(21);
+        for (int i = 0; i < 2; ++i) {
+            r.arrive(10, short_one);
+            r.arrive(10, QByteArray(1, char(0x5A)));
+            for (int k = 0; k < 20 && r.reads == i + 1; ++k) r.tick();
+        }
+        QVERIFY(r.taken.empty());
+        r.answer_reads([&](int n) { return n > 2 ? t : QByteArray(); }, [&] { return !r.taken.empty(); });
+        QCOMPARE(r.taken.size(), size_t(1));
+        QCOMPARE(r.taken.front().words, block_words(1));
+    }
+
+    // On a clean line the read that confirms goes out as the first reply comes, so a block
+    // costs one tick.
+    void the_confirming_read_goes_at_once() {
+        Reading r(3);
+        const QByteArray t = reply(block_words(1));
+        r.arrive(10, t);
+        QCOMPARE(r.reads, 2);  // at once, not at the tick
+        r.arrive(10, t);
+        r.tick();
+        QCOMPARE(r.taken.size(), size_t(1));
+        QCOMPARE(r.now, qint64(kTickMs));
     }
 
     // A reply that lost bytes is never read on into the reply after it, wherever the lost
@@ -112,104 +160,74 @@ private slots:
         Reading r(2);
         const QByteArray first = reply(block_words(1));
         r.arrive(10, first.left(12) + first.mid(13));
-        for (int i = 0; i < 6 && r.reads == 1; ++i) r.tick();
-        QVERIFY(r.taken.empty());
-        QCOMPARE(r.reads, 2);  // asked again
         r.arrive(10, first);
-        r.tick();
+        // The reply after the short one, in a chunk of its own, is one of the three a line
+        // that lost bytes needs: two reads more take the block.
+        r.answer_reads([&](int n) { return n == 2 || n == 3 ? first : QByteArray(); },
+                       [&] { return !r.taken.empty() || r.reads > 3; });
         QCOMPARE(r.taken.size(), size_t(1));
         QCOMPARE(r.taken.front().words, block_words(1));
     }
 
-    // A reply equal to one taken for another block may be a copy of that one: it is taken
-    // only when two reads of the block, each sent into a settled line, answer with it
-    // alone, the second waited out until no answer to it can still come.
-    void a_block_equal_to_another_is_read_twice() {
+    // Words another block holds (a reserve block of zeros after another): the copy of the
+    // block before cannot be told from them, so they are taken only from reads into a
+    // clear line, the last judged once its own answer can no longer come.
+    void another_blocks_words_wait_for_a_clear_line() {
         Reading r(3);
         const QByteArray zeros = reply(Words(kBlockWords, 0));
         r.arrive(10, zeros);
-        r.tick();
-        QCOMPARE(r.taken.size(), size_t(1));  // the first of its words: taken at once
         r.arrive(10, zeros);
         r.tick();
-        QCOMPARE(r.taken.size(), size_t(1));
-        QCOMPARE(r.reads, 3);  // block 1 asked for again at once: the line has settled
+        QCOMPARE(r.taken.size(), size_t(1));  // the first zeros: no other block holds them
         r.arrive(10, zeros);
-        for (int i = 0; i < 4 && r.taken.size() == 1; ++i) r.tick();
-        QCOMPARE(r.taken.size(), size_t(2));
-        QCOMPARE(r.taken.back().block, 1);
-        QCOMPARE(r.reads, 4);
-    }
-    // Block 0 was asked twice before its first answer came; the second answer comes late,
-    // in block 1's read, holding block 0's words: it answers block 0's frame, and block 1
-    // is taken with its own words. The same with a copy of block 0's reply in place of
-    // block 1's lost answer: the read that should confirm it answers otherwise.
-    void a_late_answer_between_the_reads_is_no_confirmation_data() {
-        QTest::addColumn<bool>("asked_twice");
-        QTest::newRow("the late answer to block 0's second read") << true;
-        QTest::newRow("a copy of block 0's reply, block 1's answer lost") << false;
-    }
-    void a_late_answer_between_the_reads_is_no_confirmation() {
-        QFETCH(bool, asked_twice);
-        Reading r(3, 100);
-        const QByteArray zeros = reply(Words(kBlockWords, 0));
-        const QByteArray mine = reply(block_words(2));
-        if (asked_twice) {
-            r.tick();  // no answer yet: block 0 is asked again
-            QCOMPARE(r.reads, 2);
-            r.arrive(50, zeros);
-        } else {
-            r.arrive(100, zeros);
-        }
+        r.arrive(10, zeros);
         r.tick();
-        QCOMPARE(r.taken.size(), size_t(1));
-        QCOMPARE(r.last_read, QByteArray("0C20"));
-        r.arrive(40, zeros);
-        for (int i = 0; i < 2; ++i) r.tick();
-        QCOMPARE(r.taken.size(), size_t(1));
-        QCOMPARE(r.last_read, QByteArray("0C20"));
-        r.arrive(60, mine);
-        for (int i = 0; i < 4 && r.taken.size() == 1; ++i) r.tick();
+        QCOMPARE(r.taken.size(), size_t(1));  // not yet: the last read is judged later
+        for (int i = 0; i < 10 && r.taken.size() == 1; ++i) r.tick();
         QCOMPARE(r.taken.size(), size_t(2));
-        QCOMPARE(r.taken.back().block, 1);
-        QCOMPARE(r.taken.back().words, block_words(2));
+        QVERIFY(r.now >= 3 * kTickMs);
     }
 
-    // A reply taken before is known: a copy of it that comes after the next block went out
-    // is counted for no frame and taken for nothing, and the next block's own answer is.
-    void a_copy_of_the_block_before_is_not_the_next_block() {
-        Reading r(3);
-        const QByteArray first = reply(block_words(1));
-        r.arrive(10, first);
-        r.tick();
-        QCOMPARE(r.taken.size(), size_t(1));
-        r.arrive(5, first);  // again, into block 1's read
-        r.tick();
-        QCOMPARE(r.taken.size(), size_t(1));
-        r.arrive(10, reply(block_words(2)));
-        for (int i = 0; i < 4 && r.taken.size() == 1; ++i) r.tick();
-        QCOMPARE(r.taken.size(), size_t(2));
-        QCOMPARE(r.taken.back().words, block_words(2));
+    // A line that answers but never usably ends the reading after three read errors of
+    // twenty reads; a silent one only once nothing has come for 10 s with twenty reads
+    // into it, however fast it was asked.
+    void when_a_reading_gives_up_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("nothing comes") << false;
+        QTest::newRow("only noise comes") << true;
     }
-
-    // Three read errors in a row, each twenty reads without a usable reply, end the reading.
-    void read_errors_count_reads() {
+    void when_a_reading_gives_up() {
+        QFETCH(bool, answers);
         Reading r(2);
         int errors = 0;
-        std::optional<Result> result;
-        for (int i = 0; i < 2000 && !result; ++i) {
+        for (int i = 0; i < 4000 && !r.result; ++i) {
+            if (answers && r.reads > 0) r.arrive(5, QByteArray(41, char(0x55)));
             r.now = (r.now / kTickMs + 1) * kTickMs;
             const Out out = r.core.tick(r.now);
             errors += out.read_error;
-            result = out.result;
-            for (const Frame& f : out.frames) r.reads += f.bytes.startsWith("VL");
+            r.apply(out);
         }
-        QVERIFY(result);
-        QCOMPARE(result->ending, Ending::DownloadStopped);
-        QCOMPARE(result->block, 0);
-        QVERIFY(!result->noise);
-        QCOMPARE(errors, 3);
-        QCOMPARE(r.reads, 3 * kReadRetries);
+        QVERIFY(r.result);
+        QCOMPARE(r.result->ending, Ending::DownloadStopped);
+        QCOMPARE(r.result->block, 0);
+        QCOMPARE(r.result->noise, answers);
+        if (answers) {
+            QCOMPARE(errors, kReadErrorsToStop);
+            QCOMPARE(r.reads, kReadErrorsToStop * kReadRetries);
+        } else {
+            // By time, not by read errors: however seldom a request goes into the silence.
+            QVERIFY2(r.now >= kSilenceToStopMs && r.now < 2 * kSilenceToStopMs, qPrintable(QString::number(r.now)));
+            QVERIFY(r.reads >= kSilentReadsToStop);
+        }
+    }
+    // A silence shorter than that, and the line answers again: the block is taken.
+    void a_silence_of_seconds_is_ridden_out() {
+        Reading r(2);
+        for (int i = 0; i < 8000 / kTickMs; ++i) r.tick();
+        QVERIFY(!r.result);
+        const QByteArray t = reply(block_words(1));
+        r.answer_reads([&](int) { return t; }, [&] { return !r.taken.empty(); });
+        QCOMPARE(r.taken.size(), size_t(1));
     }
 
     // During an upload, a copy of a read reply that holds the bytes "O1" is no
@@ -234,6 +252,18 @@ private slots:
         core.received("O1", now + 5);
         apply(core.tick(now += kTickMs));
         QCOMPARE(writes, 2);
+    }
+
+    // Every rule has a name and its words in the header, once.
+    void the_rules_are_stated() {
+        const auto rules = LinkCore::rules();
+        QVERIFY(rules.size() > 10);
+        QSet<QString> names;
+        for (const auto& [name, text] : rules) {
+            QVERIFY(!names.contains(name));
+            names.insert(name);
+            QVERIFY2(QString(text).endsWith('.'), name);
+        }
     }
 };
 

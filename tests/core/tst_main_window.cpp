@@ -1,5 +1,7 @@
 // The main window: start-up state, the single-file load and the commands' states.
 #include "core/diary_form.h"
+#include "core/model/project.h"
+#include "core/model/tracker.h"
 #include "core/screen.h"
 #include "core/splash_form.h"
 #include "tests/support/fixtures.h"
@@ -7,6 +9,7 @@
 #include "tools/paralist.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -124,10 +127,16 @@ private slots:
         QVERIFY(main->list_area->isEnabled());
         QVERIFY(!main->search_area->isEnabled());
         QVERIFY(!main->groups_area->isEnabled());
-        QVERIFY(shown(main->search));  // shown, but they do not respond
+        QVERIFY(shown(main->list));
+        QVERIFY(!shown(main->search));
+        QVERIFY(!shown(main->groups));
         QVERIFY(shown(main->connect_caption));
         QCOMPARE(t->dialogs.texts(Dialogs::Kind::Warning),
                  QStringList{"The parameter source is not valid, therefore only List mode is avaible."});
+        // A valid file loaded next offers them again.
+        load(kdx("G1.kdx", fixtures::parameter_lines(200)));
+        for (auto* c : {&main->list, &main->search, &main->groups}) QVERIFY(shown(*c));
+        QVERIFY(main->search_area->isEnabled() && main->groups_area->isEnabled());
     }
 
     void cancelled_dialog_changes_nothing() {
@@ -144,7 +153,9 @@ private slots:
     void refused_file_keeps_the_loaded_one() {
         load(kdx("G1.kdx", fixtures::parameter_lines(300)));
         t->state.store_parameter_value("77", 250, false);
-        t->state.diary.append("G1: Par. 250 changed. From 250 to 77");
+        track_parameter_changes(t->state);
+        QCOMPARE(t->state.diary.size(), 2);
+        t->dialogs.choices = {Dialogs::Choice::Discard};
         load(kdx("bad.kdx", {"1,abc,9,0;x"}));
         QCOMPARE(t->dialogs.texts().last(), QString("The parameter source file is bad"));
         QCOMPARE(t->state.row_count, 301);
@@ -152,6 +163,39 @@ private slots:
         QCOMPARE(t->state.diary.size(), 2);
         QCOMPARE(t->state.project_devices[1].name, QString("G1"));
         QVERIFY(t->state.Timer3.isActive());
+    }
+
+    // A memo named ".kdx" loaded alone is named and not loaded: before any load nothing can
+    // be saved, after one the table loaded before stays and its save never touches the memo.
+    void a_file_without_a_parameter_line_is_not_loaded_alone() {
+        const QByteArray memo = "Notes for the plant: DG2 breaker to be checked.\r\nCall the yard.\r\n";
+        const QString notes = t->start.filePath("notes.kdx");
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(memo);
+        f.close();
+        const QString box = "Not one parameter could be read from the file " + notes + ". It was not loaded.";
+        load(notes);
+        QCOMPARE(t->dialogs.texts(), QStringList{box});
+        QVERIFY(!diary->save_dia->isEnabled());
+        QVERIFY(!main->list_area->isEnabled());
+        QVERIFY(!shown(main->list));
+        load(kdx("G1.kdx", fixtures::parameter_lines(200)));
+        t->state.store_parameter_value("42", 5, false);
+        t->dialogs.clear();
+        t->dialogs.choices = {Dialogs::Choice::Discard};
+        load(notes);
+        QCOMPARE(t->dialogs.texts(), (QStringList{"The changes of G1 are not saved. Save them?", box}));
+        QCOMPARE(t->state.project_devices[1].name, QString("G1"));
+        QVERIFY(shown(main->search));
+        const QString saved = t->start.filePath("saved.kdx");
+        t->dialogs.files = {saved};
+        QTest::mouseClick(diary->save_dia, Qt::LeftButton);
+        const QStringList lines = fixtures::read_lines(saved);
+        QCOMPARE(lines.size(), 200);
+        QVERIFY(lines.contains("5,42,1000,0; Parameter 5 [s]"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), memo);
     }
 
     // Load Project after an earlier load, on a folder of a sample device and copies of DG1
@@ -232,6 +276,169 @@ private slots:
             QVERIFY2(w->isEnabled() == any_read, qPrintable(w->objectName()));
         for (ClickLabel* l : {diary->save_dia, diary->check_limits, diary->upload, diary->update})
             QVERIFY(l->isEnabled());
+    }
+
+    // Exit, Load file and Load Project ask first while a device holds values its file does
+    // not; Save saves and goes on, Discard goes on, Cancel (or a save that did not write
+    // everything) stays with every value as it was. With nothing unsaved, nothing is asked.
+    void commands_that_end_the_devices_ask_first_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("project");
+        QTest::addColumn<QString>("change");  // "", "back": typed and typed back, "changed"
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("goes_on");
+        const QString single = "The changes of G1 are not saved. Save them?";
+        const QString project = "The changes of D1 and D3 are not saved. Save them?";
+        for (const char* command : {"Exit", "Load file", "Load Project"}) {
+            QTest::addRow("%s, single, nothing changed", command) << command << false << "" << "" << "" << true;
+            QTest::addRow("%s, single, typed back", command) << command << false << "back" << "" << "" << true;
+            QTest::addRow("%s, single, Save", command) << command << false << "changed" << "save" << single << true;
+            QTest::addRow("%s, single, Save cancelled", command)
+                << command << false << "changed" << "save cancelled" << single << false;
+            QTest::addRow("%s, single, Discard", command) << command << false << "changed" << "discard" << single << true;
+            QTest::addRow("%s, single, Cancel", command) << command << false << "changed" << "cancel" << single << false;
+            QTest::addRow("%s, project, nothing changed", command) << command << true << "" << "" << "" << true;
+            QTest::addRow("%s, project, Save", command) << command << true << "changed" << "save" << project << true;
+            QTest::addRow("%s, project, a Save that fails", command)
+                << command << true << "changed" << "save fails" << project << false;
+            QTest::addRow("%s, project, Discard", command) << command << true << "changed" << "discard" << project << true;
+            QTest::addRow("%s, project, Cancel", command) << command << true << "changed" << "cancel" << project << false;
+        }
+    }
+    void commands_that_end_the_devices_ask_first() {
+        QFETCH(QString, command);
+        QFETCH(bool, project);
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, goes_on);
+        const QString folder = t->start.filePath("plant");
+        QStringList files;  // the files of the devices loaded
+        if (project) {
+            for (int i = 1; i <= 3; ++i) {
+                QStringList lines = fixtures::parameter_lines(200);
+                lines[5] = QString("5,%1,1000,0; Parameter 5 [s]").arg(i * 10);
+                files << fixtures::write_file(folder, QString("D%1.kdx").arg(i), lines);
+            }
+            t->dialogs.files = {folder};
+            main->load_project_click();
+        } else {
+            files << kdx("G1.kdx", fixtures::parameter_lines(200));
+            load(files[0]);
+        }
+        const QString before = t->state.grid1.cell(kValue, 5);
+        if (change == "back") {
+            t->state.store_parameter_value("42", 5, false);
+            t->state.store_parameter_value(before, 5, false);
+        } else if (change == "changed") {
+            t->state.store_parameter_value("42", 5, false);
+            if (project) {
+                diary->actual_device->setCurrentIndex(2);
+                t->state.store_parameter_value("43", 5, false);
+            }
+        }
+        // What the command goes on with: another file, another folder.
+        const QString other_file = kdx("other.kdx", fixtures::parameter_lines(200));
+        const QString other_folder = t->start.filePath("other");
+        fixtures::write_file(other_folder, "O1.kdx", fixtures::parameter_lines(200));
+        t->dialogs.clear();
+        t->dialogs.files.clear();
+        t->dialogs.file_requests.clear();
+        const QString saved_single = t->start.filePath("saved.kdx");
+        if (answer == "save") t->dialogs.choices = {Dialogs::Choice::Save};
+        if (answer == "save cancelled") t->dialogs.choices = {Dialogs::Choice::Save};
+        if (answer == "save fails") {
+            t->dialogs.choices = {Dialogs::Choice::Save};
+            QVERIFY(QDir().rename(folder, t->start.filePath("moved")));
+            fixtures::write_file(t->start.path(), "plant", {"a file where the folder was"});
+        }
+        if (answer == "discard") t->dialogs.choices = {Dialogs::Choice::Discard};
+        if (answer == "cancel") t->dialogs.choices = {Dialogs::Choice::Cancel};
+        if (!project && answer == "save") t->dialogs.files.push_back(saved_single);
+        if (answer == "save cancelled") t->dialogs.files.push_back(QString());
+        if (command == "Load file") t->dialogs.files.push_back(other_file);
+        if (command == "Load Project") t->dialogs.files.push_back(other_folder);
+
+        bool ended = false;
+        if (command == "Exit") {
+            main->show();
+            QTimer::singleShot(0, main, &TMainForm::exit_click);
+            QTimer stays;
+            stays.setSingleShot(true);
+            connect(&stays, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            stays.start(500);
+            ended = QApplication::exec() == 0;
+            QCOMPARE(!main->isVisible(), ended);
+        } else if (command == "Load file") {
+            main->load_file();
+            ended = t->state.project_devices[1].name == "other";
+        } else {
+            main->load_project_click();
+            ended = t->state.project_devices[1].name == "O1";
+        }
+        QCOMPARE(ended, goes_on);
+        QCOMPARE(t->dialogs.questions, question.isEmpty() ? QStringList{} : QStringList{question});
+        if (answer == "save fails") {
+            QCOMPARE(t->dialogs.texts().size(), 2);  // the question and one box
+            QVERIFY(t->dialogs.texts().at(1).startsWith("Error while writing" + folder + "/D1.kdx\n"));
+        }
+        // What the files hold now: the change where it was saved, the old value elsewhere.
+        auto value_5 = [](const QString& path) {
+            for (const QString& l : fixtures::read_lines(path))
+                if (l.startsWith("5,")) return l.section(',', 1, 1);
+            return QString("(none)");
+        };
+        if (answer == "save" && project) {
+            QCOMPARE(value_5(files[0]), QString("42"));
+            QCOMPARE(value_5(files[1]), QString("20"));
+            QCOMPARE(value_5(files[2]), QString("43"));
+        } else if (answer == "save") {
+            QCOMPARE(value_5(saved_single), QString("42"));
+            QCOMPARE(value_5(files[0]), QString("5"));
+        } else if (answer != "save fails") {
+            for (int i = 0; i < files.size(); ++i)
+                QCOMPARE(value_5(files[i]), project ? QString::number(10 * (i + 1)) : QString("5"));
+        }
+        if (!goes_on) {
+            // Nothing of the devices was given up: the values and the mode are as they were.
+            QCOMPARE(t->state.project_mode, project);
+            QCOMPARE(t->state.grid1.cell(kValue, 5), project ? QString("43") : QString("42"));
+            QVERIFY(!unsaved_devices(t->state).isEmpty());
+        }
+    }
+
+    // Load Project on a folder without parameter files after a project: the diary starts
+    // anew, the project ends, and its shown device stays in the table as the one loaded.
+    void an_empty_folder_ends_the_project() {
+        const QString folder = t->start.filePath("plant");
+        for (int i = 1; i <= 3; ++i) fixtures::write_file(folder, QString("D%1.kdx").arg(i), fixtures::parameter_lines(200));
+        t->dialogs.files = {folder};
+        main->load_project_click();
+        diary->actual_device->setCurrentIndex(1);
+        t->state.store_parameter_value("42", 5, false);
+        QTemporaryDir empty;
+        t->dialogs.clear();
+        t->dialogs.choices = {Dialogs::Choice::Discard};
+        t->dialogs.files = {empty.path()};
+        main->load_project_click();
+        QCOMPARE(t->dialogs.texts(), (QStringList{"The changes of D2 are not saved. Save them?",
+                                                  "No data-files found in this folder"}));
+        QVERIFY(!t->state.project_mode);
+        QCOMPARE(t->state.diary.size(), 1);
+        QVERIFY(diary->actual_device->isHidden());
+        QCOMPARE(diary->width(), 354);
+        QVERIFY(!shown(main->compare));
+        QVERIFY(!main->compare_area->isEnabled());
+        QCOMPARE(t->state.grid1.cell(kValue, 5), QString("42"));
+        QCOMPARE(t->state.project_devices[1].name, QString("D2"));
+        QVERIFY(t->state.project_devices[2].name.isEmpty());
+        // Its save is that of a single table: the save dialog, then its file.
+        const QString saved = t->start.filePath("saved.kdx");
+        t->dialogs.files = {saved};
+        QTest::mouseClick(diary->save_dia, Qt::LeftButton);
+        QCOMPARE(t->dialogs.file_requests.last().title, QString("Save"));
+        QVERIFY(fixtures::read_lines(saved).contains("5,42,1000,0; Parameter 5 [s]"));
     }
 
     void single_load_ends_a_project() {

@@ -22,12 +22,12 @@ const QStringList kReactions = {"Label26", "Label27", "Label62", "Label33", "Lab
 // Every kind of control: a radio pair choosing the rows of two fields and a block, a
 // reference field, links with and without a target, a higher bit with its shows and
 // hides, computed values, gated, plain and hint-less fields, byte fields, a bit with its
-// own cover, a caption, and a second part that repeats names with its own grey and no
+// own cover, a caption, and a second sub-page that repeats names with its own grey and no
 // shadow clicks.
 PageDef test_page(QStringList* log) {
     return {
         .name = "TestForm",
-        .parts = {{.frame = "Frame81", .grey = 192, .bit_store = Store::HexSet, .shadow_clicks = false}},
+        .sub_pages = {{.frame = "Frame81", .grey = 192, .bit_store = Store::HexSet, .shadow_clicks = false}},
         .shadow = QColor(55, 55, 55),
         .sections =
             {
@@ -130,7 +130,7 @@ class PageControlsTest : public PageTest<TablePage> {
     }
 
 private slots:
-    void names_repeat_across_parts() {
+    void names_repeat_across_sub_pages() {
         QVERIFY(page->bit("Label26", 1) != page->bit("Label26", 2));
         QCOMPARE(page->findChild<BitToggleLabel*>("Label26"), page->bit("Label26", 1));
         QCOMPARE(page->sub_pages[0]->findChild<BitToggleLabel*>("Label26"), page->bit("Label26", 2));
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(cell(110), QString("$0005"));
         QTest::mouseClick(page->bit("Label27")->shadow, Qt::LeftButton);  // "Label4" has no click
         QCOMPARE(cell(110), QString("$0005"));
-        QTest::mouseClick(page->bit("Label27", 2)->shadow, Qt::LeftButton);  // part 2: none do
+        QTest::mouseClick(page->bit("Label27", 2)->shadow, Qt::LeftButton);  // sub-page 2: none do
         QCOMPARE(cell(139), QString("$0001"));
         QTest::mouseClick(page->bit("Label27", 2), Qt::LeftButton);
         QCOMPARE(cell(139), QString("$0003"));
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(page->bit("Label62")->shadow->pos(), page->bit("Label62")->pos() + QPoint(2, 2));
     }
 
-    void each_part_paints_in_its_own_grey() {
+    void each_sub_page_paints_in_its_own_grey() {
         open();
         QCOMPARE(page->bit("Label27", 1)->colour(), kGrey);
         QCOMPARE(page->bit("Label27", 2)->colour(), kSilver);
@@ -875,15 +875,15 @@ private slots:
         QCOMPARE(seen, (QStringList{"||600", "110||600", "110|Min.100 / Max. 150|600", "110|Min.100 / Max. 150|60"}));
     }
 
-    void a_part_whose_next_hides_it_data() {
+    void a_sub_page_whose_next_hides_it_data() {
         QTest::addColumn<bool>("next_hides");
         QTest::newRow("as the shell does") << false;
         QTest::newRow("hidden by its next") << true;
     }
-    void a_part_whose_next_hides_it() {
+    void a_sub_page_whose_next_hides_it() {
         QFETCH(bool, next_hides);
         auto* three = t->make<TablePage>(PageDef{
-            .name = "ThreeForm", .parts = {{.frame = "FrameB", .next_hides = next_hides}, {.frame = "FrameC"}}});
+            .name = "ThreeForm", .sub_pages = {{.frame = "FrameB", .next_hides = next_hides}, {.frame = "FrameC"}}});
         three->open();
         SubPage* second = three->sub_pages[0];
         SubPage* third = three->sub_pages[1];

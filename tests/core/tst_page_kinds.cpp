@@ -32,16 +32,17 @@ FieldDef grounded(FieldDef f, QColor ground, QPoint at, int width) {
     return f;
 }
 
-// Part 1: a two-way pair with its sink, a one-way mirror into a field, a value field and a
-// label, a byte group with its sink and a gated byte, stored read-only fields, a bound group
-// of four radios with the field, block and line that follow it, two bit choices, a command
-// on its box, a link to the overlay. Part 2: links back to part 1. Part 3: an overlay.
+// Sub-page 1: a two-way pair with its sink, a one-way mirror into a field, a value field
+// and a label, a byte group with its sink and a gated byte, stored read-only fields, a bound
+// group of four radios with the field, block and line that follow it, two bit choices, a
+// command on its box, a link to the overlay. Sub-page 2: links back to sub-page 1. Sub-page
+// 3: an overlay.
 PageDef kinds_page(QStringList* log) {
     return {
         .name = "KindsForm",
         .options = {.background_name = "Image2"},
-        .parts = {{.frame = "Frame101", .home_name = "Label98", .previous_name = "Label97", .next_name = "Label102"},
-                  {.frame = "Frame121", .overlay = true, .background_name = "Image3"}},
+        .sub_pages = {{.frame = "Frame101", .home_name = "Label98", .previous_name = "Label97", .next_name = "Label102"},
+                      {.frame = "Frame121", .overlay = true, .background_name = "Image3"}},
         .grey = 192,
         .bit_store = Store::HexSet,
         .home_name = "Label3",
@@ -701,9 +702,9 @@ private slots:
         QCOMPARE(t->dialogs.texts(), messages);
     }
 
-    // Counted parts 1/2 and 2/2 and an overlay over them that stays open; links that show a
-    // part of their own page.
-    void an_overlay_and_links_to_own_parts() {
+    // Counted sub-pages 1/2 and 2/2 and an overlay over them that stays open; links that show
+    // a sub-page of their own page.
+    void an_overlay_and_links_to_own_sub_pages() {
         open();
         QCOMPARE(page->counter->text(), QString("1/2"));
         QCOMPARE(page->sub_pages.size(), 1);
@@ -721,7 +722,7 @@ private slots:
             return page->canvas()->children().indexOf(box) > page->canvas()->children().indexOf(page->sub_pages[0]);
         };
         QVERIFY(above());
-        click("Label21", 2);  // "Load Limit": part 1 again
+        click("Label21", 2);  // "Load Limit": sub-page 1 again
         QCOMPARE(page->shown_part(), 1);
         QVERIFY(box->isVisible());
         page->hide();
@@ -729,7 +730,7 @@ private slots:
         QVERIFY(box->isVisible());
         click(box->back);
         QVERIFY(box->isHidden());
-        // To another page and back: on part 1.
+        // To another page and back: on sub-page 1.
         page->show_part(2);
         click("Label20", 2);
         QVERIFY(t->windows.find("RatedForm")->isVisible());

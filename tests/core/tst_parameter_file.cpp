@@ -8,9 +8,12 @@
 #include "tests/support/recording_dialogs.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 const QString kBad = "The parameter source file is bad";
@@ -393,12 +396,72 @@ private slots:
         QCOMPARE(fixtures::read_lines(out), QStringList{"old content"});
     }
 
+    // The box names the file and, on a line of its own, what the file system said.
     void failed_save_reports_and_leaves_no_file() {
         load_and_apply(write("s.kdx", fixtures::parameter_lines(5)));
         const QString out = dir->filePath("no/such/folder/x.kdx");
+        state->save_file_path = dir->filePath("eepreg.kdx");
         dialogs.clear();
         QVERIFY(!save_parameter_file(*state, out));
-        QCOMPARE(dialogs.texts(), QStringList{"Error while writing" + out});
+        QCOMPARE(dialogs.texts(), QStringList{"Error while writing" + out + "\n" + qt_error_string(ENOENT)});
+        QVERIFY(!QFileInfo::exists(out));
+        // The next upload does not write where nothing could be written.
+        QCOMPARE(state->save_file_path, dir->filePath("eepreg.kdx"));
+    }
+
+    // A memo or binary named ".kdx", or a file whose lines hold no parameter the reader
+    // takes, is refused like a bad file: the table loaded before stays, and a save writes it,
+    // never an empty file over the one refused.
+    void a_file_without_a_parameter_line_is_refused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray binary;
+        for (int i = 0; i < 2048; ++i) binary.append(char((i * 7919 + 13) & 0xFF));
+        QTest::newRow("a text memo") << QByteArray("Notes for the plant: DG2 breaker to be checked.\r\nCall the yard.\r\n");
+        QTest::newRow("2 KB of binary") << binary;
+        QTest::newRow("an empty file") << QByteArray();
+        QTest::newRow("comments and empty lines") << QByteArray("; made by hand\r\n\r\n;\r\n");
+        QTest::newRow("numbers the reader skips") << QByteArray("0,1,9,0; a\r\n601,1,9,0; b\r\n-3,1,9,0; c\r\n7,,9,0; d\r\n");
+    }
+    void a_file_without_a_parameter_line_is_refused() {
+        QFETCH(QByteArray, bytes);
+        load_and_apply(write("good.kdx", fixtures::parameter_lines(200)));
+        state->store_parameter_value("77", 12, false);
+        const QString path = dir->filePath("notes.kdx");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        dialogs.clear();
+        const LoadResult r = load_and_apply(path);
+        QCOMPARE(r.status, LoadStatus::NoParameters);
+        QVERIFY(r.refused());
+        QCOMPARE(dialogs.texts(),
+                 QStringList{"Not one parameter could be read from the file " + path + ". It was not loaded."});
+        QCOMPARE(state->project_devices[1].name, QString("good"));
+        QCOMPARE(cell(kValue, 12), QString("77"));
+        QCOMPARE(cell(kDescription, 1), QString(" ANSI 50: Instantaneous Overcurrent (Step 1)[%]"));
+        QVERIFY(state->source_valid);
+        const QString out = dir->filePath("out.kdx");
+        QVERIFY(save_parameter_file(*state, out));
+        QCOMPARE(fixtures::read_lines(out).size(), 200);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+    }
+
+    // Nothing loaded: a save and the file before an upload write nothing and say why.
+    void a_table_without_a_parameter_writes_nothing() {
+        const QString out = write("existing.kdx", {"old content"});
+        QVERIFY(!save_parameter_file(*state, out));
+        QCOMPARE(dialogs.texts(), QStringList{"The table holds no parameter. The file " + out + " was not written."});
+        state->save_file_path = out;
+        dialogs.answers = {true};
+        dialogs.clear();
+        QCOMPARE(write_upload_file(*state), UploadFileResult::Failed);
+        QCOMPARE(dialogs.texts().last(), "The table holds no parameter. The file " + out + " was not written.");
+        QCOMPARE(fixtures::read_lines(out), QStringList{"old content"});
+        QBuffer memory;
+        QVERIFY(!save_parameter_file(*state, memory, "memory"));
+        QVERIFY(memory.data().isEmpty());
     }
 
     void upload_file_asks_before_overwriting_data() {
@@ -456,6 +519,13 @@ private slots:
         const LoadResult r = load_and_apply(f.fileName());
         QVERIFY(r.lines >= 0 && r.lines <= kTableRows);
         QVERIFY(state->row_count <= kTableRows);
+        // Without a parameter line the file is refused, and nothing stands in for it.
+        if (r.refused()) {
+            QCOMPARE(r.status, LoadStatus::NoParameters);
+            QVERIFY(!save_parameter_file(*state, dir->filePath("out.kdx")));
+            QVERIFY(!QFileInfo::exists(dir->filePath("out.kdx")));
+            return;
+        }
         // Whatever the load left, the save writes it whole, without a box of its own.
         dialogs.clear();
         const QString out = dir->filePath("out.kdx");

@@ -1,12 +1,15 @@
 // Projects: loading a folder, switching, adding, saving and checking every device.
 #include "core/model/app_state.h"
 #include "core/model/project.h"
+#include "core/model/tracker.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_dialogs.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 class ProjectTest : public QObject {
     Q_OBJECT
@@ -55,11 +58,37 @@ private slots:
         QCOMPARE(state->row_count, 201);
     }
 
-    void folder_without_parameter_files_changes_nothing() {
-        fixtures::write_file(dir->path(), "notes.txt", {"x"});
-        state->grid1.set_cell(kValue, 3, "kept");
-        QVERIFY(!load());
+    // The diary starts anew and the project ends; the table keeps the device it showed,
+    // which is the one device left, with its own file.
+    void folder_without_parameter_files_ends_the_project_and_keeps_the_table() {
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        QVERIFY(load());
+        choose(2);
+        state->store_parameter_value("23", 5, false);
+        track_parameter_changes(*state);
+        QCOMPARE(state->diary.size(), 2);
+        QTemporaryDir empty;
+        fixtures::write_file(empty.path(), "notes.txt", {"x"});
+        dialogs.clear();
+        QVERIFY(!load_project(*state, empty.path()));
         QCOMPARE(dialogs.texts(), QStringList{"No data-files found in this folder"});
+        QVERIFY(!state->project_mode);
+        QCOMPARE(state->diary.size(), 1);
+        QVERIFY(state->diary.at(0).startsWith("Parameters changed on date: "));
+        QCOMPARE(cell(kValue, 5), QString("23"));
+        QCOMPARE(project_device_count(*state), 1);
+        QCOMPARE(state->project_devices[1].name, QString("B"));
+        QCOMPARE(state->grid_device, 1);
+        QCOMPARE(state->current_device, 1);
+        QCOMPARE(unsaved_devices(*state), QStringList{"B"});
+        state->store_parameter_value("24", 5, false);
+        track_parameter_changes(*state);
+        QCOMPARE(state->diary.mid(1), QStringList{"B: Par. 5 changed. From 22 to 24"});
+        // Nothing loaded before: the table and the mode stay as they were.
+        init();
+        state->grid1.set_cell(kValue, 3, "kept");
+        QVERIFY(!load_project(*state, empty.path()));
         QCOMPARE(cell(kValue, 3), QString("kept"));
         QVERIFY(!state->project_mode);
     }
@@ -296,6 +325,40 @@ private slots:
         QCOMPARE(rows(), a);
     }
 
+    // A memo and a binary file named ".kdx" beside a device: named at the load, never saved
+    // over, named again at the save. The other device loads and saves as ever.
+    void files_without_a_parameter_line_are_named_and_never_saved_over() {
+        device("A.kdx", 200, "11");
+        QByteArray binary;
+        for (int i = 0; i < 2048; ++i) binary.append(char((i * 31 + 7) & 0xFF));
+        const QByteArray memo = "Plant notes: DG2 breaker to be checked next docking. Call the yard.\r\n";
+        for (const auto& [name, bytes] : {std::pair{"notes.kdx", memo}, std::pair{"junk.kdx", binary}}) {
+            QFile f(dir->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QVERIFY(load());
+        QCOMPARE(dialogs.texts(), QStringList{"These devices could not be read and will not be saved: junk, notes"});
+        QCOMPARE(state->project_devices[1].name, QString("A"));
+        QVERIFY(state->source_valid);
+        state->store_parameter_value("12", 5, false);
+        dialogs.clear();
+        QVERIFY(save_project(*state));
+        QCOMPARE(dialogs.texts(),
+                 QStringList{"These devices could not be read when the project was loaded; their files were not written: "
+                             "junk, notes"});
+        QCOMPARE(fixtures::read_lines(dir->filePath("A.kdx")).at(4), QString("5,12,1000,0; Parameter 5 [s]"));
+        for (const auto& [name, bytes] : {std::pair{"notes.kdx", memo}, std::pair{"junk.kdx", binary}}) {
+            QFile f(dir->filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        }
+        QTemporaryDir target;
+        dialogs.clear();
+        QVERIFY(save_project_as(*state, target.path()));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"A.kdx"});
+    }
+
     void a_device_that_failed_to_load_is_not_written_over() {
         device("A.kdx", 200);
         const QString bad = fixtures::write_file(dir->path(), "B.kdx", {"1,abc,9,0;x", "2,2,9,0;keep me"});
@@ -320,6 +383,130 @@ private slots:
         QCOMPARE(state->save_as_folder, target.path());
         QCOMPARE(fixtures::read_lines(QDir(target.path()).filePath("G2.kdx")).at(4),
                  QString("5,22,1000,0; Parameter 5 [s]"));
+    }
+
+    // A save that cannot write says so in one box: each file after "Error while writing",
+    // then what the file system said, and the device no save writes. The files there stay
+    // whole.
+    void a_failed_save_says_so_once_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a read-only folder") << "read-only";
+        QTest::newRow("a file where the folder was") << "file";
+    }
+    void a_failed_save_says_so_once() {
+        QFETCH(QString, folder);
+        const QString project = dir->filePath("plant");
+        QDir().mkpath(project);
+        for (const char* name : {"A.kdx", "B.kdx", "C.kdx"}) device(name, 200, "11", project);
+        fixtures::write_file(project, "notes.kdx", {"Call the yard."});
+        QVERIFY(load_project(*state, project));
+        state->store_parameter_value("12", 5, false);
+        QString kept = project, reason;
+        if (folder == "read-only") {
+            QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            if (QFile probe(project + "/probe"); probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QSKIP("A read-only folder refuses nothing here (the tests run as root); the row with a file where the "
+                      "folder was shows the same");
+            }
+            reason = qt_error_string(EACCES);
+        } else {
+            kept = dir->filePath("moved");
+            QVERIFY(QDir().rename(project, kept));
+            fixtures::write_file(dir->path(), "plant", {"a file"});
+            reason = qt_error_string(ENOTDIR);
+        }
+        dialogs.clear();
+        QVERIFY(!save_project(*state));
+        QCOMPARE(dialogs.texts(), QStringList{"Error while writing" + project + "/A.kdx\n" + "Error while writing" +
+                                              project + "/B.kdx\n" + "Error while writing" + project + "/C.kdx\n" +
+                                              reason + "\n\n" +
+                                              "These devices could not be read when the project was loaded; their "
+                                              "files were not written: notes"});
+        QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const char* name : {"A.kdx", "B.kdx", "C.kdx"})
+            QCOMPARE(fixtures::read_lines(kept + "/" + name).at(5), QString("5,11,1000,0; Parameter 5 [s]"));
+        QCOMPARE(fixtures::read_lines(kept + "/notes.kdx"), QStringList{"Call the yard."});
+        QCOMPARE(unsaved_devices(*state), QStringList{"A"});
+    }
+
+    // A "Save as" moves a device to the new folder only with its file: one that could not
+    // be written stays where it was, and the next save writes it there.
+    void save_as_moves_only_the_devices_it_wrote() {
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        device("C.kdx", 200, "33");
+        QVERIFY(load());
+        for (int d : {1, 2, 3}) {
+            choose(d);
+            state->store_parameter_value(QString::number(d * 100), 5, false);
+        }
+        // Into a folder whose parent is a file: nothing is written, nothing moves.
+        const QString file = fixtures::write_file(dir->path(), "a file", {"x"});
+        dialogs.clear();
+        QVERIFY(!save_project_as(*state, file + "/copy"));
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY2(dialogs.texts().at(0).endsWith("C.kdx\n" + qt_error_string(ENOTDIR)), qPrintable(dialogs.texts().at(0)));
+        for (int d : {1, 2, 3})
+            QCOMPARE(state->project_devices[d].path, dir->filePath(QString(QChar('A' + d - 1)) + ".kdx"));
+        QCOMPARE(unsaved_devices(*state), (QStringList{"A", "B", "C"}));
+        // A folder where B's file cannot be: A and C move, B stays.
+        QTemporaryDir target;
+        QVERIFY(QDir(target.path()).mkdir("B.kdx"));
+        dialogs.clear();
+        QVERIFY(!save_project_as(*state, target.path()));
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY(dialogs.texts().at(0).startsWith("Error while writing" + target.filePath("B.kdx") + "\n"));
+        QCOMPARE(dialogs.texts().at(0).count('\n'), 1);
+        QCOMPARE(state->project_devices[1].path, target.filePath("A.kdx"));
+        QCOMPARE(state->project_devices[2].path, dir->filePath("B.kdx"));
+        QCOMPARE(state->project_devices[3].path, target.filePath("C.kdx"));
+        QCOMPARE(unsaved_devices(*state), QStringList{"B"});
+        dialogs.clear();
+        QVERIFY(save_project(*state));
+        QVERIFY(dialogs.texts().isEmpty());
+        QCOMPARE(fixtures::read_lines(target.filePath("A.kdx")).at(4), QString("5,100,1000,0; Parameter 5 [s]"));
+        QCOMPARE(fixtures::read_lines(dir->filePath("B.kdx")).at(4), QString("5,200,1000,0; Parameter 5 [s]"));
+        QCOMPARE(fixtures::read_lines(target.filePath("C.kdx")).at(4), QString("5,300,1000,0; Parameter 5 [s]"));
+        QCOMPARE(fixtures::read_lines(dir->filePath("A.kdx")).at(5), QString("5,11,1000,0; Parameter 5 [s]"));
+        QVERIFY(unsaved_devices(*state).isEmpty());
+    }
+
+    // Which devices hold changes their files do not: values that differ from what the file
+    // held when it was last loaded or written.
+    void unsaved_devices_are_those_whose_files_differ_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("unsaved");
+        QTest::newRow("nothing changed") << "" << QStringList{};
+        QTest::newRow("a value on the shown device") << "1:12" << QStringList{"A"};
+        QTest::newRow("a value on a device not shown") << "2:23 1" << QStringList{"B"};
+        QTest::newRow("typed and typed back") << "1:12 1:11" << QStringList{};
+        QTest::newRow("two devices") << "1:12 3:34" << QStringList{"A", "C"};
+        QTest::newRow("saved after the changes") << "1:12 3:34 save" << QStringList{};
+        QTest::newRow("changed after a save") << "1:12 save 2:21" << QStringList{"B"};
+        QTest::newRow("saved as") << "2:21 saveas" << QStringList{};
+        QTest::newRow("a device added") << "new" << QStringList{"New_1"};
+        QTest::newRow("a device added and saved") << "new save" << QStringList{};
+    }
+    void unsaved_devices_are_those_whose_files_differ() {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, unsaved);
+        device("A.kdx", 200, "11");
+        device("B.kdx", 200, "22");
+        device("C.kdx", 200, "33");
+        QVERIFY(load());
+        QTemporaryDir target;
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+            if (step == "save") QVERIFY(save_project(*state));
+            else if (step == "saveas") QVERIFY(save_project_as(*state, target.path()));
+            else if (step == "new") QVERIFY(add_device(*state, "New_1"));
+            else {
+                choose(step.section(':', 0, 0).toInt());
+                if (step.contains(':')) state->store_parameter_value(step.section(':', 1), 5, false);
+            }
+        }
+        QCOMPARE(unsaved_devices(*state), unsaved);
     }
 
     void save_as_refuses_two_devices_of_one_file_name() {

@@ -3,6 +3,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,7 +43,7 @@ class QtDialogsTest : public QObject {
 private slots:
     void every_box_stays_above_the_diary_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"message", "warning", "question", "open", "save", "folder", "input"})
+        for (const char* kind : {"message", "warning", "question", "changes question", "open", "save", "folder", "input"})
             QTest::newRow(kind) << kind;
     }
     void every_box_stays_above_the_diary() {
@@ -60,11 +61,52 @@ private slots:
         if (kind == "message") dialogs.message("Limit check is done");
         if (kind == "warning") dialogs.warning("Online Mode will be closed!");
         if (kind == "question") dialogs.ask_yes_no("Tarvelo", "exists already. Would you override it?");
+        if (kind == "changes question") dialogs.ask_save_discard_cancel("Tarvelo", "The changes of DG1 are not saved.");
         if (kind == "open") dialogs.open_file(files);
         if (kind == "save") dialogs.save_file(files);
         if (kind == "folder") dialogs.choose_folder("Select folder", dir.path());
         if (kind == "input") dialogs.input_text("Device", "Number", "1");
         QVERIFY(on_top);
+    }
+
+    // The question about changes not saved: its three buttons by their words, Save the
+    // default; Escape and a close of the box cancel.
+    void the_changes_question_answers_by_its_buttons_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("Save") << "Save" << int(Dialogs::Choice::Save);
+        QTest::newRow("Discard") << "Discard" << int(Dialogs::Choice::Discard);
+        QTest::newRow("Cancel") << "Cancel" << int(Dialogs::Choice::Cancel);
+        QTest::newRow("Return") << "Return" << int(Dialogs::Choice::Save);
+        QTest::newRow("Escape") << "Escape" << int(Dialogs::Choice::Cancel);
+        QTest::newRow("closed") << "close" << int(Dialogs::Choice::Cancel);
+    }
+    void the_changes_question_answers_by_its_buttons() {
+        QFETCH(QString, act);
+        QFETCH(int, choice);
+        QStringList buttons;
+        QString title, text;
+        when_open([&](QWidget* box) {
+            title = box->windowTitle();
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->text().startsWith("The changes")) text = l->text();
+            QPushButton* pressed = nullptr;
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                buttons << b->text();
+                if (b->text() == act) pressed = b;
+            }
+            buttons.sort();
+            if (pressed) QTest::mouseClick(pressed, Qt::LeftButton);
+            else if (act == "Return") QTest::keyClick(box, Qt::Key_Return);
+            else if (act == "Escape") QTest::keyClick(box, Qt::Key_Escape);
+            else close(box);
+        });
+        const auto answer =
+            dialogs.ask_save_discard_cancel("Tarvelo", "The changes of DG1 and TR1 are not saved. Save them?");
+        QCOMPARE(int(answer), choice);
+        QCOMPARE(title, QString("Tarvelo"));
+        QCOMPARE(text, QString("The changes of DG1 and TR1 are not saved. Save them?"));
+        QCOMPARE(buttons, (QStringList{"Cancel", "Discard", "Save"}));
     }
 
     // Save pressed without a name typed, or with the filter's pattern typed, writes

@@ -17,11 +17,6 @@ QByteArray cr(const char* s) { return QByteArray(s) + '\r'; }
     for (int x : first) v[i++] = x;
     return v;
 }
-
-// A reply as hexadecimal text: "514C00", two bytes, the count, the data, what follows.
-QString reply(const QString& count, const QString& data, const QString& tail = "ABCD0D") {
-    return "514C00" "0C00" + count + data + tail;
-}
 }  // namespace
 
 class SerialFramesTest : public QObject {
@@ -105,68 +100,14 @@ private slots:
         QVERIFY(link.rx_text.isEmpty());
         // The connect answer lies across the byte boundaries here; it counts all the same.
         QVERIFY(has_connect_answer(link.rx_hex_buffer));
-        QVERIFY(!has_write_ack(link.rx_hex_buffer));
         clear_received(link);
         QCOMPARE(link.rx_hex_length, 0);
         QVERIFY(link.rx_hex_buffer.isEmpty());
     }
 
-    void answers_are_found_anywhere() {
-        QVERIFY(has_write_ack("00" "4F31" "0D"));
-        QVERIFY(has_read_reply("FFFF514C0000"));
-        QVERIFY(!has_read_reply("514C01"));
+    void the_connect_answer_is_found_anywhere() {
+        QVERIFY(has_connect_answer("00" "4F43" "0D"));
         QVERIFY(!has_connect_answer("4F3"));
-    }
-
-    void decoder_data() {
-        QTest::addColumn<QString>("buffer");
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<QStringList>("column1");  // rows offset+1 ... as written
-        QTest::addColumn<QString>("left");          // what stays in the buffer
-
-        QString sixteen;
-        QStringList sixteen_values;
-        for (int i = 1; i <= 16; ++i) {
-            sixteen += QString("%1").arg(i * 3, 4, 16, QChar('0')).toUpper();
-            sixteen_values << QString::number(i * 3);
-        }
-        QTest::newRow("byte count 32: 16 words") << reply("20", sixteen) << 0 << true << sixteen_values
-                                                 << "ABCD0D";
-        QTest::newRow("byte count 10: 5 words") << reply("0A", sixteen) << 0 << true << sixteen_values.mid(0, 5)
-                                                << sixteen.mid(20) + "ABCD0D";
-        QTest::newRow("cut short after 3 words") << reply("20", sixteen.left(12), "") << 0 << true
-                                                 << sixteen_values.mid(0, 3) << "";
-        QTest::newRow("into the second block") << reply("04", "0007" "0008") << 16 << true
-                                               << QStringList{"7", "8"} << "ABCD0D";
-        QTest::newRow("junk before the reply is dropped") << "4F31FF" + reply("02", "0009") << 0 << true
-                                                          << QStringList{"9"} << "ABCD0D";
-        QTest::newRow("one-digit byte count") << "514C00" "0C00" "4" << 0 << true << QStringList{} << "";
-        QTest::newRow("byte count not hexadecimal") << "514C00" "0C00" "G0" "0001" << 0 << false << QStringList{}
-                                                    << "G00001";
-        QTest::newRow("no byte count at all") << "514C00" "0C00" << 0 << false << QStringList{} << "";
-        QTest::newRow("a word that is no hexadecimal stays in place")
-            << reply("06", "0001" "00X2" "0003") << 0 << true << QStringList{"1"} << "00X20003ABCD0D";
-    }
-    void decoder() {
-        QFETCH(QString, buffer);
-        QFETCH(int, offset);
-        QFETCH(bool, valid);
-        QFETCH(QStringList, column1);
-        QFETCH(QString, left);
-        for (int r = 1; r <= 40; ++r) state->grid1.set_cell(kLoaded, r, "old");
-        state->link.rx_hex_buffer = buffer;
-        state->link.rx_hex_length = buffer.size();
-        state->link.transfer_offset = offset;
-        const ReplyResult r = decode_read_reply(*state);
-        QCOMPARE(r.valid, valid);
-        QCOMPARE(r.words, column1.size());
-        for (int i = 0; i < column1.size(); ++i)
-            QCOMPARE(state->grid1.cell(kLoaded, offset + 1 + i), column1[i]);
-        QCOMPARE(state->grid1.cell(kLoaded, offset + 1 + column1.size()), QString("old"));
-        QCOMPARE(state->link.rx_hex_buffer, left);
-        // The length follows the buffer, so no later test of it sees a reply that is gone.
-        QCOMPARE(state->link.rx_hex_length, left.size());
     }
 
     void words_are_signed_or_hex_by_the_row() {
@@ -175,8 +116,7 @@ private slots:
         state->grid1.set_cell(kMaximum, 3, "");
         state->grid1.set_cell(kMaximum, 4, "$00FF");
         state->grid1.set_cell(kMaximum, 5, "32767");
-        state->link.rx_hex_buffer = reply("0A", "FFFF" "FFFF" "8000" "0012" "7FFF");
-        QVERIFY(decode_read_reply(*state).valid);
+        QCOMPARE(store_read_words(*state, 0, {0xFFFF, 0xFFFF, 0x8000, 0x0012, 0x7FFF}).size(), 5);
         QCOMPARE(state->grid1.cell(kLoaded, 1), QString("-1"));
         QCOMPARE(state->grid1.cell(kLoaded, 2), QString("$FFFF"));
         QCOMPARE(state->grid1.cell(kLoaded, 3), QString("-32768"));

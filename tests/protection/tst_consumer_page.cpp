@@ -135,20 +135,10 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, other);
         QFETCH(int, length);
-        const QString max(length - 1, '9');
-        set(row, "1", "0", max);
-        open();
-        page->show_part(part);
-        if (!radio.isEmpty()) choose(radio, part);
-        FieldEdit* f = page->field(field, part);
-        QCOMPARE(f->text(), QString("1"));
-        QCOMPARE(f->toolTip(), "Min.0 / Max. " + max);
-        const QString before = other ? cell(other) : QString();
-        type_past_the_limit(f, row, length);
-        type_refused(f, row, "x", QString(length, '9'));  // not taken as hexadecimal
-        if (other) QCOMPARE(cell(other), before);
-        QCOMPARE(cell(160), QString("400"));
-        QCOMPARE(cell(163), QString("1000"));
+        QList<int> untouched{160, 163};
+        if (other) untouched << other;
+        field_stores_into_its_parameter(
+            {.part = part, .radio = radio, .field = field, .row = row, .length = length, .untouched = untouched});
     }
 
     // Each label its bit, through the value store with every other bit kept (the stator's

@@ -104,21 +104,10 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, other);
         QFETCH(int, length);
-        const QString max(length - 1, '9');
-        set(row, "1", "0", max);
         set_word(101, "$0100");  // "Start Block" shows the blocking time in both steps
         set_word(102, "$0100");
-        open();
-        page->show_part(part);
-        if (!radio.isEmpty()) choose(radio, part);
-        FieldEdit* f = page->field(field, part);
-        QVERIFY(f->isVisible());
-        QCOMPARE(f->text(), QString("1"));
-        QCOMPARE(f->toolTip(), "Min.0 / Max. " + max);
-        const QString before = other ? cell(other) : QString();
-        type_past_the_limit(f, row, length);
-        type_refused(f, row, "x", QString(length, '9'));  // not taken as hexadecimal
-        if (other) QCOMPARE(cell(other), before);
+        field_stores_into_its_parameter({.part = part, .radio = radio, .field = field, .row = row, .length = length,
+                                         .untouched = other ? QList<int>{other} : QList<int>{}});
     }
 
     // Filled like the other rated-current fields; nothing can be typed into it.
@@ -170,35 +159,8 @@ private slots:
         QFETCH(int, word2);
         QFETCH(QString, busbar_block);
         QFETCH(QString, deexcitation);
-        for (int r : standard + prealarm) set(r, QString::number(r * 10), "0", QString::number(r * 100));
-        set_word(word1, "$0000");
-        set_word(word2, "$0081");
-        auto shows = [&](const QList<int>& rows) {
-            for (int i = 0; i < fields.size(); ++i) {
-                QCOMPARE(page->field(fields[i], part)->text(), QString::number(rows[i] * 10));
-                QCOMPARE(page->field(fields[i], part)->toolTip(), QString("Min.0 / Max. %1").arg(rows[i] * 100));
-            }
-        };
-        open();
-        page->show_part(part);
-        shows(standard);
-        QVERIFY(!page->block(cover, part)->cover()->isHidden());
-        choose(second, part);
-        shows(prealarm);
-        QVERIFY(page->block(cover, part)->cover()->isHidden());
-        QCOMPARE(page->bit(busbar_block, part)->colour(), kLime);
-        QTest::mouseClick(page->bit(deexcitation, part), Qt::LeftButton);
-        QCOMPARE(cell(word2), QString("$0085"));
-        QCOMPARE(cell(word1), QString("$0000"));
-        choose(first, part);
-        shows(standard);
-        QVERIFY(!page->block(cover, part)->cover()->isHidden());
-        QCOMPARE(page->bit(busbar_block, part)->colour(), kGrey);
-        QTest::mouseClick(page->bit(deexcitation, part), Qt::LeftButton);
-        QCOMPARE(cell(word1), QString("$0004"));
-        QCOMPARE(cell(word2), QString("$0085"));
-        for (int r : standard + prealarm) QCOMPARE(cell(r), QString::number(r * 10));
-        QVERIFY(t->dialogs.texts().isEmpty());
+        radio_pair_switches_fields_hints_and_block({part, first, second, fields, standard, prealarm, cover, word1, word2,
+                                                     busbar_block, deexcitation, kGrey});
     }
 
     // Each label its bit of its word, the other bits kept (the high byte of 141 is the

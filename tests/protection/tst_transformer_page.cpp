@@ -109,20 +109,8 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, length);
         QFETCH(bool, hint);
-        const QString max(length - 1, '9');
-        set(row, "1", "0", max);
-        open();
-        page->show_part(part);
-        FieldEdit* f = page->field(field, part);
-        QVERIFY(f->isVisible());
-        QCOMPARE(f->text(), QString("1"));
-        QCOMPARE(f->toolTip(), hint ? "Min.0 / Max. " + max : QString());
-        type(f, "5");
-        QCOMPARE(cell(row), QString("5"));
-        QVERIFY(t->dialogs.texts().isEmpty());
-        type_past_the_limit(f, row, length);
-        type_refused(f, row, "1a", QString(length, '9'));
-        QCOMPARE(cell(160), QString("6600"));
+        field_stores_into_its_parameter(
+            {.part = part, .field = field, .row = row, .length = length, .hint = hint, .refused = "1a", .untouched = {160}});
     }
 
     // The rated voltage and rated currents are shown, never typed into; the rated

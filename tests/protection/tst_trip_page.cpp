@@ -92,21 +92,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(int, row);
         QFETCH(int, length);
-        const QString max(length - 1, '9');
-        set(row, "1", "0", max);
-        open();
-        FieldEdit* f = page->field(field);
-        QVERIFY(f->isVisible());
-        QCOMPARE(f->toolTip(), "Min.0 / Max. " + max);
-        QMap<int, QString> others;
+        QList<int> others;
         for (int r : {37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 119, 120, 121, 122, 123})
-            if (r != row) others[r] = cell(r);
-        type_past_the_limit(f, row, length);
-        type(f, "5");
-        QCOMPARE(cell(row), QString("5"));
-        QVERIFY(t->dialogs.texts().isEmpty());
-        type_refused(f, row, "x", "5");
-        for (auto it = others.begin(); it != others.end(); ++it) QCOMPARE(cell(it.key()), it.value());
+            if (r != row) others << r;
+        field_stores_into_its_parameter({.field = field, .row = row, .length = length, .untouched = others});
     }
 
     // The extension bit, with the low byte (the current page's reactions) kept: clear, the

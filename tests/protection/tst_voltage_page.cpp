@@ -92,23 +92,8 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, other);
         QFETCH(int, length);
-        // The largest number one digit shorter than the field: only the last digit warns.
-        const QString max(length - 1, '9');
-        set(row, "1", "0", max);
-        open();
-        page->show_part(part);
-        if (!radio.isEmpty()) choose(radio);
-        FieldEdit* f = page->field(field, part);
-        QCOMPARE(f->text(), QString("1"));
-        QCOMPARE(f->toolTip(), "Min.0 / Max. " + max);
-        const QString before = other ? cell(other) : QString();
-        type_past_the_limit(f, row, length);
-        type(f, "x");  // refused by the decimal check, not taken as hexadecimal
-        QCOMPARE(cell(row), QString(length, '9'));
-        // The refusal alone: putting back a value outside its limits is no new entry.
-        QCOMPARE(t->dialogs.texts().size(), 1);
-        QVERIFY(t->dialogs.texts().first().startsWith("This value is invalid and will not be accepted!"));
-        if (other) QCOMPARE(cell(other), before);
+        field_stores_into_its_parameter({.part = part, .radio = radio, .field = field, .row = row, .length = length,
+                                         .untouched = other ? QList<int>{other} : QList<int>{}});
     }
 
     // A delay that is no number is refused when the entry ends, naming the parameter of the
@@ -198,34 +183,8 @@ private slots:
         QFETCH(int, word2);
         QFETCH(QString, busbar_block);
         QFETCH(QString, deexcitation);
-        for (int r : standard + prealarm) set(r, QString::number(r * 10), "0", QString::number(r * 100));
-        set_word(word1, "$0000");
-        set_word(word2, "$0081");
-        auto shows = [&](const QList<int>& rows) {
-            for (int i = 0; i < fields.size(); ++i) {
-                QCOMPARE(page->field(fields[i])->text(), QString::number(rows[i] * 10));
-                QCOMPARE(page->field(fields[i])->toolTip(), QString("Min.0 / Max. %1").arg(rows[i] * 100));
-            }
-        };
-        open();
-        shows(standard);
-        QVERIFY(!page->block(cover)->cover()->isHidden());
-        choose(second);
-        shows(prealarm);
-        QVERIFY(page->block(cover)->cover()->isHidden());
-        QCOMPARE(page->bit(busbar_block)->colour(), kLime);
-        QTest::mouseClick(page->bit(deexcitation), Qt::LeftButton);
-        QCOMPARE(cell(word2), QString("$0085"));
-        QCOMPARE(cell(word1), QString("$0000"));
-        choose(first);
-        shows(standard);
-        QVERIFY(!page->block(cover)->cover()->isHidden());
-        QCOMPARE(page->bit(busbar_block)->colour(), kGrey);
-        QTest::mouseClick(page->bit(deexcitation), Qt::LeftButton);
-        QCOMPARE(cell(word1), QString("$0004"));
-        QCOMPARE(cell(word2), QString("$0085"));
-        for (int r : standard + prealarm) QCOMPARE(cell(r), QString::number(r * 10));
-        QVERIFY(t->dialogs.texts().isEmpty());
+        radio_pair_switches_fields_hints_and_block({1, first, second, fields, standard, prealarm, cover, word1, word2,
+                                                     busbar_block, deexcitation, kGrey});
     }
 
     // Each label its bit of its word, the high byte kept; "Operating" moves the cover;

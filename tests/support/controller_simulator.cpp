@@ -1,15 +1,6 @@
 #include "tests/support/controller_simulator.h"
 
-#include <QSocketNotifier>
-#include <QElapsedTimer>
-#include <QTimer>
-
-#include <cerrno>
-#include <memory>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
+#include "tests/support/sim_clock.h"
 
 size_t qHash(ControllerSimulator::Kind k, size_t seed) { return ::qHash(int(k), seed); }
 
@@ -19,78 +10,25 @@ constexpr char kCr = 0x0D;
 
 }  // namespace
 
-ControllerSimulator::ControllerSimulator(QObject* parent) : QObject(parent) {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
-    // Raw from the start, so nothing is ever echoed back or translated, also while the
-    // program has the port closed. The slave stays open here, so the line never hangs up
-    // between the program's opens.
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    master_ = master;
-    slave_keep_ = slave;
-    slave_path_ = QString::fromLocal8Bit(name);
-    notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &ControllerSimulator::on_readable);
-    since_start_.start();
-    out_timer_ = new QTimer(this);
-    out_timer_->setSingleShot(true);
-    out_timer_->setTimerType(Qt::PreciseTimer);
-    connect(out_timer_, &QTimer::timeout, this, &ControllerSimulator::write_due);
+ControllerSimulator::ControllerSimulator(QObject* parent)
+    : QObject(parent), line_(std::make_unique<PtyTransport>()) {
+    attach();
 }
 
-ControllerSimulator::LineSettings ControllerSimulator::line_settings() const {
-    LineSettings s;
-    termios t{};
-    if (slave_keep_ < 0 || ::tcgetattr(slave_keep_, &t) != 0) return s;
-    auto baud = [](speed_t speed) {
-        switch (speed) {
-        case B9600: return 9600;
-        case B19200: return 19200;
-        case B38400: return 38400;
-        case B57600: return 57600;
-        case B115200: return 115200;
-        default: return 0;
-        }
-    };
-    s.input_baud = baud(::cfgetispeed(&t));
-    s.output_baud = baud(::cfgetospeed(&t));
-    switch (t.c_cflag & CSIZE) {
-    case CS5: s.data_bits = 5; break;
-    case CS6: s.data_bits = 6; break;
-    case CS7: s.data_bits = 7; break;
-    case CS8: s.data_bits = 8; break;
-    }
-    s.parity = t.c_cflag & PARENB;
-    s.odd_parity = t.c_cflag & PARODD;
-    s.parity_check = t.c_iflag & INPCK;
-    s.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
-    s.rts_cts = t.c_cflag & CRTSCTS;
-    s.xon_xoff_out = t.c_iflag & IXON;
-    s.xon_xoff_in = t.c_iflag & IXOFF;
-    return s;
+ControllerSimulator::ControllerSimulator(SimClock& clock, QObject* parent)
+    : QObject(parent), line_(std::make_unique<SimTransport>(clock)) {
+    attach();
 }
 
-ControllerSimulator::~ControllerSimulator() {
-    hang_up();
-    if (slave_keep_ >= 0) ::close(slave_keep_);
+void ControllerSimulator::attach() {
+    line_->received = [this](const QByteArray& bytes) { on_received(bytes); };
+    line_->written = [this](qint64 n) { bytes_sent += n; };
+    line_->silent = [this](qint64 ms) { return silent_at(ms); };
 }
 
-void ControllerSimulator::hang_up() {
-    if (out_timer_) out_timer_->stop();
-    scheduled_.clear();
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_->deleteLater();  // may be in its own signal
-        notifier_ = nullptr;
-    }
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-}
+ControllerSimulator::~ControllerSimulator() { hang_up(); }
+
+void ControllerSimulator::hang_up() { line_->hang_up(); }
 
 void ControllerSimulator::fault(Kind kind, int nth, Fault f, int delay) {
     planned_[{int(kind), nth}] = {f, delay};
@@ -102,7 +40,9 @@ void ControllerSimulator::fault_from_now(Kind kind, Fault f, int count, int dela
 
 void ControllerSimulator::clear_faults() {
     planned_.clear();
+    planned_at_address_.clear();
     standing_.clear();
+    from_address_.clear();
 }
 
 int ControllerSimulator::count(Kind kind) const {
@@ -124,18 +64,9 @@ QVector<ControllerSimulator::Kind> ControllerSimulator::kinds() const {
     return out;
 }
 
-void ControllerSimulator::on_readable() {
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes_received += n;
-            pending_.append(buffer, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
+void ControllerSimulator::on_received(const QByteArray& bytes) {
+    bytes_received += bytes.size();
+    pending_.append(bytes);
     qsizetype cr;
     while ((cr = pending_.indexOf(kCr)) >= 0) {
         const QByteArray frame = pending_.left(cr);
@@ -149,12 +80,21 @@ void ControllerSimulator::handle(QByteArray bytes) {
     frame.bytes = bytes;
     frame.kind = ControllerMemory::kind_of(bytes);
     frame.address = ControllerMemory::address_of(bytes);
+    frame.at = line_->now_ms();
 
     const int nth = ++seen_[frame.kind];
+    const int nth_at_address = ++seen_at_address_[{int(frame.kind), frame.address}];
+    if (auto a = from_address_.find(frame.kind); a != from_address_.end() && a->address == frame.address) {
+        standing_[frame.kind] = a->standing;
+        from_address_.erase(a);
+    }
     const Planned* planned = nullptr;
     Planned standing_fault{};
     if (auto it = planned_.find({int(frame.kind), nth}); it != planned_.end()) {
         planned = &it->second;
+    } else if (auto at = planned_at_address_.find({int(frame.kind), frame.address, nth_at_address});
+               at != planned_at_address_.end()) {
+        planned = &at->second;
     } else if (auto s = standing_.find(frame.kind); s != standing_.end() && s->remaining != 0) {
         standing_fault = {s->fault, s->delay};
         planned = &standing_fault;
@@ -166,7 +106,7 @@ void ControllerSimulator::handle(QByteArray bytes) {
         hang_up();
         return;
     }
-    if (planned && planned->fault == Fault::Drop) {
+    if ((planned && planned->fault == Fault::Drop) || silent_at(line_->now_ms())) {
         frames.append(frame);
         emit frame_received(frames.size() - 1);
         return;
@@ -210,11 +150,11 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
                 // handler, so the answer comes right after the tick that did not see it.
                 auto left = std::make_shared<int>(planned->delay);
                 auto* guard = new QObject(this);
-                connect(clock_, &QTimer::timeout, guard, [this, reply, kind, left, guard] {
+                connect(clock_, &LinkTimer::timeout, guard, [this, reply, kind, left, guard] {
                     if (--*left > 0) return;
                     guard->deleteLater();
                     QObject::disconnect(clock_, nullptr, guard, nullptr);
-                    write_now(spoilt(kind, reply));
+                    line_->send_at(line_->now_ms(), spoilt(kind, reply));
                 });
                 return;
             }
@@ -224,17 +164,17 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
     }
     int latency = latency_of_ ? latency_of_(kind, nth) : latency_ms_;
     if (auto k = kind_latency_.constFind(kind); k != kind_latency_.cend() && nth >= k->from) latency = k->ms;
-    const qint64 now = since_start_.elapsed();
+    const qint64 now = line_->now_ms();
     const qint64 due = std::max(now + latency + extra_delay, last_answer_due_);
     last_answer_due_ = due;
     if (planned && planned->fault == Fault::Twice) {
-        write_at(due, spoilt(kind, reply) + spoilt(kind, reply));
+        line_->send_at(due, spoilt(kind, reply) + spoilt(kind, reply));
     } else {
-        write_at(due, spoilt(kind, bytes));
+        line_->send_at(due, spoilt(kind, bytes));
     }
-    if (planned && planned->fault == Fault::Again) write_at(due + planned->delay, spoilt(kind, bytes));
-    if (auto d = duplicate_gap_.constFind(kind); d != duplicate_gap_.cend()) write_at(due + *d, spoilt(kind, bytes));
-    if (auto n = noise_.constFind(kind); n != noise_.cend()) write_at(due + n->after_ms, n->bytes);
+    if (planned && planned->fault == Fault::Again) line_->send_at(due + planned->delay, spoilt(kind, bytes));
+    if (auto d = duplicate_gap_.constFind(kind); d != duplicate_gap_.cend()) line_->send_at(due + *d, spoilt(kind, bytes));
+    if (auto n = noise_.constFind(kind); n != noise_.cend()) line_->send_at(due + n->after_ms, n->bytes);
 }
 
 QByteArray ControllerSimulator::spoilt(Kind kind, QByteArray bytes) {
@@ -247,38 +187,4 @@ QByteArray ControllerSimulator::spoilt(Kind kind, QByteArray bytes) {
         bytes.remove((++shortened_ * 7) % bytes.size(), 1);
     }
     return bytes;
-}
-
-void ControllerSimulator::write_at(qint64 due_ms, const QByteArray& bytes) {
-    if (due_ms <= since_start_.elapsed() && scheduled_.empty()) {
-        write_now(bytes);
-        return;
-    }
-    scheduled_.emplace(due_ms, bytes);
-    write_due();
-}
-
-void ControllerSimulator::write_due() {
-    const qint64 now = since_start_.elapsed();
-    while (!scheduled_.empty() && scheduled_.begin()->first <= now) {
-        const QByteArray bytes = scheduled_.begin()->second;
-        scheduled_.erase(scheduled_.begin());
-        write_now(bytes);
-    }
-    if (!scheduled_.empty()) out_timer_->start(int(scheduled_.begin()->first - now));
-}
-
-void ControllerSimulator::write_now(const QByteArray& bytes) {
-    if (master_ < 0) return;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
-    bytes_sent += done;
 }

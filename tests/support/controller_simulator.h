@@ -1,6 +1,5 @@
 #pragma once
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -8,19 +7,24 @@
 #include <QVector>
 #include <functional>
 #include <map>
+#include <memory>
+#include <tuple>
 
-class QSocketNotifier;
-#include <QTimer>
-
+#include "core/model/link_clock.h"
+#include "tests/support/controller_transport.h"
 #include "tests/support/line/controller_memory.h"
 
-// The controller at the other end of the serial line, on the master side of a
-// pseudo-terminal; the program opens the slave side (port_path()) with the real
-// QSerialPort. It runs on the test's own event loop, so the exchange stays deterministic.
+class SimClock;
+
+// The controller at the other end of the serial line. In real time it sits on the master
+// side of a pseudo-terminal, and the program opens the slave side (port_path()) with the
+// real QSerialPort, on the test's own event loop. On simulated time it answers on a port
+// (port()) that the test hands to KelLink, and the test runs the clock: then every run
+// gives the same frames at the same milliseconds.
 //
 // The controller behind it (ControllerMemory) answers "CN", read requests and write
 // blocks; every frame is recorded, and the faults below change what the line makes of
-// the answers.
+// the answers, the same on either line.
 class ControllerSimulator : public QObject {
     Q_OBJECT
 public:
@@ -42,24 +46,48 @@ public:
         int address = -1;   // of a read or write
         bool refused = false;
         bool answered = false;
+        qint64 at = 0;  // when it arrived, in ms of the line's clock
     };
 
+    // On a pseudo-terminal, in real time.
     explicit ControllerSimulator(QObject* parent = nullptr);
+    // On simulated time.
+    explicit ControllerSimulator(SimClock& clock, QObject* parent = nullptr);
     ~ControllerSimulator() override;
 
-    bool ok() const { return master_ >= 0; }
-    QString port_path() const { return slave_path_; }
+    bool ok() const { return line_->ok(); }
+    QString port_path() const { return line_->port_path(); }  // on a pseudo-terminal
+    LinkPort* port() { return line_->port(); }                // on simulated time
 
     // The fault for the nth frame of a kind, counted from 1 over the simulator's life.
     void fault(Kind kind, int nth, Fault f, int delay = 2);
     // The fault for every frame of a kind from now on (count frames, or all when < 0).
     void fault_from_now(Kind kind, Fault f, int count = -1, int delay = 2);
+    // The same from the first frame of a kind at that address on: faults that follow the
+    // blocks, however often each block is asked for.
+    void fault_from_address(Kind kind, int address, Fault f, int count = -1, int delay = 2) {
+        from_address_[kind] = {address, {f, count, delay}};
+    }
+    // The fault for the nth frame of a kind at that address (from 1), however many frames
+    // went to other addresses before it.
+    void fault_at_address(Kind kind, int address, int nth, Fault f, int delay = 2) {
+        planned_at_address_[{int(kind), address, nth}] = {f, delay};
+    }
     void clear_faults();
     // Late answers wait for this many timeouts of the clock (the link's timer) instead
     // of milliseconds, so "after the next tick" means exactly that.
-    void set_clock(QTimer* clock) { clock_ = clock; }
-    // Closes the master side: the line is gone and every later write of the program fails.
+    void set_clock(LinkTimer* clock) { clock_ = clock; }
+    // The line is gone and every later write of the program fails.
     void hang_up();
+    // The line carries nothing from now on for ms (a cable moved): frames sent on it are
+    // lost before the controller takes them, and so is every answer that would arrive
+    // meanwhile, also one already on its way.
+    void go_silent(int ms) {
+        silence_from_ = line_->now_ms();
+        silence_to_ = silence_from_ + ms;
+    }
+    bool silent_at(qint64 ms) const { return ms >= silence_from_ && ms < silence_to_; }
+    qint64 silence_began() const { return silence_from_; }  // -1: never
     // The port disappears (an adapter pulled) when the nth frame of a kind arrives: that
     // frame is taken and never answered.
     void vanish_at(Kind kind, int nth) { vanish_at_ = {int(kind), nth}; }
@@ -94,21 +122,12 @@ public:
         noise_.clear();
         short_every_.clear();
         bad_sum_every_ = 0;
+        silence_from_ = silence_to_ = -1;
     }
-    // The settings of the line as the program set them, read from the terminal itself.
-    struct LineSettings {
-        int input_baud = 0;   // in baud, 0 when unknown
-        int output_baud = 0;
-        int data_bits = 0;
-        bool parity = false;
-        bool odd_parity = false;
-        bool parity_check = false;
-        int stop_bits = 0;
-        bool rts_cts = false;
-        bool xon_xoff_out = false;
-        bool xon_xoff_in = false;
-    };
-    LineSettings line_settings() const;
+    // The settings of the line as the program set them, read from the terminal itself
+    // (on a pseudo-terminal).
+    using LineSettings = ::LineSettings;
+    LineSettings line_settings() const { return line_->line_settings(); }
 
     // Parameter memory, one 16-bit word per even controller address.
     void set_word(int address, int value) { memory_.set_word(address, value); }
@@ -119,6 +138,8 @@ public:
         memory_.fill(start_address, count, value_of);
     }
     int parameter(int start_address, int k) const { return memory_.parameter(start_address, k); }
+    // The controller protects: "sp" stops it, "ru" starts it again.
+    bool running() const { return memory_.running(); }
 
     QVector<Frame> frames;
     int count(Kind kind) const;
@@ -136,30 +157,32 @@ private:
         Fault fault;
         int delay;
     };
-    void on_readable();
+    void attach();
+    void on_received(const QByteArray& bytes);
     void handle(QByteArray bytes);
     void answer(const QByteArray& reply, const Planned* planned, Kind kind, int nth);
-    void write_now(const QByteArray& bytes);
-    // Writes bytes at a time on the monotonic clock; equal times keep their order.
-    void write_at(qint64 due_ms, const QByteArray& bytes);
-    void write_due();
     // What the line makes of an answer of a kind as it goes out.
     QByteArray spoilt(Kind kind, QByteArray bytes);
 
-    int master_ = -1;
-    int slave_keep_ = -1;
-    QString slave_path_;
-    QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<ControllerTransport> line_;
     QByteArray pending_;
-    QPointer<QTimer> clock_;
+    QPointer<LinkTimer> clock_;
     QHash<Kind, int> seen_;
     std::map<std::pair<int, int>, Planned> planned_;  // (kind, nth) -> fault
+    std::map<std::tuple<int, int, int>, Planned> planned_at_address_;  // (kind, address, nth)
+    QHash<std::pair<int, int>, int> seen_at_address_;                  // (kind, address) -> frames
+    qint64 silence_from_ = -1, silence_to_ = -1;
     struct Standing {
         Fault fault;
         int remaining;
         int delay;
     };
     QHash<Kind, Standing> standing_;
+    struct FromAddress {
+        int address;
+        Standing standing;
+    };
+    QHash<Kind, FromAddress> from_address_;  // until that address comes
     ControllerMemory memory_;
     std::pair<int, int> vanish_at_{-1, -1};
     int latency_ms_ = 0;
@@ -181,10 +204,7 @@ private:
     QHash<Kind, int> sent_of_;  // answers of a kind that went out
     int shortened_ = 0;
     int bad_sum_every_ = 0;
-    QElapsedTimer since_start_;
     qint64 last_answer_due_ = 0;
-    std::multimap<qint64, QByteArray> scheduled_;
-    QTimer* out_timer_ = nullptr;
 };
 
 size_t qHash(ControllerSimulator::Kind k, size_t seed = 0);

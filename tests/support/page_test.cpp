@@ -6,11 +6,13 @@
 #include "core/page_def.h"
 #include "core/screen.h"
 #include "core/widgets.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QMap>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -108,8 +110,11 @@ void WindowTest::type(FieldEdit* field, const QString& text) {
 
 void WindowTest::keys(FieldEdit* field, const QString& text, int delay_ms) {
     QVERIFY(field);
-    // What the window has still to do (its activation) is done before the text is chosen.
+    // What the window has still to do (its activation) is done before the text is chosen,
+    // however busy the machine: every event already posted is handled first.
     if (delay_ms > 0) QTest::qWait(delay_ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     field->selectAll();
     QTest::keyClicks(field, text, Qt::NoModifier, delay_ms);
 }
@@ -174,6 +179,65 @@ void WindowTest::type_unsaved(FieldEdit* field, const QString& text, const QStri
         QCOMPARE(line->section(',', 1, 1), before[r]);
     }
     QCOMPARE(t->dialogs.texts(), QStringList{box});
+}
+
+void WindowTest::field_stores_into_its_parameter(const OwnField& own) {
+    auto* page = qobject_cast<TablePage*>(window_);
+    QVERIFY(page);
+    const QString max(own.length - 1, '9');
+    set(own.row, "1", "0", max);
+    open();
+    page->show_part(own.part);
+    if (!own.radio.isEmpty()) choose(own.radio, own.part);
+    FieldEdit* f = page->field(own.field, own.part);
+    QVERIFY(f && f->isVisible());
+    QCOMPARE(f->text(), QString("1"));
+    QCOMPARE(f->toolTip(), own.hint ? "Min.0 / Max. " + max : QString());
+    QMap<int, QString> untouched;
+    for (int r : own.untouched) untouched[r] = cell(r);
+    t->dialogs.clear();
+    type(f, "5");
+    QCOMPARE(cell(own.row), QString("5"));
+    QVERIFY(t->dialogs.texts().isEmpty());
+    type_past_the_limit(f, own.row, own.length);
+    type_refused(f, own.row, own.refused, QString(own.length, '9'));
+    // The refusal alone: putting back a value outside its limits is no new entry.
+    QCOMPARE(t->dialogs.texts().size(), 1);
+    for (auto it = untouched.begin(); it != untouched.end(); ++it) QCOMPARE(cell(it.key()), it.value());
+}
+
+void WindowTest::radio_pair_switches_fields_hints_and_block(const RadioPair& pair) {
+    auto* page = qobject_cast<TablePage*>(window_);
+    QVERIFY(page);
+    for (int r : pair.standard + pair.prealarm) set(r, QString::number(r * 10), "0", QString::number(r * 100));
+    set_word(pair.word1, "$0000");
+    set_word(pair.word2, "$0081");
+    auto shows = [&](const QList<int>& rows) {
+        for (int i = 0; i < pair.fields.size(); ++i) {
+            QCOMPARE(page->field(pair.fields[i], pair.part)->text(), QString::number(rows[i] * 10));
+            QCOMPARE(page->field(pair.fields[i], pair.part)->toolTip(), QString("Min.0 / Max. %1").arg(rows[i] * 100));
+        }
+    };
+    open();
+    page->show_part(pair.part);
+    shows(pair.standard);
+    QVERIFY(!page->block(pair.cover, pair.part)->cover()->isHidden());
+    choose(pair.second, pair.part);
+    shows(pair.prealarm);
+    QVERIFY(page->block(pair.cover, pair.part)->cover()->isHidden());
+    QCOMPARE(page->bit(pair.busbar_block, pair.part)->colour(), expected::kLime);
+    QTest::mouseClick(page->bit(pair.deexcitation, pair.part), Qt::LeftButton);
+    QCOMPARE(cell(pair.word2), QString("$0085"));
+    QCOMPARE(cell(pair.word1), QString("$0000"));
+    choose(pair.first, pair.part);
+    shows(pair.standard);
+    QVERIFY(!page->block(pair.cover, pair.part)->cover()->isHidden());
+    QCOMPARE(page->bit(pair.busbar_block, pair.part)->colour(), pair.grey);
+    QTest::mouseClick(page->bit(pair.deexcitation, pair.part), Qt::LeftButton);
+    QCOMPARE(cell(pair.word1), QString("$0004"));
+    QCOMPARE(cell(pair.word2), QString("$0085"));
+    for (int r : pair.standard + pair.prealarm) QCOMPARE(cell(r), QString::number(r * 10));
+    QVERIFY(t->dialogs.texts().isEmpty());
 }
 
 void WindowTest::type(const QString& field, const QString& text, int part) {

@@ -5,6 +5,7 @@
 #include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
 
+#include <QColor>
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -73,6 +74,38 @@ protected:
     // as before the entry, the tracker, which ticked between the keys, has booked nothing,
     // and a save writes the rows' old values without a word.
     void type_unsaved(FieldEdit* field, const QString& text, const QString& box, const QList<int>& rows);
+    // A decimal field of its own parameter on a table page: sub-page part shown and radio
+    // chosen (none: as the page opens), the field over row shows 1 with the hint of its
+    // limits (0 and length - 1 nines; none without hint); 5 is stored without a word, typing
+    // is held to the field's length with the one limit warning, refused text (not taken as
+    // hexadecimal) puts the field back with its one box, and no untouched row changes.
+    // What else the page needs in the table is set before.
+    struct OwnField {
+        int part = 1;
+        QString radio{};
+        QString field{};
+        int row = 0;
+        int length = 0;
+        bool hint = true;
+        QString refused = "x";
+        QList<int> untouched{};
+    };
+    void field_stores_into_its_parameter(const OwnField& own);
+    // A standard/prealarm radio pair of a table page on sub-page part: the second radio shows
+    // the fields over the prealarm rows with their hints and uncovers the block, whose labels
+    // then show and toggle the second word; the first radio brings the standard rows, the
+    // cover and the first word back. Only the bits clicked change, and nothing is said.
+    struct RadioPair {
+        int part = 1;
+        QString first{}, second{};
+        QStringList fields{};
+        QList<int> standard{}, prealarm{};
+        QString cover{};
+        int word1 = 0, word2 = 0;
+        QString busbar_block{}, deexcitation{};
+        QColor grey = QColor(178, 178, 178);  // a clear bit's
+    };
+    void radio_pair_switches_fields_hints_and_block(const RadioPair& pair);
     // The stand-in of that name, made when it is missing.
     Form* stand_in(const QString& form_name);
     // A picture of the folder "Bilder" in the start directory; pages read theirs when they

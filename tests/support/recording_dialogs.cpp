@@ -27,6 +27,17 @@ bool RecordingDialogs::ask_yes_no(const QString& title, const QString& text) {
     return a;
 }
 
+Dialogs::Choice RecordingDialogs::ask_save_discard_cancel(const QString& title, const QString& text) {
+    questions.append(text);
+    shown.append({Kind::Plain, text});
+    if (on_question) on_question(text);
+    hold_open();
+    if (choices.empty()) return Choice::Cancel;
+    const Choice c = choices.front();
+    choices.pop_front();
+    return c;
+}
+
 static QString next(std::deque<QString>& q) {
     if (q.empty()) return {};
     QString s = q.front();

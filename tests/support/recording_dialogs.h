@@ -7,7 +7,8 @@
 #include <functional>
 
 // Records every box the program shows and answers questions and file dialogs from a
-// script. An unscripted question is answered No, an unscripted dialog is cancelled.
+// script. An unscripted question is answered No (or Cancel), an unscripted dialog is
+// cancelled.
 class RecordingDialogs : public Dialogs {
 public:
     struct Shown {
@@ -17,6 +18,7 @@ public:
 
     void show_message(Kind kind, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
+    Choice ask_save_discard_cancel(const QString& title, const QString& text) override;
     QString open_file(const FileRequest& request) override;
     QString save_file(const FileRequest& request) override;
     QString choose_folder(const QString& title, const QString& start) override;
@@ -31,6 +33,7 @@ public:
     QVector<Shown> shown;
     QStringList questions;
     std::deque<bool> answers;
+    std::deque<Choice> choices;  // answers of the Save, Discard, Cancel questions
     std::deque<QString> files;    // answers of open_file, save_file and choose_folder
     std::deque<std::optional<QString>> inputs;
     // Each input box asked for: its caption, its prompt and the text it offered.

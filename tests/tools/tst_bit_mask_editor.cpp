@@ -33,9 +33,12 @@ class BitMaskEditorTest : public PageTest<TForm2> {
     }
     void fill_table() override { load("G1.kdx", fixtures::parameter_lines(512)); }
 
+    // What was changed before is given up.
     void load(const QString& name, const QStringList& lines) {
         t->dialogs.files = {fixtures::write_file(t->start.path(), name, lines)};
+        t->dialogs.choices = {Dialogs::Choice::Discard};
         main->load_file();
+        t->dialogs.choices.clear();
         t->dialogs.clear();
     }
     // The "Par.New" field of the list row that shows parameter n (1..20 as opened).
@@ -155,6 +158,40 @@ private slots:
             if (r != 12) QCOMPARE(cell(r), before[r - 1]);
         QVERIFY(t->dialogs.texts().isEmpty());
         QVERIFY(!editor->isVisible());
+    }
+
+    // The word written back shows at once in the list's row of its parameter, wherever the
+    // list has moved it, whichever editor wrote it.
+    void the_word_written_back_shows_in_the_list_data() {
+        QTest::addColumn<bool>("from_search");
+        QTest::newRow("the list's editor") << false;
+        QTest::newRow("the search's editor") << true;
+    }
+    void the_word_written_back_shows_in_the_list() {
+        QFETCH(bool, from_search);
+        const int n = from_search ? 101 : 7;  // F1 of "50"
+        set_word(n, "$0001");
+        main->list_click();
+        while (list->first_row() < n - 4) list->BT_DownClick();
+        FieldEdit* shown = list_value(5);
+        QCOMPARE(list->field(5, kNumber)->text(), QString::number(n));
+        QCOMPARE(shown->text(), QString("$0001"));
+        BitMaskEditor* e = editor;
+        if (from_search) {
+            QVERIFY(t->windows.open("SearchADV"));
+            search->Edit67->setText("50");
+            search->search();
+            QTest::mouseDClick(search->field(11, kValue), Qt::LeftButton);
+            e = search_editor;
+        } else {
+            QTest::mouseDClick(shown, Qt::LeftButton);
+        }
+        QVERIFY(e->isVisible());
+        QTest::mouseClick(box_of_bit(e, 4), Qt::LeftButton);
+        QTest::mouseClick(e->write_back, Qt::LeftButton);
+        QCOMPARE(cell(n), QString("$0011"));
+        QCOMPARE(shown->text(), QString("$0011"));
+        QVERIFY(t->dialogs.texts().isEmpty());
     }
 
     void back_stores_nothing() {
@@ -309,6 +346,7 @@ private slots:
         if (change == "same") load("G1.kdx", fixtures::parameter_lines(512));
         if (change == "project") {
             t->dialogs.files = {folder};
+            t->dialogs.choices = {Dialogs::Choice::Discard};
             main->load_project_click();
         }
         if (change == "chooser") diary->actual_device->setCurrentIndex(1);

@@ -89,6 +89,11 @@ ControllerMemory::Answer ControllerMemory::take(const QByteArray& bytes) {
         }
         break;
     }
+    case Kind::Stop:
+    case Kind::Run:
+        running_ = a.kind == Kind::Run;
+        ok = true;
+        break;
     default:
         ok = true;  // recorded, never answered
         break;

@@ -33,6 +33,8 @@ public:
     void fill(int start_address, int count, const std::function<int(int)>& value_of);
     int parameter(int start_address, int k) const { return word(start_address + 2 * (k - 1)); }
     void set_header_bytes(HeaderBytes h) { header_bytes_ = h; }
+    // "sp" stops it, "ru" starts it again.
+    bool running() const { return running_; }
 
     QByteArray read_reply(int address);
 
@@ -40,5 +42,6 @@ private:
     QHash<int, quint16> memory_;
     QHash<int, bool> written_;
     HeaderBytes header_bytes_ = HeaderBytes::Address;
+    bool running_ = true;
     quint32 random_ = 0x2545F491;  // the header's random bytes, the same in every run
 };

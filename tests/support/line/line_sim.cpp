@@ -111,22 +111,48 @@ Mixture Mixture::draw(Dice& d) {
         m.zero_blocks.erase(std::unique(m.zero_blocks.begin(), m.zero_blocks.end()), m.zero_blocks.end());
     }
     if (d.chance(20)) m.equal_pairs = d.in(1, 3);
+    // Drawn after the kinds above, so that a seed keeps what it drew of those.
+    if (d.chance(8)) m.latency_ms = d.in(600, 3000);
+    if (m.split_every > 0 && d.chance(50)) m.split_chunks = 3;
+    if (d.chance(12)) m.parity_every = d.in(1, 12);
+    if (d.chance(12)) {
+        m.swap_every = d.in(1, 12);
+        m.swap_bytes = d.in(1, 2);
+        m.swap_after_ms = d.chance(50) ? -1 : d.in(1, 20);
+    }
+    if (d.chance(8)) m.insert_every = d.in(1, 12);
+    if (d.chance(12)) {
+        m.silence_in = d.in(1, 3);
+        m.silence_after_ms = d.in(0, 8000);
+        m.silence_ms = d.in(1000, 8000);
+    }
+    if (d.chance(8)) {
+        m.ramp_to_ms = d.in(300, 3000);
+        m.ramp_over = d.in(8, 64);
+    }
+    if (d.chance(5)) m.lost_runs = {1};
     return m;
 }
 
 bool Mixture::usable() const {
-    const int reads = lose_reply + lose_request + (short_every > 0 ? (100 + short_every - 1) / short_every : 0);
-    const int writes = lose_ack + lose_write + (lose_write_every > 0 ? (100 + lose_write_every - 1) / lose_write_every : 0) +
-                       (short_ack_every > 0 ? (100 + short_ack_every - 1) / short_ack_every : 0);
-    return reads <= 10 && writes <= 10;
+    const auto percent = [](int every) { return every > 0 ? (100 + every - 1) / every : 0; };
+    const int reads = lose_reply + lose_request + percent(short_every) + percent(parity_every) + percent(swap_every) +
+                      percent(insert_every);
+    const int writes = lose_ack + lose_write + percent(lose_write_every) + percent(short_ack_every);
+    return reads <= 10 && writes <= 10 && silence_ms <= 5000;
+}
+
+int Mixture::latency_of(bool writes, int nth) const {
+    if (change_from > 0 && change_writes == writes && nth >= change_from) return change_ms;
+    if (ramp_over > 0) return latency_ms + (ramp_to_ms - latency_ms) * std::min(nth, ramp_over) / ramp_over;
+    return latency_ms;
 }
 
 qint64 Mixture::floor_ms(bool writes, int first, int count) const {
     double ms = 0;
     for (int nth = first; nth < first + count; ++nth) {
-        const bool changed = change_from > 0 && change_writes == writes && nth >= change_from;
-        ms += (changed ? change_ms : latency_ms) + jitter_ms / 2.0 + link_core::kTickMs;
-        if (!writes && split_every > 0) ms += (split_min_ms + split_max_ms) / 2.0 / split_every;
+        ms += latency_of(writes, nth) + jitter_ms / 2.0 + link_core::kTickMs;
+        if (!writes && split_every > 0) ms += (split_chunks - 1) * (split_min_ms + split_max_ms) / 2.0 / split_every;
     }
     return qint64(ms);
 }
@@ -146,8 +172,21 @@ QString Mixture::describe() const {
     if (lose_write) s << QString("%1 % write blocks lost").arg(lose_write);
     if (short_every) s << every(short_every) + " reply a byte short";
     if (short_ack_every) s << every(short_ack_every) + " acknowledgement a byte short";
-    if (split_every) s << every(split_every) + " reply split, " + range_ms(split_min_ms, split_max_ms) + " apart";
+    if (split_every)
+        s << every(split_every) + QString(" reply in %1 chunks, ").arg(split_chunks) +
+                 range_ms(split_min_ms, split_max_ms) + " apart";
     if (trailer_every) s << every(trailer_every) + " reply a spoilt sum";
+    if (parity_every) s << every(parity_every) + " reply a data byte changed, its parity kept";
+    if (swap_every)
+        s << every(swap_every) + QString(" reply %1 data bytes lost and as many noise bytes ").arg(swap_bytes) +
+                 (swap_after_ms < 0 ? QString("inside it") : QString("%1 ms after it").arg(swap_after_ms));
+    if (insert_every) s << every(insert_every) + " reply with noise bytes inside it";
+    if (silence_ms) {
+        static const char* phases[] = {"", "download", "upload's writes", "read-back"};
+        s << QString("silent for %1 ms from %2 ms into the %3").arg(silence_ms).arg(silence_after_ms).arg(phases[silence_in]);
+    }
+    if (ramp_over) s << QString("the latency grows to %1 ms over %2 frames").arg(ramp_to_ms).arg(ramp_over);
+    if (!lost_runs.empty()) s << "\"ru\" " + QString::number(lost_runs.front()) + " lost";
     if (stray_every) s << "noise " + range_ms(stray_min_ms, stray_max_ms) + " after " + every(stray_every) + " answer";
     if (doubled_lost) s << QString("answer %1 lost, its copy %2 ms later").arg(doubled_lost).arg(doubled_lost_ms);
     const auto nths = [](const std::vector<int>& v) {
@@ -190,21 +229,43 @@ qint64 SimLine::free_at(qint64 at, qint64 length) {
 }
 
 void SimLine::deliver(qint64 at, const QByteArray& bytes) {
-    if (!bytes.isEmpty()) due_.emplace(at, bytes);
+    if (!bytes.isEmpty() && !silent_at(at)) due_.emplace(at, bytes);
 }
 
 // What the line makes of an answer as it goes out; copies count too.
-QByteArray SimLine::spoilt(bool read, QByteArray bytes) {
+SimLine::Spoilt SimLine::spoilt(bool read, QByteArray bytes) {
+    Spoilt out;
     if (!read) {
         // An acknowledgement a byte short is "O" or "1" alone.
         if (m_.short_ack_every > 0 && ++write_answers_ % m_.short_ack_every == 0)
             bytes.remove(write_answers_ / m_.short_ack_every % 2, 1);
-        return bytes;
+        out.bytes = bytes;
+        return out;
     }
     const int nth = ++read_answers_;
+    constexpr int kData = 6, kDataBytes = 32;  // where the words lie in a reply
+    const auto data_byte = [&] { return kData + dice_.in(0, kDataBytes - 1); };
+    const auto noise_byte = [&] { return char(dice_.next() & 0xFF); };
     if (m_.trailer_every > 0 && nth % m_.trailer_every == 0 && bytes.size() >= 3) bytes[bytes.size() - 3] ^= 0x5A;
     if (m_.short_every > 0 && nth % m_.short_every == 0) bytes.remove((++shortened_ * 7) % bytes.size(), 1);
-    return bytes;
+    if (m_.parity_every > 0 && nth % m_.parity_every == 0 && bytes.size() >= kData + kDataBytes) {
+        // Two bits flipped: even parity holds, and the byte is taken as it came.
+        static const unsigned char kTwoBits[] = {0x03, 0x05, 0x0A, 0x11, 0x30, 0x41, 0x84, 0xC0};
+        bytes[data_byte()] ^= char(kTwoBits[dice_.in(0, 7)]);
+    }
+    if (m_.swap_every > 0 && nth % m_.swap_every == 0 && bytes.size() >= kData + kDataBytes) {
+        for (int i = 0; i < m_.swap_bytes; ++i) bytes.remove(data_byte(), 1);
+        if (m_.swap_after_ms < 0) {
+            for (int i = 0; i < m_.swap_bytes; ++i) bytes.insert(data_byte(), noise_byte());
+        } else {
+            for (int i = 0; i < m_.swap_bytes; ++i) out.noise.append(noise_byte());
+            out.after = m_.swap_after_ms;
+        }
+    }
+    if (m_.insert_every > 0 && nth % m_.insert_every == 0 && bytes.size() >= kData + kDataBytes)
+        for (int i = dice_.in(1, 3); i > 0; --i) bytes.insert(data_byte(), noise_byte());
+    out.bytes = bytes;
+    return out;
 }
 
 void SimLine::send(const QByteArray& frame, qint64 at) {
@@ -214,14 +275,17 @@ void SimLine::send(const QByteArray& frame, qint64 at) {
     const int nth = read ? ++reads_ : write ? ++writes_ : 0;
     const qint64 arrive = at + wire_ms(frame.size());
     const auto listed = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
-    if (kind == Kind::Run && at < last_write_answer_) run_early_ = true;
+    if (kind == Kind::Run) {
+        if (at < last_write_answer_) run_early_ = true;
+        last_run_lost_ = listed(m_.lost_runs, ++runs_) || silent_at(at) || silent_at(arrive);
+        if (last_run_lost_) return;
+    }
+    if (silent_at(at) || silent_at(arrive)) return;
     if ((read && dice_.chance(m_.lose_request)) || (write && dice_.chance(m_.lose_write))) return;
     if (write && (listed(m_.lost_writes, nth) || (m_.lose_write_every > 0 && nth % m_.lose_write_every == 0))) return;
     const ControllerMemory::Answer a = controller_.take(body);
     if (a.reply.isEmpty()) return;
-    int latency = kind == Kind::Connect ? m_.connect_ms : m_.latency_ms;
-    if (m_.change_from > 0 && ((write && m_.change_writes) || (read && !m_.change_writes)) && nth >= m_.change_from)
-        latency = m_.change_ms;
+    int latency = kind == Kind::Connect ? m_.connect_ms : m_.latency_of(write, nth);
     if (m_.jitter_ms > 0 && kind != Kind::Connect) latency += dice_.in(0, m_.jitter_ms);
     // The controller answers in the order it was asked: no answer overtakes the one before.
     const qint64 due = std::max(arrive + latency, last_answer_);
@@ -233,23 +297,42 @@ void SimLine::send(const QByteArray& frame, qint64 at) {
     ++answers_;
     const int nth_answer = nth;
     // One transmission of the answer: the line carries one at a time, so each waits for a
-    // time when the line is free long enough, pauses of a split reply included; answers
-    // keep their order, and noise comes after the answer it follows.
+    // time when the line is free long enough, the pauses of a reply in chunks included;
+    // answers keep their order, and noise comes after the answer it follows.
     const auto out = [&](qint64 when, bool answer) {
-        const QByteArray bytes = spoilt(read, a.reply);
-        const bool split = read && m_.split_every > 0 && bytes.size() > 1 && (read_answers_ % m_.split_every) == 0;
-        const int cut = split ? dice_.in(1, int(bytes.size()) - 1) : 0;
-        const qint64 pause = split ? dice_.in(m_.split_min_ms, m_.split_max_ms) : 0;
-        const qint64 length = wire_ms(bytes.size()) + pause;
+        const Spoilt sp = spoilt(read, a.reply);
+        const QByteArray& bytes = sp.bytes;
+        const bool split = read && m_.split_every > 0 && bytes.size() > m_.split_chunks &&
+                           (read_answers_ % m_.split_every) == 0;
+        std::vector<int> cuts;  // where each chunk after the first begins
+        std::vector<qint64> pauses;
+        if (split) {
+            for (int i = 1; i < m_.split_chunks; ++i) {
+                cuts.push_back(dice_.in(1, int(bytes.size()) - 1));
+                pauses.push_back(dice_.in(m_.split_min_ms, m_.split_max_ms));
+            }
+            std::sort(cuts.begin(), cuts.end());
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            pauses.resize(cuts.size());
+        }
+        qint64 length = wire_ms(bytes.size());
+        for (qint64 p : pauses) length += p;
         const qint64 start = free_at(answer ? std::max(when, last_answer_end_) : when, length);
         const qint64 end = start + length;
-        if (split) {
-            deliver(start + wire_ms(cut), bytes.left(cut));
-            deliver(end, bytes.mid(cut));
-        } else {
-            deliver(end, bytes);
+        int from = 0;
+        qint64 t = start;
+        for (size_t i = 0; i <= cuts.size(); ++i) {
+            const int to = i < cuts.size() ? cuts[i] : int(bytes.size());
+            t += wire_ms(to - from);
+            deliver(t, bytes.mid(from, to - from));
+            if (i < pauses.size()) t += pauses[i];
+            from = to;
         }
         if (answer) last_answer_end_ = end;
+        if (!sp.noise.isEmpty()) {
+            const qint64 noise_at = free_at(end + sp.after, wire_ms(sp.noise.size()));
+            deliver(noise_at + wire_ms(sp.noise.size()), sp.noise);
+        }
         if (m_.stray_every > 0 && (answers_ % m_.stray_every) == 0) {
             QByteArray noise;
             for (int i = dice_.in(1, 3); i > 0; --i) noise.append(char(dice_.next() & 0xFF));
@@ -331,6 +414,9 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
     for (int k = 1; k <= count; ++k) controller.set_word(address_of(k), old_values[size_t(k - 1)]);
 
     SimLine line(m, controller);
+    const auto silence_from = [&](qint64 begin) {
+        line.set_silence(begin + m.silence_after_ms, begin + m.silence_after_ms + m.silence_ms);
+    };
     link_core::LinkCore core;
     core.open_line();
     if (trace) core.trace = [&](const QString& t) { trace("          " + t); };
@@ -362,6 +448,7 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
             if (f.purpose == link_core::Purpose::Run && run_at < 0) {
                 run_at = at;
                 run.readback_floor_ms = m.floor_ms(false, run.reads + 1, m.blocks);
+                if (m.silence_in == 3) silence_from(at);
             }
         }
         if (trace && o.read_error) trace(QString("%1 read error").arg(at, 7));
@@ -406,6 +493,7 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
         for (qint64 tick = begin + link_core::kTickMs; tick < begin + kTransferLimitMs; tick += link_core::kTickMs) {
             feed(tick);
             if (!ending) handle(core.tick(tick), tick);
+            run.echo_ms = std::max(run.echo_ms, core.echo_ms(link_core::Kind::Read));
             if (ending) {
                 *ended = tick;
                 return ending;
@@ -433,11 +521,13 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
     run.download_floor_ms = m.floor_ms();
     run.writing_floor_ms = m.floor_ms(true, 1, m.blocks + 1);
     const qint64 connected_at = t;
+    if (m.silence_in == 1) silence_from(connected_at);
     t = download("download", connected_at, &run.download, &run.download_ms);
 
     // The upload, a moment later, with its read-back.
     t += 500;
     feed(t);
+    if (m.silence_in == 2) silence_from(t);
     qint64 ended = t;
     const auto r = transfer("upload", core.start_upload(new_values, start, t), t, &ended);
     run.upload_ms = ended - t;
@@ -482,11 +572,19 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
         if (m.usable() && r->ending != Ending::Uploaded) fail("upload: no success on a usable line: " + run.summary());
         if (m.usable() && run.upload_ms > kUsableLimitMs) fail("upload: more than 20 minutes on a usable line");
     }
+    // The echo time is learnt from copies: a line that copies nothing has none.
+    const bool copies_any = m.again_every > 0 || m.echo_every > 0 || m.doubled_lost > 0;
+    if (!copies_any && run.echo_ms > 0)
+        fail(QString("an echo time of %1 ms on a line that copies nothing").arg(run.echo_ms));
+    // Whatever the upload ended with, it started the controller again; only a "ru" lost on
+    // the way leaves it stopped.
+    feed(t + 100);
+    if (!controller.running() && !line.last_run_lost()) fail("upload: the KEL is left stopped");
     run.run_before_acknowledged = line.run_before_acknowledged();
     // A copy that stands for an acknowledgement still on its way cannot be told from it;
     // without copies, no acknowledgement may still be coming when "ru" goes out.
     const bool copies = m.again_every > 0 || m.echo_every > 0 || m.doubled_lost > 0;
-    if (run.run_before_acknowledged && !copies)
+    if (run.run_before_acknowledged && !copies && run.upload != Ending::UploadGaveUp)
         fail("upload: \"ru\" went out while an acknowledgement was on its way");
 
     // "Update", a moment later.

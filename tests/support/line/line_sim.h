@@ -52,9 +52,24 @@ struct Mixture {
     int lose_reply = 0, lose_request = 0, lose_ack = 0, lose_write = 0;  // per cent
     int short_every = 0;    // every nth read reply a byte short
     int short_ack_every = 0;  // every nth acknowledgement a byte short
-    int split_every = 0;    // every nth read reply in two pieces ...
-    int split_min_ms = 0, split_max_ms = 0;
+    int split_every = 0;    // every nth read reply in chunks ...
+    int split_min_ms = 0, split_max_ms = 0;  // ... this far apart ...
+    int split_chunks = 2;   // ... so many
     int trailer_every = 0;  // every nth read reply with a spoilt sum
+    // Spoilt with their length kept, as a noisy line spoils them: every nth read reply with
+    // a data byte changed so that its parity still holds; every nth that loses swap_bytes
+    // data bytes and gets as many noise bytes inside it, or (swap_after_ms >= 0) that long
+    // after it, in a chunk of their own; every nth with 1-3 noise bytes inside it.
+    int parity_every = 0;
+    int swap_every = 0, swap_bytes = 1, swap_after_ms = -1;
+    int insert_every = 0;
+    // The line carries nothing for silence_ms (frames and answers on it are lost), from
+    // silence_after_ms into the download (1), the upload's writes (2) or its read-back (3).
+    int silence_in = 0, silence_after_ms = 0, silence_ms = 0;
+    // The latency grows from latency_ms to ramp_to_ms over the first ramp_over frames of
+    // each kind (0: it stays).
+    int ramp_to_ms = 0, ramp_over = 0;
+    std::vector<int> lost_runs;  // these "ru" (the nth) are lost on the way
     int stray_every = 0;    // after every nth answer noise bytes ...
     int stray_min_ms = 0, stray_max_ms = 0;
     int doubled_lost = 0;   // this answer (counting all kinds) is lost, its copy comes ...
@@ -69,17 +84,19 @@ struct Mixture {
     int equal_pairs = 0;           // blocks that hold what another holds
 
     static Mixture draw(Dice& dice);
-    // At most one answer in ten lost or spoilt, every frame answered in the end: the link
-    // must succeed on such a line.
+    // At most one answer in ten lost or spoilt, silences of 5 s at most, every frame
+    // answered in the end: the link must succeed on such a line.
     bool usable() const;
     // The mixture in words, as a row of the tables would say it.
     QString describe() const;
     // The floor of `count` frames of a kind, the first of them the `first`th of its kind on
     // the line: each waits for its answer, as late as the line answers it on average (the
-    // latency from the nth on, half the jitter, the pause of a reply in two pieces), and
-    // for the tick after it. A download's floor is that of its reads from the first.
+    // latency of the nth, half the jitter, the pauses of a reply in chunks), and for the
+    // tick after it. A download's floor is that of its reads from the first.
     qint64 floor_ms(bool writes, int first, int count) const;
     qint64 floor_ms() const { return floor_ms(false, 1, blocks); }
+    // How late the line answers the nth frame of a kind, before jitter.
+    int latency_of(bool writes, int nth) const;
 };
 
 // The line and the controller: frames go in at a time, bytes come out at times.
@@ -92,10 +109,21 @@ public:
     qint64 next_due() const { return due_.empty() ? -1 : due_.begin()->first; }
     // "ru" was sent while the answer to a write block was still on its way.
     bool run_before_acknowledged() const { return run_early_; }
+    // From now on the line carries nothing in [from, to).
+    void set_silence(qint64 from, qint64 to) { silence_from_ = from, silence_to_ = to; }
+    bool silent_at(qint64 at) const { return at >= silence_from_ && at < silence_to_; }
+    // The last "ru" sent never reached the controller.
+    bool last_run_lost() const { return last_run_lost_; }
 
 private:
     void deliver(qint64 at, const QByteArray& bytes);
-    QByteArray spoilt(bool read, QByteArray bytes);
+    // What the line makes of an answer as it goes out, and noise bytes that follow it
+    // `after` ms later.
+    struct Spoilt {
+        QByteArray bytes, noise;
+        int after = 0;
+    };
+    Spoilt spoilt(bool read, QByteArray bytes);
 
     const Mixture& m_;
     ControllerMemory& controller_;
@@ -111,12 +139,16 @@ private:
     int read_answers_ = 0;  // read replies that went out, copies too
     int write_answers_ = 0;
     int shortened_ = 0;
+    int runs_ = 0;
+    bool last_run_lost_ = false;
+    qint64 silence_from_ = -1, silence_to_ = -1;
 };
 
 // How one mixture ended, and where the link broke its word.
 struct Run {
     bool connected = false;
     bool run_before_acknowledged = false;  // "ru" went out while a block's answer was on its way
+    int echo_ms = 0;  // the longest echo time the link counted with for reads
     link_core::Ending download{}, upload{}, update{};
     qint64 download_ms = 0, upload_ms = 0;
     qint64 writing_ms = 0, readback_ms = 0;  // the upload until its first "ru", and after
@@ -126,7 +158,7 @@ struct Run {
     QString summary() const;
 };
 
-// trace, if given, hears every frame, every piece received and every block taken.
+// trace, if given, hears every frame, every chunk received and every block taken.
 Run run(const Mixture& m, const std::function<void(const QString&)>& trace = {});
 
 }  // namespace line_sim
