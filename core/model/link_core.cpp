@@ -75,10 +75,8 @@ int LinkCore::Recent::median() const {
 }
 
 
-// How long after a frame its answer can still come: twice the slowest recent answer and
-// two ticks. Until a frame of the kind has been answered, only the connect's time is
-// known, and a controller may answer that at once and its blocks late: so long, no frame
-// of the kind is given up.
+// How late the line answers a kind of frame: from the last answers counted for frames of
+// the kind, else from the connect.
 LinkCore::Pace LinkCore::pace(Kind kind) const {
     auto& cached = pace_cache_[kind == Kind::Read ? 0 : 1];
     if (cached) return *cached;
@@ -108,13 +106,16 @@ LinkCore::Pace LinkCore::pace(Kind kind) const {
     return p;
 }
 
+// How long after a frame its answer can still come: twice the slowest recent answer and
+// two ticks. Until a frame of the kind has been answered, only the connect's time is
+// known, and a controller may answer that at once and its blocks late: so long, no frame
+// of the kind is given up.
 int LinkCore::late_ms(Kind kind) const {
     const Pace p = pace(kind);
     return (p.learnt ? 2 * p.slowest : 2 * kLongestAnswerMs) + 2 * kTickMs;
 }
 
-// A request goes again after twice the slowest recent answer, at least a tick (a write
-// block: three ticks), as the controller expects of a fast line.
+// ResendFromOwn, with the doubling of BackOff on top, capped (see the header).
 int LinkCore::resend_ms(Kind kind) const {
     const int least = kind == Kind::Write ? kWriteRetryTicks * kTickMs : kTickMs;
     const Pace p = pace(kind);
@@ -426,11 +427,9 @@ bool LinkCore::trusted(const Reply& r) const {
     return last.end - last.begin >= 2;
 }
 
-// The answer is counted for the oldest frame not yet answered that it can answer: a read
-// whose block's words it holds, or whose block is being read. One that could be a copy
-// (these words came within the echo time) is counted for none.
-// Whether a reply can answer a frame: its block's words, or a block being read whose
-// words it may hold (another block's words only for a frame sent into a settled line).
+// Whether a reply can answer a frame (KnownWords, SpoiltAnswers): the words taken for its
+// block, or, for a block not taken yet, words no other block holds or any words when the
+// frame went into a settled line.
 bool LinkCore::could_answer(const Sent& f, const Reply& r) const {
     if (f.id <= last_counted() || f.matched || f.kind != Kind::Read || f.at > r.first_at) return false;
     bool known = false, holds = false;
@@ -618,10 +617,8 @@ void LinkCore::prune() {
         chunks_.pop_front();
         ++first_chunk_;
     }
-    while (!replies_.empty() && now - replies_.front().at > kKeepMs && replies_.front().at < block_started_) {
+    while (!replies_.empty() && now - replies_.front().at > kKeepMs && replies_.front().at < block_started_)
         replies_.pop_front();
-        ++first_reply_;
-    }
     while (!acks_.empty() && now - acks_.front().at > kKeepMs) acks_.pop_front();
 }
 

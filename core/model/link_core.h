@@ -236,7 +236,6 @@ public:
     Phase phase() const { return phase_; }
     bool reading() const { return phase_ == Phase::Reading || phase_ == Phase::Checking; }
     bool writing() const { return phase_ == Phase::Writing; }
-    bool checking() const { return phase_ == Phase::Checking || (phase_ == Phase::Writing && repair_round_ > 0); }
     // The block being read or written (index in the transfer's list), and its address.
     int block() const;
     int address() const;
@@ -416,7 +415,6 @@ private:
     qint64 first_chunk_ = 0;  // the number of the first chunk kept
     qint64 last_rx_ = -1'000'000;
     std::deque<Reply> replies_;
-    qint64 first_reply_ = 0;
     std::deque<Ack> acks_;
     qint64 last_ack_ = -1'000'000;
     qint64 last_counted_ack_ = 0;  // the last acknowledgement that answered a frame
