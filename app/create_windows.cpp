@@ -46,7 +46,8 @@
 #include <vector>
 
 namespace {
-template <class T> std::function<Form*(App&)> make() {
+template <class T>
+std::function<Form*(App&)> make() {
     return [](App& app) -> Form* { return new T(app); };
 }
 }  // namespace
@@ -126,10 +127,13 @@ void connect_windows(App& app) {
     QObject::connect(&link, &KelLink::pages_refresh_requested, form1, refresh_read_pages);
     // A take-over changes column 2: every shown page shows it, the field being typed into
     // once its entry has ended.
-    auto* taken_over = new OutsideEntries(app.state, [&w, refresh_read_pages] {
-        refresh_read_pages();
-        refill_shown_windows(w);
-    }, form1);
+    auto* taken_over = new OutsideEntries(
+        app.state,
+        [&w, refresh_read_pages] {
+            refresh_read_pages();
+            refill_shown_windows(w);
+        },
+        form1);
     QObject::connect(&link, &KelLink::taken_over, taken_over, &OutsideEntries::request);
 }
 

@@ -2,8 +2,8 @@
 // part of a page too, so all pages can be looked at at once.
 //   tarvelo_screenshots <start-dir> <output-dir> [device.kdx | project folder]
 #include "app/create_windows.h"
-#include "core/fonts.h"
 #include "core/diary_form.h"
+#include "core/fonts.h"
 #include "core/form.h"
 #include "core/main_form.h"
 #include "core/model/app_state.h"
@@ -42,8 +42,10 @@ public:
 
 void grab(QWidget* w, const QString& path) {
     QApplication::processEvents();
-    if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    else std::printf("%s\n", qPrintable(path));
+    if (!w->grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
 }
 }  // namespace
 
@@ -77,8 +79,10 @@ int main(int argc, char* argv[]) {
 
     dialogs.next_file = device;
     if (auto* main = windows.get<TMainForm>(WindowRole::Home)) {
-        if (QFileInfo(dialogs.next_file).isDir()) main->load_project_click();
-        else main->load_file();
+        if (QFileInfo(dialogs.next_file).isDir())
+            main->load_project_click();
+        else
+            main->load_file();
     }
 
     for (Form* w : windows.all()) {

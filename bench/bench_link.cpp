@@ -1,11 +1,10 @@
 // The link's speed and exactness against the controller simulator: a full download and a
 // full upload of the VEM701 (512 parameters) on a clean line, as timer ticks used against
 // the fewest the timers allow (32 read blocks; 33 write frames, the first block going
-// twice; the 32 read blocks of the upload's check) and against the time the bytes need on the wire at 38400 baud, 8E1 (11 bits a
-// byte); then the same on lines that double, lose and spoil answers, and against a
-// controller that answers every frame 120 ms late, whose floor is the ticks that pass
-// before each answer can be seen (3 a block). Each line reports the parameters that came
-// out wrong: column 1 against the controller after a download, the controller against
+// twice; the 32 read blocks of the upload's check) and against the time the bytes need on the wire at 38400 baud, 8E1
+// (11 bits a byte); then the same on lines that double, lose and spoil answers, and against a controller that answers
+// every frame 120 ms late, whose floor is the ticks that pass before each answer can be seen (3 a block). Each line
+// reports the parameters that came out wrong: column 1 against the controller after a download, the controller against
 // the table after an upload.
 //
 //   bench_link [runs [scenario [seeds]]]   (scenario: a part of its name, only those run;
@@ -52,8 +51,8 @@ struct Figures {
     int ticks = 0;
     qint64 elapsed_ms = 0;
     qint64 bytes = 0;
-    int longest_gap_ms = 0;  // the longest time between two ticks
-    qint64 start_work_us = 0; // the command's own work before its timer runs
+    int longest_gap_ms = 0;    // the longest time between two ticks
+    qint64 start_work_us = 0;  // the command's own work before its timer runs
     int frames = 0;
     int wrong = 0;
 };
@@ -61,11 +60,12 @@ struct Figures {
 double wire_ms(qint64 bytes) { return bytes * 11 * 1000.0 / 38400.0; }
 
 void report(const char* what, int minimum, int interval, const Figures& f) {
-    std::printf("  %-8s ticks %3d (minimum %d, %+d)  %5lld ms (ticks floor %d ms, %+lld)  wire floor %4.0f ms"
-                "  %3d frames  %3d wrong  longest tick-to-tick %d ms",
-                what, f.ticks, minimum, f.ticks - minimum, static_cast<long long>(f.elapsed_ms), minimum * interval,
-                static_cast<long long>(f.elapsed_ms - minimum * interval), wire_ms(f.bytes), f.frames, f.wrong,
-                f.longest_gap_ms);
+    std::printf(
+        "  %-8s ticks %3d (minimum %d, %+d)  %5lld ms (ticks floor %d ms, %+lld)  wire floor %4.0f ms"
+        "  %3d frames  %3d wrong  longest tick-to-tick %d ms",
+        what, f.ticks, minimum, f.ticks - minimum, static_cast<long long>(f.elapsed_ms), minimum * interval,
+        static_cast<long long>(f.elapsed_ms - minimum * interval), wire_ms(f.bytes), f.frames, f.wrong,
+        f.longest_gap_ms);
     if (f.start_work_us) std::printf("  start %.1f ms", f.start_work_us / 1000.0);
     std::printf("\n");
 }
@@ -75,7 +75,7 @@ void report(const char* what, int minimum, int interval, const Figures& f) {
 struct Scenario {
     const char* name;
     int latency_ms = 0;
-    std::function<void(ControllerSimulator&)> line;  // for the download
+    std::function<void(ControllerSimulator&)> line;        // for the download
     std::function<void(ControllerSimulator&)> write_line;  // for the upload
     QVector<int> reserve;
     bool download_exact = true;  // values wrong must be 0
@@ -267,7 +267,8 @@ bool simulated(int seeds) {
         Mixture m = Mixture::draw(dice);
         m.seed = std::uint64_t(s);
         const line_sim::Run r = line_sim::run(m);
-        const bool all = r.download == Ending::Downloaded && r.upload == Ending::Uploaded && r.update == Ending::Downloaded;
+        const bool all =
+            r.download == Ending::Downloaded && r.upload == Ending::Uploaded && r.update == Ending::Downloaded;
         broken += !r.violations.isEmpty();
         success += all && r.violations.isEmpty();
         stopped += !all && r.violations.isEmpty();
@@ -314,7 +315,8 @@ bool simulated(int seeds) {
                 run_early);
     std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::printf("            the slowest against their floors:\n");
-    for (size_t i = 0; i < slowest.size() && i < 8; ++i) std::printf("              %s\n", qPrintable(slowest[i].second));
+    for (size_t i = 0; i < slowest.size() && i < 8; ++i)
+        std::printf("              %s\n", qPrintable(slowest[i].second));
     return ok && broken == 0;
 }
 
@@ -358,7 +360,8 @@ int main(int argc, char* argv[]) {
              sim.set_header_bytes(H::Zero);
          }},
         {"reserve blocks 10 to 13 and 20 of zeros", 0, nullptr, nullptr, {9, 10, 11, 12, 19}},
-        {"an acknowledgement lost", 0, nullptr, [](ControllerSimulator& sim) { fault(sim, Kind::Write, 10, Fault::Silent); }},
+        {"an acknowledgement lost", 0, nullptr,
+         [](ControllerSimulator& sim) { fault(sim, Kind::Write, 10, Fault::Silent); }},
         {"every block stored, none acknowledged", 0, nullptr,
          [](ControllerSimulator& sim) { sim.fault_from_now(Kind::Write, Fault::Silent); }},
         {"controller 120 ms late", 120},

@@ -92,7 +92,7 @@ private slots:
             // What the moved signal's update asks for: the whole page with its frames and lines.
             page->canvas()->render(&screen);
         }
-        QCOMPARE(moved.count(), step);  // every move was a step
+        QCOMPARE(moved.count(), step);   // every move was a step
         QCOMPARE(counter.paints, step);  // and painted the page
         QTest::mouseRelease(grip, Qt::LeftButton);
         QVERIFY(!f->dragging());

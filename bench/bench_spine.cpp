@@ -15,7 +15,8 @@ namespace {
 
 const QString kSample = QStringLiteral(TARVELO_SOURCE_DIR) + "/resources/sample/plant/DG1.kdx";
 
-template <class F> double microseconds_per_run(int runs, F f) {
+template <class F>
+double microseconds_per_run(int runs, F f) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < runs; ++i) f();
@@ -66,8 +67,8 @@ private slots:
         create_windows(app);
         show_start_windows(app);
         QCoreApplication::processEvents();
-        qInfo("start-up, every window created and the main window shown: %.1f ms (%d windows)",
-              t.nsecsElapsed() / 1e6, int(windows.all().size()));
+        qInfo("start-up, every window created and the main window shown: %.1f ms (%d windows)", t.nsecsElapsed() / 1e6,
+              int(windows.all().size()));
         qDeleteAll(windows.all());
     }
 };

@@ -53,9 +53,10 @@ private slots:
         show_start_windows(app);
         QCoreApplication::processEvents();
         const double start_ms = t.nsecsElapsed() / 1e6;
-        qInfo("start-up, %d windows created and the main window shown: %.1f ms (%.1f ms of it creating); resident "
-              "%.1f MB (%.1f MB before the windows)",
-              int(windows.all().size()), start_ms, created_ms, resident_mb(), before);
+        qInfo(
+            "start-up, %d windows created and the main window shown: %.1f ms (%.1f ms of it creating); resident "
+            "%.1f MB (%.1f MB before the windows)",
+            int(windows.all().size()), start_ms, created_ms, resident_mb(), before);
 
         windows.get<TMainForm>(WindowRole::Home)->load_project_click();
         QVERIFY(state.project_mode);

@@ -22,8 +22,7 @@ TForm1::TForm1(App& app) : Form(app, "Form1", {.hidden_by = kEveryDiaryIcon}), l
     L.baud_text = "38400";
     L.transfer_count = 512;
     L.start_address = 0x0C00;
-    for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
-        state.grid1.set_cell(kNumber, r, QString::number(r));
+    for (int r = 1; r <= state.row_count && r <= kLastRow; ++r) state.grid1.set_cell(kNumber, r, QString::number(r));
     state.save_file_path = default_upload_file(state);
     state.stored_device_name = "KELxxx";
 
@@ -76,7 +75,8 @@ void TForm1::show_panel(LinkPanel panel) {
     QColor ground = Qt::black;
     QColor text = Qt::white;
     switch (panel) {
-    case LinkPanel::Closed: break;
+    case LinkPanel::Closed:
+        break;
     case LinkPanel::Opening:
         ground = Qt::yellow;
         text = Qt::black;
@@ -85,7 +85,9 @@ void TForm1::show_panel(LinkPanel panel) {
         ground = QColor(0, 255, 0);
         text = Qt::black;
         break;
-    case LinkPanel::NoAnswer: ground = QColor(255, 0, 0); break;
+    case LinkPanel::NoAnswer:
+        ground = QColor(255, 0, 0);
+        break;
     }
     QPalette p = Panel1->palette();
     p.setColor(QPalette::Window, ground);

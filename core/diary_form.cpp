@@ -142,7 +142,9 @@ TDiaryform::TDiaryform(App& app) : Form(app, "Diaryform", {.role = WindowRole::D
         settle_typing();
         if (on_upload) on_upload();
     });
-    connect(update, &ClickLabel::clicked, this, [this] { if (on_update) on_update(); });
+    connect(update, &ClickLabel::clicked, this, [this] {
+        if (on_update) on_update();
+    });
     connect(Panel2, &ClickLabel::clicked, this, [this] {
         Panel2->hide();
         Timer1.stop();

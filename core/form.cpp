@@ -10,7 +10,10 @@
 #include <utility>
 
 Form::Form(App& app, const QString& form_name, WindowTraits traits, QWidget* parent)
-    : QWidget(parent, Qt::Window), state(app.state), windows(app.windows), dialogs(app.state.dialogs),
+    : QWidget(parent, Qt::Window),
+      state(app.state),
+      windows(app.windows),
+      dialogs(app.state.dialogs),
       traits_(std::move(traits)) {
     setObjectName(form_name);
     scroller_ = new QScrollArea(this);
@@ -67,9 +70,7 @@ void Form::set_scroll_range(int range) {
     layout_canvas();
 }
 
-bool Form::vertical_scroll_bar_shown() const {
-    return scroller_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-}
+bool Form::vertical_scroll_bar_shown() const { return scroller_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn; }
 
 void Form::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange) {

@@ -28,12 +28,12 @@ inline constexpr DiaryIcons kEveryDiaryIcon{DiaryIcon::List, DiaryIcon::Search, 
 // read it from the window registry, so core keeps no list of pages: a new page declares
 // its traits and needs no edit in core.
 struct WindowTraits {
-    QString page_name{};            // actual_page_name while it is shown; empty: its form name
-    QString menu_entry{};           // the navigation entry that opens it and marks it ("Frequency")
-    bool device_page = false;       // the device chooser closes it and opens the new device's page
-    bool refreshed_by_chooser = false;  // the device chooser runs its activation again
-    DiaryIcons hidden_by{};         // the diary icons that hide it
-    QStringList hidden_frames{};    // its sub-page frames that those icons hide too
+    QString page_name{};                 // actual_page_name while it is shown; empty: its form name
+    QString menu_entry{};                // the navigation entry that opens it and marks it ("Frequency")
+    bool device_page = false;            // the device chooser closes it and opens the new device's page
+    bool refreshed_by_chooser = false;   // the device chooser runs its activation again
+    DiaryIcons hidden_by{};              // the diary icons that hide it
+    QStringList hidden_frames{};         // its sub-page frames that those icons hide too
     WindowRole role = WindowRole::None;  // the main window and the diary say so
 };
 
@@ -43,7 +43,9 @@ inline WindowTraits function_page(const QString& menu_entry) {
 }
 // A device page: marked by "Busbar number", hidden by the list and search icons.
 inline WindowTraits device_page(const QString& page_name = {}) {
-    return {.page_name = page_name, .menu_entry = "Busbar number", .device_page = true,
+    return {.page_name = page_name,
+            .menu_entry = "Busbar number",
+            .device_page = true,
             .hidden_by = {DiaryIcon::List, DiaryIcon::Search}};
 }
 
@@ -70,7 +72,8 @@ public:
     bool built() const { return built_; }
     // A control of this window by its object name, for another window that sets it: built
     // first, so what is set there is what its first showing shows.
-    template <class T> T* control(const QString& name) {
+    template <class T>
+    T* control(const QString& name) {
         build_now();
         return findChild<T*>(name);
     }
@@ -127,4 +130,3 @@ private:
 
 // Every shown window shows the parameter table's values again (Form::refill_values).
 void refill_shown_windows(const Windows& windows);
-

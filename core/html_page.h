@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
-
 // Shows the help pages below the start directory and nothing else: a link that leaves
 // the help folder is not followed, and no resource outside it is loaded.
 class HelpBrowser : public QTextBrowser {

@@ -52,8 +52,8 @@ TMainForm::TMainForm(App& app) : Form(app, "MainForm", {.hidden_by = kEveryDiary
     fit_form_to_screen(*this);
 
     const QFont title_font = pixel_font("Tahoma", 72, false, true);
-    title = make_shadow_caption(canvas(), "Title", "Kelvane KEL 700", {0, 20}, title_font, Qt::white,
-                                kShadow, kShadowOffset);
+    title = make_shadow_caption(canvas(), "Title", "Kelvane KEL 700", {0, 20}, title_font, Qt::white, kShadow,
+                                kShadowOffset);
     const int tx = (1280 - title.caption->width()) / 2;
     title.caption->move(tx, 20);
     title.shadow->move(tx - 8, 28);
@@ -160,7 +160,8 @@ void TMainForm::show_loaded_commands(bool valid) {
 bool TMainForm::changes_may_go() {
     const QStringList names = unsaved_devices(state);
     if (names.isEmpty()) return true;
-    const QString who = names.size() == 1 ? names[0] : names.mid(0, names.size() - 1).join(", ") + " and " + names.last();
+    const QString who =
+        names.size() == 1 ? names[0] : names.mid(0, names.size() - 1).join(", ") + " and " + names.last();
     switch (dialogs.ask_save_discard_cancel("Tarvelo", "The changes of " + who + " are not saved. Save them?")) {
     case Dialogs::Choice::Save: {
         auto* diary = windows.get<TDiaryform>(WindowRole::Diary);

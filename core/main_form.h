@@ -11,8 +11,7 @@ class TMainForm : public Form {
 public:
     explicit TMainForm(App& app);
 
-    ShadowCaption title, list, search, groups, compare, load_project, connect_caption,
-        disconnect_caption, exit_caption;
+    ShadowCaption title, list, search, groups, compare, load_project, connect_caption, disconnect_caption, exit_caption;
     ClickLabel* beta = nullptr;  // "BETA Version 1.1": the single-file load
     ClickArea* list_area = nullptr;
     ClickArea* search_area = nullptr;

@@ -19,9 +19,15 @@
 
 void store_value(AppState& state, int row, const QString& text, Store how) {
     switch (how) {
-    case Store::HexClear: state.store_parameter_value(text, row, false); break;
-    case Store::HexSet: state.store_parameter_value(text, row, true); break;
-    case Store::Direct: state.grid1.set_cell(kValue, row, text); break;
+    case Store::HexClear:
+        state.store_parameter_value(text, row, false);
+        break;
+    case Store::HexSet:
+        state.store_parameter_value(text, row, true);
+        break;
+    case Store::Direct:
+        state.grid1.set_cell(kValue, row, text);
+        break;
     }
 }
 
@@ -199,7 +205,9 @@ void FillPass::fail(const QString& message) {
     failed_ = true;
 }
 
-std::optional<int> value_integer(AppState& state, int row) { return state.to_integer(row, state.grid1.cell(kValue, row)); }
+std::optional<int> value_integer(AppState& state, int row) {
+    return state.to_integer(row, state.grid1.cell(kValue, row));
+}
 
 QString shown_value(const AppState& state, int row) {
     return state.row_given(row) ? state.grid1.cell(kValue, row) : QString("n.a.");
@@ -358,8 +366,10 @@ void ByteField::changed_text(const QString& text) {
     // An emptied field counts as 0.
     const auto number = text.isEmpty() ? std::optional<int>(0) : integer_text::parse(text);
     std::optional<Box> refusal;
-    if (!number) refusal = Box{Dialogs::Kind::Error, integer_text::conversion_error(text)};
-    else if (*number < 0 || *number > 255) refusal = Box{Dialogs::Kind::Plain, kRange};
+    if (!number)
+        refusal = Box{Dialogs::Kind::Error, integer_text::conversion_error(text)};
+    else if (*number < 0 || *number > 255)
+        refusal = Box{Dialogs::Kind::Plain, kRange};
     const auto write = [&] { refused_ = !write_parameter_byte(state_, row, byte, *number); };
     if (typing()) {
         TypedEntry& entry = TypedEntry::of(state_, *this, [this] { return stored_text(); });
@@ -404,8 +414,8 @@ void BitFrame::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
 }
 
-BitToggleLabel::BitToggleLabel(AppState& state, const QString& name, const QString& shadow_name,
-                               const QString& caption, QWidget* parent, QColor shadow_colour)
+BitToggleLabel::BitToggleLabel(AppState& state, const QString& name, const QString& shadow_name, const QString& caption,
+                               QWidget* parent, QColor shadow_colour)
     : ClickLabel(caption, parent), state_(state) {
     setObjectName(name);
     setTextFormat(Qt::PlainText);

@@ -79,9 +79,9 @@ private:
     TypedEntry(AppState& state, FieldEdit& field, std::function<QString()> shown);
     struct Row {
         int n = 0;
-        QString began;     // what the row held when the entry first wrote it
-        QString restore;   // what a put-back writes: the row before the entry's own writes
-        QString mine;      // what the row held after the entry's last write
+        QString began;    // what the row held when the entry first wrote it
+        QString restore;  // what a put-back writes: the row before the entry's own writes
+        QString mine;     // what the row held after the entry's last write
         std::optional<Box> box{};
         bool refused = false;
         bool checked = false;

@@ -40,7 +40,8 @@ std::vector<GapRun> gaps_of(const QString& text, const QFontMetrics& fm) {
         }
         int j = i;
         while (j < text.size() && text[j] == ' ') ++j;
-        if (j - i >= kGapBlanks) out.push_back({fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i, j - i))});
+        if (j - i >= kGapBlanks)
+            out.push_back({fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i, j - i))});
         i = j;
     }
     return out;
@@ -427,8 +428,10 @@ QWidget* TablePage::build_field(const FieldDef& f, int n, QWidget* parent) {
     }
     case FieldKind::Reference: {
         auto* r = new ReferenceField(state, parent);
-        if (f.formula) r->formula = f.formula;
-        else r->row = rows(f.rows, n);
+        if (f.formula)
+            r->formula = f.formula;
+        else
+            r->row = rows(f.rows, n);
         r->setReadOnly(!f.editable);
         fill = [r](FillPass& pass) { r->fill(pass); };
         w = r;
@@ -436,7 +439,8 @@ QWidget* TablePage::build_field(const FieldDef& f, int n, QWidget* parent) {
     }
     case FieldKind::Byte: {
         auto* b = new ByteField(state, parent);
-        if (f.rows.rows.empty()) qFatal("page %s: byte field %s without a row", qPrintable(page_name()), qPrintable(f.name));
+        if (f.rows.rows.empty())
+            qFatal("page %s: byte field %s without a row", qPrintable(page_name()), qPrintable(f.name));
         // A byte the small set lacks is not stored at all; no byte field stores "n.a.".
         if (f.gate == ExtendedParameterGate::Plain)
             qFatal("page %s: byte field %s takes the gated variant only", qPrintable(page_name()), qPrintable(f.name));
@@ -517,8 +521,10 @@ BitToggleLabel* TablePage::build_bit(const BitDef& b, int n, QWidget* parent) {
     if (b.rows.rows.empty() && b.block.isEmpty())
         qFatal("page %s: bit %s has neither a row nor a block", qPrintable(page_name()), qPrintable(b.name));
     if (!b.rows.rows.empty()) l->row = rows(b.rows, n);
-    if (!b.block.isEmpty()) block_bits_.push_back({l, b.block, n, b.rows});
-    else items_.push_back({Item::Kind::Bit, n, b.name, b.rows.selector, [l](FillPass& pass) { l->paint(pass); }});
+    if (!b.block.isEmpty())
+        block_bits_.push_back({l, b.block, n, b.rows});
+    else
+        items_.push_back({Item::Kind::Bit, n, b.name, b.rows.selector, [l](FillPass& pass) { l->paint(pass); }});
     if (!b.cover.isEmpty()) cover_bits_.push_back({l, b.cover, n, {}});
     return l;
 }
@@ -577,8 +583,9 @@ void TablePage::build_block(const BlockDef& b, int n, QPoint at) {
 void TablePage::attach_bits() {
     for (const Pending& p : block_bits_) {
         ReactionBlock* b = block(p.target, p.part);
-        if (!b) qFatal("page %s: no reaction block %s for %s", qPrintable(page_name()), qPrintable(p.target),
-                       qPrintable(p.label->objectName()));
+        if (!b)
+            qFatal("page %s: no reaction block %s for %s", qPrintable(page_name()), qPrintable(p.target),
+                   qPrintable(p.label->objectName()));
         b->extra_bits.push_back(p.label);
         if (p.rows.rows.empty()) p.label->row = b->row();
     }
@@ -654,9 +661,12 @@ void TablePage::check_steps() const {
         if (s.kind == Step::Kind::All || s.kind == Step::Kind::Hook || s.kind == Step::Kind::MenuScroll) continue;
         bool known = widget(s.name, s.part) != nullptr || bit_choice(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Select) known = selector(s.name, s.part) != nullptr;
-        if (s.kind == Step::Kind::Text || s.kind == Step::Kind::Hint) known = find<ValueField>(s.name, s.part) != nullptr;
+        if (s.kind == Step::Kind::Text || s.kind == Step::Kind::Hint)
+            known = find<ValueField>(s.name, s.part) != nullptr;
         if (s.kind == Step::Kind::Shown) known = field(s.name, s.part) != nullptr;
-        if (!known) qFatal("page %s: activation names %s, not on sub-page %d", qPrintable(page_name()), qPrintable(s.name), s.part);
+        if (!known)
+            qFatal("page %s: activation names %s, not on sub-page %d", qPrintable(page_name()), qPrintable(s.name),
+                   s.part);
     }
 }
 
@@ -706,8 +716,8 @@ void TablePage::set_shown(const QStringList& names, bool on, int n) {
     for (const QString& name : names) {
         QWidget* w = widget(name, n);
         if (!w)
-            qFatal("page %s: nothing named %s on sub-page %d to show or hide", qPrintable(page_name()), qPrintable(name),
-                   n);
+            qFatal("page %s: nothing named %s on sub-page %d to show or hide", qPrintable(page_name()),
+                   qPrintable(name), n);
         show(w);
     }
 }
@@ -758,7 +768,8 @@ void TablePage::run(const Step& step, FillPass& pass) {
     }
     case Step::Kind::Fill:
         for (const Item& i : items_)
-            if ((i.kind == Item::Kind::Field || i.kind == Item::Kind::Bit) && i.part == step.part && i.name == step.name)
+            if ((i.kind == Item::Kind::Field || i.kind == Item::Kind::Bit) && i.part == step.part &&
+                i.name == step.name)
                 i.fill(pass);
         break;
     case Step::Kind::MenuScroll:
@@ -784,8 +795,10 @@ void TablePage::run(const Step& step, FillPass& pass) {
     case Step::Kind::Text:
     case Step::Kind::Hint:
         if (auto* v = find<ValueField>(step.name, step.part)) {
-            if (step.kind == Step::Kind::Text) v->fill_text();
-            else v->fill_hint();
+            if (step.kind == Step::Kind::Text)
+                v->fill_text();
+            else
+                v->fill_hint();
             copy_to_mirrors(v);
         }
         break;

@@ -34,23 +34,23 @@ struct FieldDef {
     QString name{};
     FieldKind kind = FieldKind::Value;
     Rows rows{};
-    int max_length = 0;  // what may be typed; never cuts a filled text
-    bool hint = true;    // the "Min." hint (value fields)
+    int max_length = 0;            // what may be typed; never cuts a filled text
+    bool hint = true;              // the "Min." hint (value fields)
     std::optional<Store> store{};  // value fields: the page's field_store unless given
     ExtendedParameterGate::Variant gate = ExtendedParameterGate::None;  // value fields; byte fields Gated only
-    std::optional<Formula> formula{};        // reference fields: a computed value
-    ParameterByte byte = ParameterByte::Low;  // byte fields
-    bool editable = false;                   // reference fields that take typing (never stored)
-    bool read_only = false;                  // value fields: white, no typing, a fill still stores
+    std::optional<Formula> formula{};                                   // reference fields: a computed value
+    ParameterByte byte = ParameterByte::Low;                            // byte fields
+    bool editable = false;   // reference fields that take typing (never stored)
+    bool read_only = false;  // value fields: white, no typing, a fill still stores
     // Fields and labels of the same sub-page that show this field's text after each of its
     // changes and fills, quietly: their own change does not run, so the edit stores once.
     QStringList mirrors{};
-    QString of{};                            // sinks: the field whose change a change runs
-    QString initial{};                       // mirrors and sinks: the text laid out
-    QColor ground{};                         // invalid: the page's dark grey
-    int width = 0;                           // 0: as wide as its gap (60 at a position)
-    QPoint at{-1, -1};                       // PageDef::fields: the position on its sub-page
-    int part = 1;                            // PageDef::fields
+    QString of{};       // sinks: the field whose change a change runs
+    QString initial{};  // mirrors and sinks: the text laid out
+    QColor ground{};    // invalid: the page's dark grey
+    int width = 0;      // 0: as wide as its gap (60 at a position)
+    QPoint at{-1, -1};  // PageDef::fields: the position on its sub-page
+    int part = 1;       // PageDef::fields
 };
 inline FieldDef value(const QString& name, Rows rows, int max_length, bool hint = true) {
     return {.name = name, .rows = std::move(rows), .max_length = max_length, .hint = hint};
@@ -82,8 +82,8 @@ inline FieldDef sink(const QString& name, const QString& of, QString text = {}) 
 struct LinkDef {
     QString name{};
     QString caption{};
-    QString target{};         // form name of the page it opens
-    QPoint at{-1, -1};        // PageDef::links
+    QString target{};   // form name of the page it opens
+    QPoint at{-1, -1};  // PageDef::links
     int part = 1;
     // After following: this page shows that sub-page (1 hides the others) or opens that
     // overlay; 0 leaves its sub-pages alone. Without a target it is the link's whole action.
@@ -99,16 +99,16 @@ struct BitDef {
     QString shadow{};
     QString caption{};
     int bit = 0;
-    Rows rows{};         // empty: the rows of its block
-    QString block{};     // the cover name of the reaction block that paints it with its word
-    QString cover{};     // a CoverDef this bit hides while set
+    Rows rows{};      // empty: the rows of its block
+    QString block{};  // the cover name of the reaction block that paints it with its word
+    QString cover{};  // a CoverDef this bit hides while set
     std::function<void(TablePage&, bool set)> on_state{};  // its shows and hides
     std::optional<bool> shadow_clicks{};
     std::optional<Store> store{};
     std::optional<int> grey{};
     bool framed = false;  // in a white frame of 233 x 49, the caption centred
     QString tooltip{};
-    QPoint at{-1, -1};    // PageDef::bits
+    QPoint at{-1, -1};  // PageDef::bits
     int part = 1;
 };
 
@@ -131,37 +131,37 @@ struct LineDef {
         : text(std::move(t)), controls(std::move(c)), name(std::move(n)), at(a), colour(col) {}
     QString text;
     std::vector<Control> controls;
-    QString name;         // object name of the caption, for hooks that change its text
-    QPoint at;            // (-1, -1): the next line of its section
+    QString name;  // object name of the caption, for hooks that change its text
+    QPoint at;     // (-1, -1): the next line of its section
     QColor colour;
 };
 
 // The eight reactions of one action word.
 struct BlockDef {
-    QString cover{};               // object name of its hatched cover: the block's name
+    QString cover{};  // object name of its hatched cover: the block's name
     Rows rows{};
     std::array<QString, 8> labels{};  // by bit 0x01 .. 0x80
     std::array<QString, 8> shadows{};
-    std::array<QString, 8> captions = {};  // empty: the standard captions
+    std::array<QString, 8> captions = {};                 // empty: the standard captions
     std::array<int, 8> order = {0, 1, 2, 3, 4, 5, 6, 7};  // bit indices, top row first
-    QStringList silent_shadows{};  // shadows that carry no click
+    QStringList silent_shadows{};                         // shadows that carry no click
     std::optional<Store> store{};
     std::optional<int> grey{};
     std::optional<bool> shadow_clicks{};
     std::optional<QColor> operating_fill{};  // the "Operating" box; default its dark grey
-    QPoint at{-1, -1};             // default: below the section's lines
+    QPoint at{-1, -1};                       // default: below the section's lines
 };
 
 // A radio pair, or a group of more radios (options) that may be bound to a value of the
 // program's state. Controls follow it by its first radio: by("can0", {151, 152, 153, 154}).
 struct SelectorDef {
-    QString panel{};                 // "Panel1"; empty for radios without a panel
-    QString first{}, second{};       // "RadioButton1", "RadioButton2"
+    QString panel{};            // "Panel1"; empty for radios without a panel
+    QString first{}, second{};  // "RadioButton1", "RadioButton2"
     QString first_caption = "Standard";
     QString second_caption = "Prealarm";
     std::function<void(TablePage&, int set)> on_select{};  // the set's own texts, shows and hides
-    QPoint at{-1, -1};             // default: right of the section's title
-    std::vector<ChoiceGroup::Option> options{};  // more than two radios; first/second unused
+    QPoint at{-1, -1};                                     // default: right of the section's title
+    std::vector<ChoiceGroup::Option> options{};            // more than two radios; first/second unused
     // The choice is this value of the state: a click writes it, the step select() checks
     // its radio (none when no radio has it, and nothing is filled then).
     int AppState::*bound = nullptr;
@@ -177,7 +177,8 @@ struct SectionDef {
     std::optional<SelectorDef> selector{};
     std::vector<LineDef> lines{};
     std::optional<BlockDef> block{};
-    QPoint at{-1, -1};  // default: below the sub-page's previous section, at x 300 of the page; either may be given alone
+    QPoint at{-1,
+              -1};  // default: below the sub-page's previous section, at x 300 of the page; either may be given alone
     int line_pixels = 0;  // the type of its lines and of the links and labels in them; 0: the page's
 };
 
@@ -277,7 +278,7 @@ struct SubPageDef {
     std::optional<int> grey{};
     std::optional<Store> bit_store{};
     std::optional<bool> shadow_clicks{};
-    bool next_hides = false;  // its "Next" hides it as it shows the next sub-page
+    bool next_hides = false;       // its "Next" hides it as it shows the next sub-page
     bool hidden_by_icons = false;  // the diary icons that hide the page hide this sub-page too
     // A frame over the page without a counter, opened by a link's shows and hidden by its
     // "Back"; it stays open while the page is left. Overlays come after the counted sub-pages.
@@ -294,8 +295,10 @@ struct Step {
     Hook hook{};
     int row = 0;  // Shown
 };
-inline Step all() { return {Step::Kind::All, {}, 1, {}, 0}; }                    // every control in table order
-inline Step fill(const QString& name, int part = 1) { return {Step::Kind::Fill, name, part, {}, 0}; }  // field or bit label
+inline Step all() { return {Step::Kind::All, {}, 1, {}, 0}; }  // every control in table order
+inline Step fill(const QString& name, int part = 1) {
+    return {Step::Kind::Fill, name, part, {}, 0};
+}  // field or bit label
 // A reaction block by its cover, or a bit choice by its name.
 inline Step paint(const QString& name, int part = 1) { return {Step::Kind::Paint, name, part, {}, 0}; }
 inline Step select(const QString& first_radio, int part = 1) { return {Step::Kind::Select, first_radio, part, {}, 0}; }
@@ -309,17 +312,17 @@ inline Step shown(const QString& name, int row, int part = 1) { return {Step::Ki
 inline Step menu_scroll() { return {Step::Kind::MenuScroll, {}, 1, {}, 0}; }
 
 struct PageDef {
-    QString name{};                 // form name and page name
+    QString name{};  // form name and page name
     PageForm::Options options{};
-    WindowTraits traits{};          // its sub-pages' frames that the icons hide are added from sub_pages
+    WindowTraits traits{};                // its sub-pages' frames that the icons hide are added from sub_pages
     std::vector<SubPageDef> sub_pages{};  // sub-pages 2 and 3
-    int grey = 178;                 // the grey of a clear bit
-    QColor shadow = Qt::black;      // the shadows of bit labels
+    int grey = 178;                       // the grey of a clear bit
+    QColor shadow = Qt::black;            // the shadows of bit labels
     Store field_store = Store::HexClear;
     Store bit_store = Store::HexClear;
     bool shadow_clicks = true;
-    int section_gap = 14;           // between stacked sections
-    int line_pitch = 30;            // from one caption line of a section to the next
+    int section_gap = 14;  // between stacked sections
+    int line_pitch = 30;   // from one caption line of a section to the next
     // Type sizes: section titles, and caption lines with the links and labels in them.
     // A page of long sentences takes a smaller type, so they fit the page's width.
     int title_pixels = 25;
@@ -337,7 +340,7 @@ struct PageDef {
     std::vector<FrameDef> frames{};
     std::vector<MemoDef> memos{};
     std::vector<BitChoiceDef> bit_choices{};
-    std::vector<Step> activation{};  // empty: all()
+    std::vector<Step> activation{};           // empty: all()
     std::function<void(TablePage&)> built{};  // after the controls are built
 };
 
@@ -355,7 +358,8 @@ public:
     QWidget* part(int n) const;
     // A control by its object name on a sub-page (names repeat across sub-pages).
     QWidget* widget(const QString& name, int part = 1) const;
-    template <class T> T* find(const QString& name, int part = 1) const {
+    template <class T>
+    T* find(const QString& name, int part = 1) const {
         return qobject_cast<T*>(widget(name, part));
     }
     FieldEdit* field(const QString& name, int part = 1) const { return find<FieldEdit>(name, part); }
@@ -412,8 +416,8 @@ private:
     QHash<QString, QWidget*> widgets_;  // "sub-page/name"
     std::vector<Item> items_;           // what a fill runs, in table order
     std::vector<Line> lines_;
-    QHash<QString, ReactionBlock*> blocks_;  // "sub-page/cover"
-    QHash<QString, BitChoice*> choices_;     // "sub-page/name"
+    QHash<QString, ReactionBlock*> blocks_;        // "sub-page/cover"
+    QHash<QString, BitChoice*> choices_;           // "sub-page/name"
     QHash<QWidget*, QList<QWidget*>> companions_;  // what is shown and hidden with a control
     QHash<FieldEdit*, QList<QWidget*>> mirrors_;
     struct Named {

@@ -36,10 +36,10 @@ class PageForm : public Form {
 public:
     struct Options {
         QString caption = "Tarvelo v1.0";
-        bool fit_to_screen = true;   // the power-management page keeps its size
-        bool gradient = false;       // the grey gradient behind the background picture
-        QSize size{};                // a page that keeps its laid-out size
-        bool background_to_screen = false;  // on a low screen the background reaches the screen's height
+        bool fit_to_screen = true;           // the power-management page keeps its size
+        bool gradient = false;               // the grey gradient behind the background picture
+        QSize size{};                        // a page that keeps its laid-out size
+        bool background_to_screen = false;   // on a low screen the background reaches the screen's height
         QString background_name = "Image1";  // the object name of the page's background picture
     };
     PageForm(App& app, const QString& form_name, Options options, WindowTraits traits = {});
@@ -47,7 +47,7 @@ public:
         : PageForm(app, form_name, Options{}, std::move(traits)) {}
 
     TMenu_left_form* Menu_left_form1 = nullptr;  // made with the page's controls (Form::build_now)
-    QLabel* background = nullptr;  // the background picture, named by Options::background_name
+    QLabel* background = nullptr;                // the background picture, named by Options::background_name
     ClickLabel* home = nullptr;
     // Sub-page 1's "Previous", "Next" and counter, made by the first add_sub_page.
     ClickLabel* previous = nullptr;
@@ -107,4 +107,4 @@ ClickLabel* make_button(QWidget* parent, const QString& name, const QString& tex
 QLabel* make_counter(QWidget* parent, QPoint at);
 // The page background "BGD.bmp" over a dark grey ground, as Image1 of parent.
 QLabel* add_background(QWidget* parent, const AppState& state, QRect r, bool ground = true);
-}
+}  // namespace page_layout

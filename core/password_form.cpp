@@ -70,9 +70,11 @@ void Tpasswordform::try_entry(const QString& wrong) {
         dialogs.warning(wrong);
         return;
     case access_code::Status::NotConfigured:
-        dialogs.information("No access code is set for this installation, so ONLINE mode is not "
-                            "available.\rSet one with scripts/set-access-code (it writes the [access] "
-                            "entries of " + ini + ").");
+        dialogs.information(
+            "No access code is set for this installation, so ONLINE mode is not "
+            "available.\rSet one with scripts/set-access-code (it writes the [access] "
+            "entries of " +
+            ini + ").");
         return;
     case access_code::Status::Damaged:
         dialogs.information("The access code setting in " + ini + " is not valid (" + result.problem +

@@ -18,9 +18,7 @@ QWidget* owner() { return QApplication::activeWindow(); }
 void above_the_diary(QWidget& box) { box.setWindowFlag(Qt::WindowStaysOnTopHint); }
 
 // A file name holds no wildcard: "*.kdx" in the name field is the filter, not a file.
-bool names_a_file(const QString& name) {
-    return !name.isEmpty() && !name.contains('*') && !name.contains('?');
-}
+bool names_a_file(const QString& name) { return !name.isEmpty() && !name.contains('*') && !name.contains('?'); }
 
 // Save stays without effect while the name field holds no file name.
 class SaveDialog : public QFileDialog {
@@ -137,8 +135,7 @@ QString QtDialogs::choose_folder(const QString& title, const QString& start) {
     return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
 }
 
-std::optional<QString> QtDialogs::input_text(const QString& title, const QString& prompt,
-                                             const QString& value) {
+std::optional<QString> QtDialogs::input_text(const QString& title, const QString& prompt, const QString& value) {
     QInputDialog d(owner());
     above_the_diary(d);
     d.setWindowTitle(title);

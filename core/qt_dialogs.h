@@ -10,6 +10,5 @@ public:
     QString open_file(const FileRequest& request) override;
     QString save_file(const FileRequest& request) override;
     QString choose_folder(const QString& title, const QString& start) override;
-    std::optional<QString> input_text(const QString& title, const QString& prompt,
-                                      const QString& value) override;
+    std::optional<QString> input_text(const QString& title, const QString& prompt, const QString& value) override;
 };

@@ -18,8 +18,7 @@
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
     QLabel::mouseReleaseEvent(e);
 }
 
@@ -33,13 +32,10 @@ void ClickLabel::enterEvent(QEnterEvent* e) {
     QLabel::enterEvent(e);
 }
 
-ClickArea::ClickArea(QWidget* parent) : QWidget(parent) {
-    setCursor(Qt::PointingHandCursor);
-}
+ClickArea::ClickArea(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
     QWidget::mouseReleaseEvent(e);
 }
 
@@ -132,9 +128,8 @@ void set_text_colour(QWidget* w, QColor c) {
     w->setPalette(p);
 }
 
-ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QString& text,
-                                  QPoint at, const QFont& font, QColor colour, QColor shadow,
-                                  QPoint offset) {
+ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QString& text, QPoint at,
+                                  const QFont& font, QColor colour, QColor shadow, QPoint offset) {
     ShadowCaption s;
     s.shadow = new ClickLabel(text, parent);
     s.shadow->setObjectName(name + "_shadow");

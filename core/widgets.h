@@ -55,9 +55,8 @@ struct ShadowCaption {
 };
 
 QFont pixel_font(const QString& family, int pixels, bool bold = false, bool italic = false);
-ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QString& text,
-                                  QPoint at, const QFont& font, QColor colour, QColor shadow,
-                                  QPoint offset);
+ShadowCaption make_shadow_caption(QWidget* parent, const QString& name, const QString& text, QPoint at,
+                                  const QFont& font, QColor colour, QColor shadow, QPoint offset);
 void set_text_colour(QWidget* w, QColor c);
 // The widget fills its background with c.
 void set_ground(QWidget* w, QColor c);

@@ -22,7 +22,10 @@ public:
     // The window that says it has this role (WindowTraits::role): the main window ("Home")
     // and the diary, which every page reaches.
     Form* find(WindowRole role) const;
-    template <class T, class Key> T* get(const Key& key) const { return dynamic_cast<T*>(find(key)); }
+    template <class T, class Key>
+    T* get(const Key& key) const {
+        return dynamic_cast<T*>(find(key));
+    }
     // Opens the window; false when there is none.
     bool open(const QString& form_name) const;
     bool open(WindowRole role) const;

@@ -22,20 +22,13 @@ struct TypeItem {
     int code;
 };
 const TypeItem kTypes[] = {
-    {"Dieselgenerator", 1},
-    {"Shaftgenerator", 2},
-    {"Shore Connection", 4},
-    {"Emergency Generator", 3},
-    {"E and H Gen. with 2TL", 6},
-    {"Emergency and Harbour Generator", 5},
-    {"Transformer", 10},
-    {"Transformer F", 0},
-    {"3-Wind Transformer", 14},
-    {"Tie Breaker", 8},
-    {"Transfer Breaker", 9},
-    {"Filter Circuit", 12},
-    {"HR Earthing", 13},
-    {"Motor", 11},
+    {"Dieselgenerator", 1},       {"Shaftgenerator", 2},
+    {"Shore Connection", 4},      {"Emergency Generator", 3},
+    {"E and H Gen. with 2TL", 6}, {"Emergency and Harbour Generator", 5},
+    {"Transformer", 10},          {"Transformer F", 0},
+    {"3-Wind Transformer", 14},   {"Tie Breaker", 8},
+    {"Transfer Breaker", 9},      {"Filter Circuit", 12},
+    {"HR Earthing", 13},          {"Motor", 11},
 };
 
 struct ChangeItem {
@@ -50,7 +43,8 @@ const ChangeItem kChanges[] = {
     {"Change 'Down'", "Change \"DOWN\"-parameter", "Change the \"DOWN\"-parameter (Par. 162)", 162, ParameterByte::Low},
     {"Change 'Down2'", "Change \"DOWN2\"-parameter", "Change the \"DOWN2\"-parameter (Par. 162)", 162,
      ParameterByte::High},
-    {"Change 'Down3'", "Change \"DOWN3\"-parameter", "Change the \"DOWN3\"-parameter (Par. 91)", 91, ParameterByte::Low},
+    {"Change 'Down3'", "Change \"DOWN3\"-parameter", "Change the \"DOWN3\"-parameter (Par. 91)", 91,
+     ParameterByte::Low},
 };
 
 // The frame's connection point: a small white rectangle that takes its own presses.
@@ -163,7 +157,8 @@ Tbb_frame::Tbb_frame(AppState& state, QWidget* page) : QFrame(page), state_(stat
     device_type_menu = PopupMenu_image->addMenu("Device Type");
     device_type_menu->setObjectName("device_type_menu");
     for (int i = 0; i < int(std::size(kTypes)); ++i)
-        connect(device_type_menu->addAction(kTypes[i].caption), &QAction::triggered, this, [this, i] { choose_type(i); });
+        connect(device_type_menu->addAction(kTypes[i].caption), &QAction::triggered, this,
+                [this, i] { choose_type(i); });
     for (int i = 0; i < int(std::size(kChanges)); ++i)
         connect(PopupMenu_image->addAction(kChanges[i].item), &QAction::triggered, this,
                 [this, i] { change(Change(i)); });
@@ -220,9 +215,8 @@ std::optional<int> Tbb_frame::input_number(const QString& caption, const QString
         return std::nullopt;
     }
     const QString digits = answer->startsWith('-') ? answer->mid(1) : *answer;
-    const bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return c >= '0' && c <= '9';
-    });
+    const bool number =
+        !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= '0' && c <= '9'; });
     if (!number) {
         state_.dialogs.message(kNotAccepted);
         return std::nullopt;

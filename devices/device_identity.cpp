@@ -10,11 +10,15 @@
 namespace {
 const char* title_for(const DeviceType& type, DevicePageEntry entry) {
     switch (entry) {
-    case DevicePageEntry::Groups: return type.title_groups;
-    case DevicePageEntry::ListLink: return type.title_list;
-    case DevicePageEntry::DiaryIcon: return type.title_icon;
+    case DevicePageEntry::Groups:
+        return type.title_groups;
+    case DevicePageEntry::ListLink:
+        return type.title_list;
+    case DevicePageEntry::DiaryIcon:
+        return type.title_icon;
     case DevicePageEntry::BusbarNumber:
-    case DevicePageEntry::DeviceChooser: return type.title_busbar;
+    case DevicePageEntry::DeviceChooser:
+        return type.title_busbar;
     }
     return "";
 }
@@ -59,5 +63,7 @@ bool show_device_page(AppState& state, const Windows& windows, DevicePageEntry e
 void install_device_dispatch(App& app) {
     AppState& state = app.state;
     const Windows& windows = app.windows;
-    app.windows.show_device_page = [&state, &windows](DevicePageEntry e) { return show_device_page(state, windows, e); };
+    app.windows.show_device_page = [&state, &windows](DevicePageEntry e) {
+        return show_device_page(state, windows, e);
+    };
 }

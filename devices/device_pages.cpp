@@ -141,7 +141,8 @@ TextLine& line_starting(Lines& lines, const QString& start) {
 
 Lines breaker_busbar_lines(const QString& busbar_phrase, const QString& breakers) {
     Lines l = emergency_busbar_lines();
-    line_starting(l, "by breakers etc.").text = "by breakers etc. An unique " + busbar_phrase + " must be assigned to any ";
+    line_starting(l, "by breakers etc.").text =
+        "by breakers etc. An unique " + busbar_phrase + " must be assigned to any ";
     line_starting(l, "(normally unique)").text =
         "(normally unique) combination of „up“ and „down“ parameters (Par 161). The " + breakers + " position ";
     return l;

@@ -2,8 +2,8 @@
 
 #include "core/model/app_state.h"
 #include "core/model/byte_rule.h"
-#include "devices/device_types.h"
 #include "devices/device_identity.h"
+#include "devices/device_types.h"
 
 using namespace page_def;
 
@@ -64,16 +64,26 @@ PageDef devicetype_page() {
         .home_name = "Label17",
         .captions = {{.name = "Label15",
                       .text = "Please select the Device Type (note that your selection will modify parameter 161):",
-                      .at = {288, 8}, .pixels = 23, .colour = QColor(240, 240, 240)},
+                      .at = {288, 8},
+                      .pixels = 23,
+                      .colour = QColor(240, 240, 240)},
                      {.name = "Label16", .text = "Is currently selected:", .at = {304, 784}, .pixels = 24},
-                     {.name = "Label18", .text = "DieselGenerator", .at = {304, 832}, .pixels = 53,
-                      .colour = page_colour::yellow, .bold = true, .italic = true, .size = {961, 64}}},
+                     {.name = "Label18",
+                      .text = "DieselGenerator",
+                      .at = {304, 832},
+                      .pixels = 53,
+                      .colour = page_colour::yellow,
+                      .bold = true,
+                      .italic = true,
+                      .size = {961, 64}}},
         .rules = {{QRect(593, 100, 2, 620)}, {QRect(873, 100, 2, 620)}},
         .activation = {hook(show_current_type)},
     };
     for (int i = 0; i < int(std::size(kChoices)); ++i)
-        d.captions.push_back({.name = caption_name(i), .text = device_type(kChoices[i].code)->caption,
-                              .at = kChoices[i].at, .pixels = 24,
+        d.captions.push_back({.name = caption_name(i),
+                              .text = device_type(kChoices[i].code)->caption,
+                              .at = kChoices[i].at,
+                              .pixels = 24,
                               .on_click = [i](TablePage& p) { static_cast<TDevicetypeform&>(p).choose_type(i); }});
     return d;
 }

@@ -61,9 +61,12 @@ TOverviewform::TOverviewform(App& app) : Form(app, "Overviewform", {.menu_entry 
     Image1->hide();
     Image1->setEnabled(false);
 
-    const page_def::CaptionWidgets home = page_def::make_caption(
-        canvas(), {.name = "Label3", .text = "Home", .at = {1007, 582}, .pixels = 27, .box = "Shape1",
-                   .box_fill = QColor(128, 128, 128)});
+    const page_def::CaptionWidgets home = page_def::make_caption(canvas(), {.name = "Label3",
+                                                                            .text = "Home",
+                                                                            .at = {1007, 582},
+                                                                            .pixels = 27,
+                                                                            .box = "Shape1",
+                                                                            .box_fill = QColor(128, 128, 128)});
     Label3 = home.caption;
     Shape1 = home.box;
     Shape1->setGeometry(978, 586, 129, 33);
@@ -83,9 +86,7 @@ TOverviewform::TOverviewform(App& app) : Form(app, "Overviewform", {.menu_entry 
     point->setGeometry(616, 88, 41, 41);
 }
 
-Tbb_frame* TOverviewform::frame(int d) const {
-    return d >= 1 && d <= frames_.size() ? frames_[d - 1] : nullptr;
-}
+Tbb_frame* TOverviewform::frame(int d) const { return d >= 1 && d <= frames_.size() ? frames_[d - 1] : nullptr; }
 
 QList<TGraphic_point*> TOverviewform::points() const {
     QList<TGraphic_point*> out;
@@ -240,14 +241,15 @@ TGraphic_point* TOverviewform::set_connection_point(QPoint at) {
     p->move(at - p->half_size);
     p->show();
     ++point_counter;
-    connect(p, &TGraphic_point::clicked, this, [this, p] {
-        dialogs.message(QString("%1/%2").arg(p->point_position.x()).arg(p->point_position.y()));
-    });
+    connect(p, &TGraphic_point::clicked, this,
+            [this, p] { dialogs.message(QString("%1/%2").arg(p->point_position.x()).arg(p->point_position.y())); });
     points_.append(p);
     return p;
 }
 
-void TOverviewform::set_line(QPoint at, Tbb_frame* frame) { set_line(at, End::Up, frame->objectName(), frame, nullptr); }
+void TOverviewform::set_line(QPoint at, Tbb_frame* frame) {
+    set_line(at, End::Up, frame->objectName(), frame, nullptr);
+}
 
 void TOverviewform::set_line(QPoint at, TGraphic_point* p) {
     set_line(at, End::ConnectionPoint, p->objectName(), nullptr, p);

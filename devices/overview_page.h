@@ -93,13 +93,13 @@ private:
     void clear_diagram();
     void show_number(QLabel* label, int value);
 
-    QVector<Tbb_frame*> frames_;           // index d - 1
+    QVector<Tbb_frame*> frames_;  // index d - 1
     QList<QPointer<TGraphic_point>> points_;
-    QVector<QLine> strokes_;               // drawn by the line tool since the page was shown
-    int band_ = -1;                        // the rubber band among the strokes
-    QPoint pen_;                           // where the next stroke of a line starts
+    QVector<QLine> strokes_;  // drawn by the line tool since the page was shown
+    int band_ = -1;           // the rubber band among the strokes
+    QPoint pen_;              // where the next stroke of a line starts
     QPointer<Tbb_frame> start_frame_;
-    int column_ = 0, row_ = 0;             // the grid place of the last frame
-    int build_ = 0;                        // frames of an earlier build may not write
+    int column_ = 0, row_ = 0;  // the grid place of the last frame
+    int build_ = 0;             // frames of an earlier build may not write
     bool activated_this_showing_ = false;
 };

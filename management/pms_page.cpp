@@ -11,7 +11,7 @@ using namespace page_def;
 namespace {
 
 // The rows of "1/2", top down.
-constexpr int kModeTop = 62;      // the operating-mode section, under the cover Shape17
+constexpr int kModeTop = 62;  // the operating-mode section, under the cover Shape17
 constexpr int kModeBottom = 342;
 constexpr int kOptionsRow = 356;  // the load monitor and its two options
 constexpr int kStartTitle = 398;
@@ -102,9 +102,10 @@ QPixmap spare_power_diagram(QSize size) {
         x = r.right();
     }
     p.setBrush(Qt::NoBrush);
-    say({left, top + height + 24}, "TSP  =  \u03a3 rated power  -  \u03a3 actual load  -  \u03a3 requested spare power", 15, ink,
-        true);
-    say({left, top + height + 46}, "Requested: the spare power of heavy consumers about to be connected, sent over CAN1", 13);
+    say({left, top + height + 24}, "TSP  =  \u03a3 rated power  -  \u03a3 actual load  -  \u03a3 requested spare power",
+        15, ink, true);
+    say({left, top + height + 46},
+        "Requested: the spare power of heavy consumers about to be connected, sent over CAN1", 13);
     say({left, top + height + 62}, "and CAN2, plus the rated power of a generator set in Manoeuvre Mode.", 13);
     // How the page's conditions read it.
     const qreal rules = top + height + 94;
@@ -130,24 +131,31 @@ protected:
 };
 
 const QStringList kMemo = {
-    "KEL700 provides automatic START and STOP of generators depending from actual and requested load of consumers. This ",
-    "function can be activated in any KEL700 and is distributed over several KEL700 (this is an important part of Power ",
+    "KEL700 provides automatic START and STOP of generators depending from actual and requested load of consumers. "
+    "This ",
+    "function can be activated in any KEL700 and is distributed over several KEL700 (this is an important part of "
+    "Power ",
     "Management!). ",
     "Load monitoring requires several steps:",
     "1) Any KEL700 calculates the spare power requested by it's consumers.",
     "2) This spare power request is sent via CAN1 & CAN2",
     "3) Any generator's KEL700 calculates the spare power requested for consumers belonging to it's subnet.",
     "4) KEL700 of generators check, whether total spare power (TSP) requires START or STOP of a generator",
-    "5) Generators KEL700 are comparing their own priority with the priority of others and decide whether to START or STOP .",
+    "5) Generators KEL700 are comparing their own priority with the priority of others and decide whether to START or "
+    "STOP .",
     "",
     "Two start conditions and one stop condition must be evaluated:",
     " ",
-    "Start and stop conditions are defined as absolute power values (kW), conditions for apparent power (kVA) are derived from these ",
-    "settings automatically. These conditions are purely seen from an electrotechnical point of view: A safe power supply should be ",
+    "Start and stop conditions are defined as absolute power values (kW), conditions for apparent power (kVA) are "
+    "derived from these ",
+    "settings automatically. These conditions are purely seen from an electrotechnical point of view: A safe power "
+    "supply should be ",
     "maintained. The KEL700 loadmonitor assumes, that generators and engines may be loaded 100%. If an operation ",
-    "near 100% is not appropriate permanently, the diesel power should be restricted by using Par.198 (to be set via touchscreen ",
+    "near 100% is not appropriate permanently, the diesel power should be restricted by using Par.198 (to be set via "
+    "touchscreen ",
     "or MODBUS only, not with the VUXO1-tool)! ",
-    "If start or stop conditions are fulfilled for more than one generator, the generator with highest priority will be ",
+    "If start or stop conditions are fulfilled for more than one generator, the generator with highest priority will "
+    "be ",
     "connected/disconnected.",
     "Conditions for generators may be different, if generators rated powers are not equal: ",
     "Condition for a small generator may be fulfilled before conditions for larger generators are met. ",
@@ -189,8 +197,9 @@ void built(TablePage& page) {
 }
 
 PageDef pms_page() {
-    const std::array<QString, 8> captions = {" Operating",   " Trip",       "             Deexcitation", " Engine Stop",
-                                             " Local Quit", "          Start Passing", " Block",      "BusBarBlock"};
+    const std::array<QString, 8> captions = {" Operating",   " Trip",       "             Deexcitation",
+                                             " Engine Stop", " Local Quit", "          Start Passing",
+                                             " Block",       "BusBarBlock"};
     std::vector<ChoiceGroup::Option> consumers;
     for (int n = 1; n <= 6; ++n)
         consumers.push_back({QString("RadioButton%1").arg(n), QString("Consumer %1").arg(n), n, {(n - 1) * 150, 0}});
@@ -222,75 +231,111 @@ PageDef pms_page() {
         .home_name = "Label3",
         .previous_name = "Label73",
         .next_name = "Label74",
-        .sections = {
-            {.lines = {{"Manoeuvre Mode                active via DI3/DO3  or Modbus", {}, {}, {304, kModeTop + 6}},
-                       {"No Generator Start                                active via  DI1/DO1", {}, {}, {304, 140}},
-                       {"No Generator Stop                                active viaDI2/DO2", {}, {}, {304, 312}}},
-             .block = BlockDef{.cover = "Shape18",
-                               .rows = 145,
-                               .labels = {"Label54", "Label27", "Label32", "Label33", "Label28", "Label29", "Label30",
-                                          "Label31"},
-                               .captions = captions,
-                               .at = {304, 206}}},
-            {.lines = {{"The priority of this genset is (should only be changed via LUT):", {priority, focus_sink}, {},
-                        {304, 604}},
-                       {"In case of equal start priority number, start may be influenced by:", {}, {}, {304, 636}},
-                       {"Number of Operating Hours plus number of starts. The OHE of this Genset is:", {hours}, {},
-                        {304, 702}}}},
-            {.part = 2,
-             .title = "Consumer maximal power and associated transformer ratio",
-             .selector = SelectorDef{.at = {22, 96}, .options = consumers, .bound = &AppState::selected_consumer,
-                                     .coloured = true},
-             .lines = {{"Select Consumer number:", {}, {}, {22, 64}},
-                       {"Maximum apparent power of consumer X must be given as              kVA.", {power}, {}, {22, 140}},
-                       {"This power will be requested as long as REQUEST-input of consumer X is set and FEEDBACK-input "},
-                       {"of consumer X is not set. If FEEDBACK is set and                  <> 0 A : 1 A , difference between maximum  ",
-                        {mirror("Edit2")}},
-                       {"apparent power and actual apparent power will be requested!"},
-                       {"Apparent power of consumer 1 may be calculated by measuring one phase current (I1,2,3).", {}, {},
-                        {22, 290}},
-                       {"Ratio of current transformer must be given as                A:1 A. (=I1/Is).", {ratio}},
-                       {"Two cases must be separated:"},
-                       {"xxxx = 0: Spare power for consumer is requested only before closing the consumer breaker."},
-                       {"xxxx > 0: Spare power is requested independent from breaker position using the formula:"}}},
-        },
-        .bits = {{.name = "Label60", .caption = " Operation Mode Selection", .bit = 0x04, .rows = 189,
-                  .cover = "Shape17", .on_state = show_mode_selection, .at = {304, 20}},
+        .sections =
+            {
+                {.lines =
+                     {{"Manoeuvre Mode                active via DI3/DO3  or Modbus", {}, {}, {304, kModeTop + 6}},
+                      {"No Generator Start                                active via  DI1/DO1", {}, {}, {304, 140}},
+                      {"No Generator Stop                                active viaDI2/DO2", {}, {}, {304, 312}}},
+                 .block = BlockDef{.cover = "Shape18",
+                                   .rows = 145,
+                                   .labels = {"Label54", "Label27", "Label32", "Label33", "Label28", "Label29",
+                                              "Label30", "Label31"},
+                                   .captions = captions,
+                                   .at = {304, 206}}},
+                {.lines = {{"The priority of this genset is (should only be changed via LUT):",
+                            {priority, focus_sink},
+                            {},
+                            {304, 604}},
+                           {"In case of equal start priority number, start may be influenced by:", {}, {}, {304, 636}},
+                           {"Number of Operating Hours plus number of starts. The OHE of this Genset is:",
+                            {hours},
+                            {},
+                            {304, 702}}}},
+                {.part = 2,
+                 .title = "Consumer maximal power and associated transformer ratio",
+                 .selector =
+                     SelectorDef{
+                         .at = {22, 96}, .options = consumers, .bound = &AppState::selected_consumer, .coloured = true},
+                 .lines =
+                     {{"Select Consumer number:", {}, {}, {22, 64}},
+                      {"Maximum apparent power of consumer X must be given as              kVA.",
+                       {power},
+                       {},
+                       {22, 140}},
+                      {"This power will be requested as long as REQUEST-input of consumer X is set and "
+                       "FEEDBACK-input "},
+                      {"of consumer X is not set. If FEEDBACK is set and                  <> 0 A : 1 A , difference "
+                       "between maximum  ",
+                       {mirror("Edit2")}},
+                      {"apparent power and actual apparent power will be requested!"},
+                      {"Apparent power of consumer 1 may be calculated by measuring one phase current (I1,2,3).",
+                       {},
+                       {},
+                       {22, 290}},
+                      {"Ratio of current transformer must be given as                A:1 A. (=I1/Is).", {ratio}},
+                      {"Two cases must be separated:"},
+                      {"xxxx = 0: Spare power for consumer is requested only before closing the consumer breaker."},
+                      {"xxxx > 0: Spare power is requested independent from breaker position using the formula:"}}},
+            },
+        .bits = {{.name = "Label60",
+                  .caption = " Operation Mode Selection",
+                  .bit = 0x04,
+                  .rows = 189,
+                  .cover = "Shape17",
+                  .on_state = show_mode_selection,
+                  .at = {304, 20}},
                  {.name = "Label2", .caption = " Load Monitor", .bit = 0x02, .rows = 189, .at = {304, kOptionsRow}},
-                 {.name = "Label44", .caption = "Stop/Disconnection Gen. Block", .bit = 0x04, .rows = 189,
-                  .on_state = show_mode_selection, .at = {540, kOptionsRow}},
-                 {.name = "Label46", .caption = "Disconnection of Unloaded Busbars", .bit = 0x80, .rows = 189,
+                 {.name = "Label44",
+                  .caption = "Stop/Disconnection Gen. Block",
+                  .bit = 0x04,
+                  .rows = 189,
+                  .on_state = show_mode_selection,
+                  .at = {540, kOptionsRow}},
+                 {.name = "Label46",
+                  .caption = "Disconnection of Unloaded Busbars",
+                  .bit = 0x80,
+                  .rows = 189,
                   .tooltip = "Blackout on medium-voltage busbars may allowed if low-voltage mains is fed via "
                              "shore-connection or from special harbour generator",
                   .at = {880, kOptionsRow}}},
-        .captions = {
-            text("Additonal MIR700#3(or #4 if Pref. Trip Extension selected) mounted for selection", {600, 14}, 17),
-            text("of PMS operation modes:", {600, 36}, 17),
-            text("When selected KEL 700 provides automatic START and STOP of generator depending from actual load of "
-                 "consumers. If",
-                 {304, 96}, kSmallText),
-            text("Manoeuvre Mode is chosen for one generator set, the rated power of this generator will be added to the "
-                 "requested spare power.",
-                 {304, 114}, kSmallText),
-            text("In case that no Generator sets are avaible and a start condition is fulfilled for more than 5 s. ",
-                 {304, 166}, kSmallText),
-            text("An alarm will be given and several function are avaible:", {304, 184}, kSmallText),
-            text("Start Conditions", {304, kStartTitle}, 23, true),
-            text("Stop Conditions", {304, kStopTitle}, 23, true),
-            text("Start Priority", {304, 572}, 23, true),
-            text("Operation Hours Equivalent", {304, 670}, 23, true),
-            {.text = "P   =P    - sqrt(3)*U *xxx*I .", .at = {60, 440}, .part = 2, .pixels = 24},
-            {.text = "act        max                                   n                       s", .at = {72, 460},
-             .part = 2, .pixels = 12},
-            {.text = "The total spare power (TSP) is calculated in the following way:", .at = {16, 14}, .part = 3,
-             .colour = Qt::black, .bold = true},
-        },
+        .captions =
+            {
+                text("Additonal MIR700#3(or #4 if Pref. Trip Extension selected) mounted for selection", {600, 14}, 17),
+                text("of PMS operation modes:", {600, 36}, 17),
+                text("When selected KEL 700 provides automatic START and STOP of generator depending from actual load "
+                     "of "
+                     "consumers. If",
+                     {304, 96}, kSmallText),
+                text("Manoeuvre Mode is chosen for one generator set, the rated power of this generator will be added "
+                     "to the "
+                     "requested spare power.",
+                     {304, 114}, kSmallText),
+                text(
+                    "In case that no Generator sets are avaible and a start condition is fulfilled for more than 5 s. ",
+                    {304, 166}, kSmallText),
+                text("An alarm will be given and several function are avaible:", {304, 184}, kSmallText),
+                text("Start Conditions", {304, kStartTitle}, 23, true),
+                text("Stop Conditions", {304, kStopTitle}, 23, true),
+                text("Start Priority", {304, 572}, 23, true),
+                text("Operation Hours Equivalent", {304, 670}, 23, true),
+                {.text = "P   =P    - sqrt(3)*U *xxx*I .", .at = {60, 440}, .part = 2, .pixels = 24},
+                {.text = "act        max                                   n                       s",
+                 .at = {72, 460},
+                 .part = 2,
+                 .pixels = 12},
+                {.text = "The total spare power (TSP) is calculated in the following way:",
+                 .at = {16, 14},
+                 .part = 3,
+                 .colour = Qt::black,
+                 .bold = true},
+            },
         .covers = {{.name = "Shape17", .rect = {296, kModeTop, 945, kModeBottom - kModeTop}}},
         .pictures = {{.name = "Image3", .rect = {0, 48, 638, 249}, .part = 3, .drawn = spare_power_diagram}},
         .memos = {{.name = "Memo1", .rect = {304, 744, 920, 170}, .lines = kMemo, .pixels = kSmallText}},
         .activation = {fill("Edit1"), fill("Edit2"), fill("Edit3"), fill("Edit4"), fill("Edit5"), fill("Edit7"),
-                       fill("Edit8"), fill("Edit9"), fill("Edit10"), paint("Shape18"), fill("Label44"),
-                       fill("Label46"), fill("Label2"), fill("Label60"), select("RadioButton1", 2)},
+                       fill("Edit8"), fill("Edit9"), fill("Edit10"), paint("Shape18"), fill("Label44"), fill("Label46"),
+                       fill("Label2"), fill("Label60"), select("RadioButton1", 2)},
         .built = built,
     };
     condition(d, kStartRows[0], "Condition1:", "Label66", "<=", value("Edit1", 63, 5), value("Edit2", 64, 5), false);

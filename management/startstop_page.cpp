@@ -17,9 +17,7 @@ const QStringList kHeadings = {"Heading1", "Heading2", "Heading3", "Heading4", "
 const std::array<QString, 8> kCaptions = {" Operating",  " Trip",          "  Deexcitation", "Engine Stop",
                                           " Local Quit", " Start Passing", "Block",          "BusBarBlock"};
 
-void built(TablePage& page) {
-    page.set_underlined(kHeadings);
-}
+void built(TablePage& page) { page.set_underlined(kHeadings); }
 
 const PageDef kStartStop =
     {

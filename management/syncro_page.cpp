@@ -160,14 +160,12 @@ const PageDef kSyncro =
                            {"must be closed after                *0.01s, otherwise an alarm occurs. Several actions "
                             "can be taken:",
                             {value("Edit10", 87, 5)}}},
-                 .block =
-                     BlockDef{
-                         .cover = "Shape12",
-                         .rows = kWord,
-                         .labels =
-                             {"Label26", "Label14", "Label19", "Label33", "Label17", "Label29", "Label30", "Label31"},
-                         .captions = {"      Operating", " Trip", "   Deexcitation", "    Engine Stop", " Local Quit",
-                                      " Start Passing", "   Block", "  BusBarBlock"}}},
+                 .block = BlockDef{.cover = "Shape12",
+                                   .rows = kWord,
+                                   .labels = {"Label26", "Label14", "Label19", "Label33", "Label17", "Label29",
+                                              "Label30", "Label31"},
+                                   .captions = {"      Operating", " Trip", "   Deexcitation", "    Engine Stop",
+                                                " Local Quit", " Start Passing", "   Block", "  BusBarBlock"}}},
                 blackout_texts(1),
                 {.part = 2,
                  .lines = {{"For the running status of the diesel engine, input MIR700#3:14 can be used:",

@@ -6,9 +6,9 @@ namespace {
 // Columns of the monitored pairs: object, signals, inputs, "Active".
 constexpr int kObjectX = 320, kSignalX = 540, kInputX = 820, kActiveX = 1060;
 constexpr int kPairsTop = 100;
-constexpr int kPairPitch = 60;     // two signals, one above the other
+constexpr int kPairPitch = 60;  // two signals, one above the other
 constexpr int kSignalPitch = 24;
-constexpr int kSchemePitch = 22;   // the six lines of the secondary breaker's scheme
+constexpr int kSchemePitch = 22;  // the six lines of the secondary breaker's scheme
 constexpr int kSmallText = 17;
 
 CaptionDef text(const QString& s, QPoint at, int pixels = 19, QColor colour = Qt::white) {
@@ -47,19 +47,20 @@ PageDef safety_page() {
         .bit_store = Store::HexSet,
         .shadow_clicks = false,
         .home_name = "Label3",
-        .sections = {
-            {.title = "Breakers Monitoring",
-             .lines = {{"Following pairs of signals inverse acting may be monitored: "}}},
-            // Two rows of four: Operating, Deexcitation, Engine Stop, Block; Start Passing,
-            // Local Quit, BusBarBlock, Trip.
-            {.lines = {{"In case of breaker failures these functions are defined: "}},
-             .block = BlockDef{.cover = "Shape16",
-                               .rows = 148,
-                               .labels = {"Label39", "Label29", "Label35", "Label40", "Label30", "Label31", "Label33",
-                                          "Label34"},
-                               .order = {0, 2, 3, 6, 5, 4, 7, 1}},
-             .at = {-1, 530}},
-        },
+        .sections =
+            {
+                {.title = "Breakers Monitoring",
+                 .lines = {{"Following pairs of signals inverse acting may be monitored: "}}},
+                // Two rows of four: Operating, Deexcitation, Engine Stop, Block; Start Passing,
+                // Local Quit, BusBarBlock, Trip.
+                {.lines = {{"In case of breaker failures these functions are defined: "}},
+                 .block = BlockDef{.cover = "Shape16",
+                                   .rows = 148,
+                                   .labels = {"Label39", "Label29", "Label35", "Label40", "Label30", "Label31",
+                                              "Label33", "Label34"},
+                                   .order = {0, 2, 3, 6, 5, 4, 7, 1}},
+                 .at = {-1, 530}},
+            },
     };
     int y = kPairsTop;
     pair(d, y, "Breaker", "Closed", "Open", "MIR700#1:10", "MIR700#2:14", "Label32", 0x0400);

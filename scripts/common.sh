@@ -3,7 +3,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev
+PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
           qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
           xvfb xauth libxtst-dev fonts-wine fonts-liberation2 fonts-comic-neue fonts-dejavu-extra)
 

@@ -26,8 +26,8 @@ QString hex_text(int v) { return "$" + QString("%1").arg(v & 0xFFFF, 4, 16, QCha
 constexpr int kFirstReactionRow = 11;
 
 ClickLabel* caption(QWidget* parent, const char* name, const QString& text, QPoint at, QColor colour) {
-    return page_def::make_caption(
-               parent, {.name = name, .text = text, .at = at, .pixels = 16, .colour = colour, .bold = true})
+    return page_def::make_caption(parent,
+                                  {.name = name, .text = text, .at = at, .pixels = 16, .colour = colour, .bold = true})
         .caption;
 }
 }  // namespace
@@ -66,8 +66,8 @@ BitMaskEditor::BitMaskEditor(App& app, const QString& form_name, WindowTraits tr
         b->setObjectName(QString("CheckBox%1").arg(number));
         b->setFont(font);
         set_text_colour(b, kLightText);
-        b->setGeometry(kMargin + (3 - bit / 4) * column_width, rows_top + (3 - bit % 4) * row_pitch,
-                       column_width - 4, row_pitch - 4);
+        b->setGeometry(kMargin + (3 - bit / 4) * column_width, rows_top + (3 - bit % 4) * row_pitch, column_width - 4,
+                       row_pitch - 4);
         connect(b, &QCheckBox::toggled, this, [this, number](bool on) { box_clicked(number, on); });
         boxes_[number - 1] = b;
     }

@@ -29,10 +29,10 @@ public:
     QCheckBox* box(int number) const { return boxes_[number - 1]; }
     static int bit_of_box(int number);
 
-    FieldEdit* Edit1 = nullptr;      // the word as "$" and four hexadecimal digits
-    FieldEdit* Edit2 = nullptr;      // hidden: what the word goes back to
+    FieldEdit* Edit1 = nullptr;  // the word as "$" and four hexadecimal digits
+    FieldEdit* Edit2 = nullptr;  // hidden: what the word goes back to
     ClickLabel* write_back = nullptr;
-    ClickLabel* back = nullptr;      // "Back"
+    ClickLabel* back = nullptr;  // "Back"
 
     // Shows v in the boxes and the hex field and makes it the working value.
     void load_bit_mask(int v);

@@ -13,9 +13,9 @@ struct ParameterPageLink {
         DevicePage,  // the page of the shown device's type
     };
     Target target = Target::Page;
-    const char* form = "";          // the page's form name
-    const char* frame = "";         // the sub-page frame that holds it; "" for the page's first part
-    std::optional<int> can{};       // given to selected_can first
+    const char* form = "";     // the page's form name
+    const char* frame = "";    // the sub-page frame that holds it; "" for the page's first part
+    std::optional<int> can{};  // given to selected_can first
 };
 
 // The link of parameter n; nothing for a parameter no page owns.

@@ -34,8 +34,10 @@ Tparalist::Tparalist(App& app)
     : Form(app, "paralist", {.refreshed_by_chooser = true, .hidden_by = {DiaryIcon::Search, DiaryIcon::DevicePage}}) {
     setWindowTitle("Tarvelo v1.0");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    if (Form* main = windows.find(WindowRole::Home)) resize(main->size());
-    else resize(1280, 995);
+    if (Form* main = windows.find(WindowRole::Home))
+        resize(main->size());
+    else
+        resize(1280, 995);
     page_layout::add_background(canvas(), state, {0, 0, width(), std::max(height(), 995)});
 
     for (int c = 0; c < 6; ++c) {

@@ -9,8 +9,7 @@
 
 namespace access_code {
 
-QByteArray pbkdf2_sha256(const QByteArray& password, const QByteArray& salt, int iterations,
-                         int dk_length) {
+QByteArray pbkdf2_sha256(const QByteArray& password, const QByteArray& salt, int iterations, int dk_length) {
     if (iterations < 1 || dk_length < 1) return {};
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
     QByteArray out;
@@ -71,8 +70,7 @@ CheckResult check(const QString& ini_path, const QString& entry) {
     const QString hash_text = ini.value("hash").toString();
     ini.endGroup();
     if (ini.status() != QSettings::NoError) return {Status::Damaged, "the file cannot be read"};
-    if (salt_text.isEmpty() && iterations_text.isEmpty() && hash_text.isEmpty())
-        return {Status::NotConfigured, {}};
+    if (salt_text.isEmpty() && iterations_text.isEmpty() && hash_text.isEmpty()) return {Status::NotConfigured, {}};
 
     QByteArray salt, hash;
     if (!from_hex(salt_text, &salt)) return {Status::Damaged, "salt is not hexadecimal"};

@@ -14,8 +14,7 @@
 namespace access_code {
 
 // PBKDF2 (RFC 8018) with HMAC-SHA256; dk_length bytes of derived key.
-QByteArray pbkdf2_sha256(const QByteArray& password, const QByteArray& salt, int iterations,
-                         int dk_length);
+QByteArray pbkdf2_sha256(const QByteArray& password, const QByteArray& salt, int iterations, int dk_length);
 
 // Compares in time that depends only on the lengths, never on where the texts differ.
 bool constant_time_equal(const QByteArray& a, const QByteArray& b);

@@ -34,19 +34,16 @@ void LinkState::reset_transfer() {
 
 AppState::AppState(Dialogs& d, QObject* parent) : QObject(parent), dialogs(d) {
     Timer3.setInterval(1000);
-    for (int r = 1; r <= 200; ++r)
-        grid1.set_cell(kNumber, r, row_number(r));
+    for (int r = 1; r <= 200; ++r) grid1.set_cell(kNumber, r, row_number(r));
 }
 
 void AppState::start_tracker() {
-    if (!Timer3.isActive())
-        Timer3.start();
+    if (!Timer3.isActive()) Timer3.start();
 }
 
 std::optional<int> AppState::to_integer(const QString& text) {
     const auto v = integer_text::parse(text);
-    if (!v)
-        dialogs.error(integer_text::conversion_error(text));
+    if (!v) dialogs.error(integer_text::conversion_error(text));
     return v;
 }
 
@@ -94,8 +91,7 @@ bool AppState::is_valid_decimal(const QString& text) {
 
 bool AppState::is_valid_hex(const QString& text) {
     for (QChar c : text)
-        if (c != '$' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F'))
-            return false;
+        if (c != '$' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F')) return false;
     return true;
 }
 
@@ -104,8 +100,7 @@ QString AppState::invalid_hex_report(const QString& text) { return "Parameter " 
 QString AppState::upper_case_hex(const QString& text) {
     QString out = text;
     for (QChar& c : out)
-        if (c >= 'a' && c <= 'f')
-            c = QChar(c.unicode() - 'a' + 'A');
+        if (c >= 'a' && c <= 'f') c = QChar(c.unicode() - 'a' + 'A');
     return out;
 }
 
@@ -113,8 +108,7 @@ void AppState::check_parameter_limits(int n) {
     const QString& value = grid1.cell(kValue, n);
     const QString& maximum = grid1.cell(kMaximum, n);
     const QString& minimum = grid1.cell(kMinimum, n);
-    if (value.isEmpty() || value == "-" || maximum.isEmpty() || minimum.isEmpty())
-        return;
+    if (value.isEmpty() || value == "-" || maximum.isEmpty() || minimum.isEmpty()) return;
     const auto v = to_integer(value);
     if (!v) return;
     const auto hi = to_integer(maximum);
@@ -142,8 +136,7 @@ void AppState::copy_device_to_grid(int d) {
     DeviceTable& table = device_tables.at(d);
     if (!row_acts_.empty()) std::fill_n(row_acts_.begin() + std::ptrdiff_t(d) * kTableRows, kTableRows, quint64(0));
     for (int r = 1; r <= row_count && r <= kLastRow; ++r) {
-        if (table.slot(r, 2).isEmpty())
-            table.set_slot(r, 2, QStringLiteral("0"));
+        if (table.slot(r, 2).isEmpty()) table.set_slot(r, 2, QStringLiteral("0"));
         grid1.set_cell(kValue, r, table.slot(r, 2));
         // The "0" of a row the file lacks is nobody's value: column 1 keeps what it holds.
         if (!project_mode && table.given(r)) {
@@ -174,7 +167,6 @@ bool AppState::holds_unsaved_values(int d) const {
 }
 
 QString AppState::current_device_name() const {
-    if (current_device < 1 || current_device >= int(project_devices.size()))
-        return {};
+    if (current_device < 1 || current_device >= int(project_devices.size())) return {};
     return project_devices[current_device].name;
 }

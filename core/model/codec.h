@@ -9,4 +9,4 @@ QString from_1252(const QByteArray& bytes);
 QByteArray to_1252(const QString& text);
 // False when a character has no Windows-1252 byte (it would be written as "?").
 bool encodable_1252(const QString& text);
-}
+}  // namespace codec

@@ -19,8 +19,8 @@ public:
     struct FileRequest {
         QString title;
         QString directory;
-        QString filter;            // "Kdx Files (*.kdx)"
-        QString default_suffix;    // "kdx"
+        QString filter;          // "Kdx Files (*.kdx)"
+        QString default_suffix;  // "kdx"
         QString default_name;
     };
 
@@ -36,8 +36,7 @@ public:
     virtual QString save_file(const FileRequest& request) = 0;
     virtual QString choose_folder(const QString& title, const QString& start) = 0;
     // nullopt when cancelled.
-    virtual std::optional<QString> input_text(const QString& title, const QString& prompt,
-                                              const QString& value) = 0;
+    virtual std::optional<QString> input_text(const QString& title, const QString& prompt, const QString& value) = 0;
 
     void message(const QString& text) { show_message(Kind::Plain, text); }
     void information(const QString& text) { show_message(Kind::Information, text); }

@@ -36,8 +36,6 @@ QString general(long double value, QChar decimal_point) {
     return s;
 }
 
-QString conversion_error(const QString& text) {
-    return "'" + text + "' is not a valid floating point value";
-}
+QString conversion_error(const QString& text) { return "'" + text + "' is not a valid floating point value"; }
 
 }  // namespace float_text

@@ -561,9 +561,9 @@ void KelLink::ended(const link_core::Result& r) {
         return;
     case Ending::UploadGaveUp:
         // The core has sent "ru" already.
-        abort_upload(r.noise ? "The PLC can not understand <PutParameter> #1"
-                             : "The PLC can not understand <PutParameter> #2",
-                     true);
+        abort_upload(
+            r.noise ? "The PLC can not understand <PutParameter> #1" : "The PLC can not understand <PutParameter> #2",
+            true);
         return;
     }
 }
@@ -604,8 +604,7 @@ bool KelLink::start_download(const QString& send_failure) {
     }
     rows_read_.fill(false);
     const quint64 session = session_;
-    run(core_.start_download((L.transfer_count + kBlockWords - 1) / kBlockWords, L.start_address, now()),
-        send_failure);
+    run(core_.start_download((L.transfer_count + kBlockWords - 1) / kBlockWords, L.start_address, now()), send_failure);
     if (session != session_ || !downloading()) return false;
     refresh();
     return true;
@@ -767,7 +766,8 @@ QString KelLink::rows_not_given(int count) const {
     for (int r = 1; r <= count; ++r)
         if (!state_.row_given(r)) rows.append(r);
     if (rows.isEmpty()) return {};
-    return rows.size() == 1 ? "Parameter " + ranges_text(rows) + " is not" : "Parameters " + ranges_text(rows) + " are not";
+    return rows.size() == 1 ? "Parameter " + ranges_text(rows) + " is not"
+                            : "Parameters " + ranges_text(rows) + " are not";
 }
 
 bool KelLink::upload_may_start() {

@@ -121,8 +121,8 @@ signals:
 
 private:
     // Owns the clock and the port it is given, else uses those pointed to.
-    KelLink(AppState& state, std::unique_ptr<LinkClock> own_clock, std::unique_ptr<LinkPort> own_port,
-            LinkClock* clock, LinkPort* port, QObject* parent);
+    KelLink(AppState& state, std::unique_ptr<LinkClock> own_clock, std::unique_ptr<LinkPort> own_port, LinkClock* clock,
+            LinkPort* port, QObject* parent);
     Dialogs& dialogs();
     LinkState& link();
     bool open_port(QString* problem);

@@ -22,4 +22,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LinkTimer> RealLinkClock::timer(int interval_ms) { return std::make_unique<RealLinkTimer>(interval_ms); }
+std::unique_ptr<LinkTimer> RealLinkClock::timer(int interval_ms) {
+    return std::make_unique<RealLinkTimer>(interval_ms);
+}

@@ -74,7 +74,6 @@ int LinkCore::Recent::median() const {
     return times[0];
 }
 
-
 // How late the line answers a kind of frame: from the last answers counted for frames of
 // the kind, else from the connect.
 LinkCore::Pace LinkCore::pace(Kind kind) const {
@@ -359,8 +358,7 @@ void LinkCore::reply_found(qint64 begin, qint64 end) {
             gap = std::max(gap, chunks_[size_t(p - first_chunk_)].at - chunks_[size_t(p - 1 - first_chunk_)].at);
         split_gaps_.note(gap, kLongestAnswerMs);
     }
-    for (int i = 0; i < kBlockWords; ++i)
-        r.words.append(quint16((bytes_[b + 6 + 2 * i] << 8) | bytes_[b + 7 + 2 * i]));
+    for (int i = 0; i < kBlockWords; ++i) r.words.append(quint16((bytes_[b + 6 + 2 * i] << 8) | bytes_[b + 7 + 2 * i]));
     for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
         if (it->at <= r.first_at) {
             r.window = it->id;
@@ -373,8 +371,7 @@ void LinkCore::reply_found(qint64 begin, qint64 end) {
     if (on(Rule::SpoiltIsFault) && reading() && r.whole && r.window >= block_first_frame_) {
         // Two replies for one block that hold different words: one of them was spoilt.
         const int addr = address(), epoch = current_epoch(addr);
-        if (fresh(r.words, addr, epoch) &&
-            std::any_of(replies_.begin(), replies_.end(), [&](const Reply& q) {
+        if (fresh(r.words, addr, epoch) && std::any_of(replies_.begin(), replies_.end(), [&](const Reply& q) {
                 return q.at >= block_started_ && q.window >= block_first_frame_ && q.whole && q.words != r.words &&
                        fresh(q.words, addr, epoch);
             }))
@@ -401,7 +398,8 @@ void LinkCore::flush_partial(qint64 now) {
     flushed_end_ = end;
     flushed_gap_ = 0;
     for (int p = chunk_at(parsed_) + 1; p - first_chunk_ < qint64(chunks_.size()); ++p)
-        flushed_gap_ = std::max(flushed_gap_, chunks_[size_t(p - first_chunk_)].at - chunks_[size_t(p - 1 - first_chunk_)].at);
+        flushed_gap_ =
+            std::max(flushed_gap_, chunks_[size_t(p - first_chunk_)].at - chunks_[size_t(p - 1 - first_chunk_)].at);
     reply_found(parsed_, end);
     parsed_ = end;
 }
@@ -465,16 +463,15 @@ void LinkCore::match_reply(Reply& r) {
         if (f.id <= last_counted() || f.matched || f.kind != Kind::Read || f.at > r.first_at) continue;
         if (!could_answer(f, r)) {
             maybe_its_own = maybe_its_own || !std::any_of(known_.begin(), known_.end(), [&](const Known& k) {
-                return k.address == f.address && k.epoch == f.epoch;
-            });
+                                return k.address == f.address && k.epoch == f.epoch;
+                            });
             continue;
         }
         // Words another block holds answer a frame sent into a settled line only if they
         // come no sooner than the line answers: sooner, they are a copy.
         const bool others = !fresh(r.words, f.address, f.epoch) &&
-                            std::none_of(known_.begin(), known_.end(), [&](const Known& k) {
-                                return k.address == f.address && k.epoch == f.epoch;
-                            });
+                            std::none_of(known_.begin(), known_.end(),
+                                         [&](const Known& k) { return k.address == f.address && k.epoch == f.epoch; });
         if (on(Rule::SoonerIsCopy) && ((others && sooner_than_the_line(f, r.at)) || early(f, r.at))) {
             // Sooner than the line answers: a copy, or the line has become faster. What
             // it came after tells nothing of copies either way.
@@ -704,7 +701,7 @@ void LinkCore::send_read(Out& out, Purpose purpose, qint64 now) {
         reads_of_block_ = 0;
         error_reads_from_ = now;
         reset_candidate();
-            // A block read before and never taken (a transfer that stopped) may still be
+        // A block read before and never taken (a transfer that stopped) may still be
         // answered, with words nobody knows, however its answers were counted: until its
         // frames can no longer be answered or copied, nothing counts.
         foreign_quiet_at_ = 0;
@@ -712,7 +709,8 @@ void LinkCore::send_read(Out& out, Purpose purpose, qint64 now) {
             if (g.kind == Kind::Read && !(g.address == address() && g.epoch == current_epoch(address())) &&
                 std::none_of(known_.begin(), known_.end(),
                              [&](const Known& k) { return k.address == g.address && k.epoch == g.epoch; }))
-                foreign_quiet_at_ = std::max<qint64>(foreign_quiet_at_, g.at + late_ms(Kind::Read) + echo_ms(Kind::Read));
+                foreign_quiet_at_ =
+                    std::max<qint64>(foreign_quiet_at_, g.at + late_ms(Kind::Read) + echo_ms(Kind::Read));
     }
     const bool after_silence = purpose == Purpose::ResendRead && !in_doubt_;
     in_doubt_ = false;
@@ -763,9 +761,9 @@ void LinkCore::read_tick(Out& out, qint64 now) {
     }
     const Sent* f = sent_.empty() ? nullptr : &sent_.back();
     const int wait = resend_ms(Kind::Read);
-    const bool resend =
-        in_doubt_ ? clear(now) || now - doubt_since_ > 2 * (late_ms(Kind::Read) + echo_ms(Kind::Read)) + 1000
-                  : !f || now - f->at >= wait;
+    const bool resend = in_doubt_
+                            ? clear(now) || now - doubt_since_ > 2 * (late_ms(Kind::Read) + echo_ms(Kind::Read)) + 1000
+                            : !f || now - f->at >= wait;
     if (!resend) return;
     if (trace)
         trace(QString("read again: %1, late %2 ms, echo %3 ms, pace %4 to %5 ms")
@@ -827,8 +825,7 @@ std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
     // Words another block holds: reads each sent into a settled line and answered with them
     // alone. A reply that lost bytes, or that came beside other bytes, tells nothing, but
     // beside it no other is alone.
-    if (std::any_of(window.begin(), window.end(), [this](const Reply* r) { return !trusted(*r); }))
-        return std::nullopt;
+    if (std::any_of(window.begin(), window.end(), [this](const Reply* r) { return !trusted(*r); })) return std::nullopt;
     const Words& w = window.front()->words;
     for (const Reply* r : window)
         if (r->words != w) {
@@ -964,13 +961,13 @@ bool LinkCore::clear(qint64 now) const {
     if (on(Rule::ClearAfterClear) && last && last->kind == Kind::Read && last->clear) {
         int in_window = 0;
         for (auto it = replies_.rbegin(); it != replies_.rend() && it->window >= last->id; ++it)
-            in_window += it->window != last->id ? 0
+            in_window += it->window != last->id                                                         ? 0
                          : it->whole && trusted(*it) && it->matched == last->id && own_time(*it, *last) ? 1
-                                                                                                       : 2;
+                                                                                                        : 2;
         answered_alone = in_window == 1 && !partial_pending();
     }
-    if (answered_alone ||
-        ((!last || now - last->at >= wait) && now - last_answer_at_[int(Kind::Read)] >= wait && now - last_ack_ >= wait)) {
+    if (answered_alone || ((!last || now - last->at >= wait) && now - last_answer_at_[int(Kind::Read)] >= wait &&
+                           now - last_ack_ >= wait)) {
         // The words the block's reads were answered with, lately: only a copy of those can
         // stand for a lost answer, since other words make the window hold two.
         std::optional<Words> w = candidate_;
@@ -1002,7 +999,8 @@ bool LinkCore::clear(qint64 now) const {
     }
     // Nothing between the replies but noise too short to be one.
     int replies = 0;
-    for (auto it = replies_.rbegin(); it != replies_.rend() && it->window >= previous_block_first_frame_; ++it) ++replies;
+    for (auto it = replies_.rbegin(); it != replies_.rend() && it->window >= previous_block_first_frame_; ++it)
+        ++replies;
     return frames > 0 && replies == frames;
 }
 
@@ -1170,7 +1168,8 @@ void LinkCore::compare(Out& out, qint64 now, bool complete) {
 // "ru" goes once more when the read-back has ended, whatever it found: the first may have
 // been lost, and a controller left stopped protects nothing.
 void LinkCore::run_again(Out& out) {
-    if (on(Rule::RunAgain)) out.frames.push_back({serial_frames::command(serial_frames::SerialCommand::Run), Purpose::Run});
+    if (on(Rule::RunAgain))
+        out.frames.push_back({serial_frames::command(serial_frames::SerialCommand::Run), Purpose::Run});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1265,8 +1264,7 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         if ((!settled(now, kind_now()) || !last_waited_out) && !waited_too_long) return;
         finishing_ = false;
         out.frames.push_back({serial_frames::command(serial_frames::SerialCommand::Run), Purpose::Run});
-        out.frames.push_back(
-            {serial_frames::command(serial_frames::SerialCommand::EndOfUpload), Purpose::EndOfUpload});
+        out.frames.push_back({serial_frames::command(serial_frames::SerialCommand::EndOfUpload), Purpose::EndOfUpload});
         std::vector<int> list = list_;
         if (repair_round_ == 0) {
             list.clear();
@@ -1287,7 +1285,8 @@ void LinkCore::write_tick(Out& out, qint64 now) {
     // Its frame went into a settled line, and what came sooner than the line answers was
     // all that came until no answer could still come: the line has become faster.
     for (Sent& f : sent_) {
-        if (!on(Rule::AckFaster) || f.id != write_frame_ || f.matched || !f.settled || now - f.at < late_ms(Kind::Write))
+        if (!on(Rule::AckFaster) || f.id != write_frame_ || f.matched || !f.settled ||
+            now - f.at < late_ms(Kind::Write))
             continue;
         Ack* only = nullptr;
         int after = 0;

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,88 +35,118 @@
 // stated once, here, and numbered by its name; a build with TARVELO_LINK_RULE_SWITCHES
 // takes the one named in LINK_CORE_WITHOUT out, and scripts/link-rules takes each out in
 // turn and runs the core's tests and the campaign, to show which rows need it.
-#define LINK_CORE_RULES(X)                                                                                     \
+#define LINK_CORE_RULES(X)                                                                                   \
     /* The receive side */                                                                                   \
-    X(CutAtNextReply, "A reply starts at \"QL\" and a zero byte and has 41 bytes, unless a reply starts "     \
-                      "again in its last three bytes or at the start of a later chunk: then it lost bytes and " \
-                      "ends there.")                                                                          \
-    X(PartialWaitLearnt, "The rest of a reply that came in part is waited for half as long again as the "      \
-                         "longest pause seen between the chunks of one reply, and a tick (two ticks at least); " \
-                         "then the reply is taken short. The pauses are learnt from every chunk of a reply, " \
-                         "also of one taken short whose rest came in chunks of its own.")                   \
+    X(CutAtNextReply,                                                                                        \
+      "A reply starts at \"QL\" and a zero byte and has 41 bytes, unless a reply starts "                    \
+      "again in its last three bytes or at the start of a later chunk: then it lost bytes and "              \
+      "ends there.")                                                                                         \
+    X(PartialWaitLearnt,                                                                                     \
+      "The rest of a reply that came in part is waited for half as long again as the "                       \
+      "longest pause seen between the chunks of one reply, and a tick (two ticks at least); "                \
+      "then the reply is taken short. The pauses are learnt from every chunk of a reply, "                   \
+      "also of one taken short whose rest came in chunks of its own.")                                       \
     X(ShortIsAnswer, "A reply that lost bytes is a spoilt answer: it answers the oldest read waiting.")      \
-    X(Trusted, "A reply beside other bytes in a chunk, or whose last chunk is a single byte, is answered "    \
-               "with nobody alone (a byte lost and a noise byte after it look like a whole reply).")         \
-    /* Counting answers for frames, in the controller's order */                                            \
-    X(KnownWords, "A reply answers a read of a block already taken only when it holds that block's words; "  \
-                  "another block's words answer a read of the block in hand only when it went into a "      \
-                  "settled line.")                                                                            \
-    X(SpoiltAnswers, "A reply a spoilt copy of a block's words (kSpoiltBytes apart at most) may answer a read " \
-                     "of that block.")                                                                        \
-    X(SoonerIsCopy, "Another block's words that come well before the line answers (the fastest answer less "   \
-                    "half of it, two ticks at least), any reply as early after a frame sent into a line that " \
-                    "was not settled, and any acknowledgement as early, are copies.")                       \
-    X(SureAlone, "An answer is known to be its frame's own when no later frame of its kind was waiting when " \
-                 "it came, or when every frame of its block was answered once.")                             \
-    X(LearnFromCopies, "The echo time is learnt only from copies: a whole reply equal to one counted for a "  \
-                       "frame, that came after it later than an answer may take after any read of a block "   \
-                       "that holds its words or is not known yet, and whose words one block holds at most.") \
-    X(SettledGivesUp, "A frame sent into a settled line gives up the unanswered frames before it; one sent "   \
-                      "again for lack of an answer keeps its block's own.")                                 \
-    X(SettledEcho, "A line is not settled until nothing of the kind has come for the echo time.")             \
-    X(Fence, "A block's replies count only once no frame of a block read before and never taken can still "    \
-             "be answered or copied.")                                                                        \
+    X(Trusted,                                                                                               \
+      "A reply beside other bytes in a chunk, or whose last chunk is a single byte, is answered "            \
+      "with nobody alone (a byte lost and a noise byte after it look like a whole reply).")                  \
+    /* Counting answers for frames, in the controller's order */                                             \
+    X(KnownWords,                                                                                            \
+      "A reply answers a read of a block already taken only when it holds that block's words; "              \
+      "another block's words answer a read of the block in hand only when it went into a "                   \
+      "settled line.")                                                                                       \
+    X(SpoiltAnswers,                                                                                         \
+      "A reply a spoilt copy of a block's words (kSpoiltBytes apart at most) may answer a read "             \
+      "of that block.")                                                                                      \
+    X(SoonerIsCopy,                                                                                          \
+      "Another block's words that come well before the line answers (the fastest answer less "               \
+      "half of it, two ticks at least), any reply as early after a frame sent into a line that "             \
+      "was not settled, and any acknowledgement as early, are copies.")                                      \
+    X(SureAlone,                                                                                             \
+      "An answer is known to be its frame's own when no later frame of its kind was waiting when "           \
+      "it came, or when every frame of its block was answered once.")                                        \
+    X(LearnFromCopies,                                                                                       \
+      "The echo time is learnt only from copies: a whole reply equal to one counted for a "                  \
+      "frame, that came after it later than an answer may take after any read of a block "                   \
+      "that holds its words or is not known yet, and whose words one block holds at most.")                  \
+    X(SettledGivesUp,                                                                                        \
+      "A frame sent into a settled line gives up the unanswered frames before it; one sent "                 \
+      "again for lack of an answer keeps its block's own.")                                                  \
+    X(SettledEcho, "A line is not settled until nothing of the kind has come for the echo time.")            \
+    X(Fence,                                                                                                 \
+      "A block's replies count only once no frame of a block read before and never taken can still "         \
+      "be answered or copied.")                                                                              \
     X(SpoiltIsFault, "Replies for one block with different words that no block holds make the line faulty.") \
     /* The pace */                                                                                           \
-    X(ResendFromOwn, "A request goes again after twice the slowest recent answer known to be its frame's own " \
-                     "and 10 ms, a tick at least (a write: three ticks).")                                   \
-    X(BackOff, "Each request sent again because nothing at all came doubles that wait, for the block and "    \
-               "the ones after it, until an answer known to be its frame's own comes, up to twice the slowest " \
-               "the line may be and 10 ms, 1 s at least; for writes, no acknowledgement at all.")           \
+    X(ResendFromOwn,                                                                                         \
+      "A request goes again after twice the slowest recent answer known to be its frame's own "              \
+      "and 10 ms, a tick at least (a write: three ticks).")                                                  \
+    X(BackOff,                                                                                               \
+      "Each request sent again because nothing at all came doubles that wait, for the block and "            \
+      "the ones after it, until an answer known to be its frame's own comes, up to twice the slowest "       \
+      "the line may be and 10 ms, 1 s at least; for writes, no acknowledgement at all.")                     \
     /* Taking a block */                                                                                     \
-    X(ThreeOnFaulty, "Three reads confirm on a line that has lost, spoilt or copied any of its last 64 "       \
-                     "frames.")                                                                               \
-    X(Majority, "Words no other block holds are taken once they answered at least twice as many reads of the " \
-                "block as were answered otherwise: a line that spoils a reply now and then does not keep a "  \
-                "block from agreeing.")                                                                       \
-    X(FreshApart, "Words no other block holds are agreed on apart from replies with other blocks' words, "    \
-                  "which are copies or late answers to other frames.")                                       \
-    X(SpoiltCopy, "Words no other block holds that are a spoilt copy (kSpoiltBytes apart at most) of another " \
-                  "block's words that came for the block are not taken.")                                    \
-    X(ConfirmAtOnce, "A reply that asks for a read to confirm it, alone among the replies no other block's "    \
-                     "words, is confirmed by a read sent as it came.")                                       \
-    X(KnownInClear, "Words another block holds are taken only from reads sent into a clear line: nothing at " \
-                    "all has come or gone for as long as an answer may take, and nothing with those words for " \
-                    "as long as a copy may follow.")                                                        \
-    X(CopyWindow, "A copy comes no sooner after its answer than half the shortest gap seen between an answer " \
-                  "and its copy: an answer that came since does not keep a read from going into a clear line.") \
-    X(ClearAfterClear, "A read that went into a clear line and was answered by one reply counted for it alone, " \
-                       "no sooner than half as long as first replies take, leaves the line as clear for the "  \
-                       "next, but for copies.")                                                                \
-    X(ClearByAnswers, "A line is clear too when every read since the block before began was answered by one " \
-                      "whole reply in its own window, counted for it, no sooner than half as long as first "  \
-                      "replies take.")                                                                        \
-    X(JudgedLate, "The last read that confirms another block's words is judged once its own answer can no "   \
-                  "longer come: twice the slowest recent answer and two ticks.")                             \
-    X(FarFresh, "Another block's words are not taken for a block that got a reply with words no block holds " \
-                "and too far from those to be a spoilt copy.")                                               \
-    X(BecameFaster, "A read into a settled line whose window holds nothing but copies of its first reply, "   \
-                    "once no answer can still come, was answered by it: the line has become faster.")        \
-    X(SilenceByTime, "Three read errors in a row (twenty reads of a block each without taking it) end a "      \
-                     "reading on a line that answered during them; silence ends it once nothing at all has "  \
-                     "come for 10 s with twenty reads into it.")                                              \
+    X(ThreeOnFaulty,                                                                                         \
+      "Three reads confirm on a line that has lost, spoilt or copied any of its last 64 "                    \
+      "frames.")                                                                                             \
+    X(Majority,                                                                                              \
+      "Words no other block holds are taken once they answered at least twice as many reads of the "         \
+      "block as were answered otherwise: a line that spoils a reply now and then does not keep a "           \
+      "block from agreeing.")                                                                                \
+    X(FreshApart,                                                                                            \
+      "Words no other block holds are agreed on apart from replies with other blocks' words, "               \
+      "which are copies or late answers to other frames.")                                                   \
+    X(SpoiltCopy,                                                                                            \
+      "Words no other block holds that are a spoilt copy (kSpoiltBytes apart at most) of another "           \
+      "block's words that came for the block are not taken.")                                                \
+    X(ConfirmAtOnce,                                                                                         \
+      "A reply that asks for a read to confirm it, alone among the replies no other block's "                \
+      "words, is confirmed by a read sent as it came.")                                                      \
+    X(KnownInClear,                                                                                          \
+      "Words another block holds are taken only from reads sent into a clear line: nothing at "              \
+      "all has come or gone for as long as an answer may take, and nothing with those words for "            \
+      "as long as a copy may follow.")                                                                       \
+    X(CopyWindow,                                                                                            \
+      "A copy comes no sooner after its answer than half the shortest gap seen between an answer "           \
+      "and its copy: an answer that came since does not keep a read from going into a clear line.")          \
+    X(ClearAfterClear,                                                                                       \
+      "A read that went into a clear line and was answered by one reply counted for it alone, "              \
+      "no sooner than half as long as first replies take, leaves the line as clear for the "                 \
+      "next, but for copies.")                                                                               \
+    X(ClearByAnswers,                                                                                        \
+      "A line is clear too when every read since the block before began was answered by one "                \
+      "whole reply in its own window, counted for it, no sooner than half as long as first "                 \
+      "replies take.")                                                                                       \
+    X(JudgedLate,                                                                                            \
+      "The last read that confirms another block's words is judged once its own answer can no "              \
+      "longer come: twice the slowest recent answer and two ticks.")                                         \
+    X(FarFresh,                                                                                              \
+      "Another block's words are not taken for a block that got a reply with words no block holds "          \
+      "and too far from those to be a spoilt copy.")                                                         \
+    X(BecameFaster,                                                                                          \
+      "A read into a settled line whose window holds nothing but copies of its first reply, "                \
+      "once no answer can still come, was answered by it: the line has become faster.")                      \
+    X(SilenceByTime,                                                                                         \
+      "Three read errors in a row (twenty reads of a block each without taking it) end a "                   \
+      "reading on a line that answered during them; silence ends it once nothing at all has "                \
+      "come for 10 s with twenty reads into it.")                                                            \
     /* Writing */                                                                                            \
-    X(Careful, "After a resend, a copy, a spoilt or early acknowledgement, and while the line copies "        \
-               "acknowledgements, each block goes into a settled line, until eight in a row were "            \
-               "acknowledged cleanly.")                                                                       \
-    X(AckFaster, "An acknowledgement sooner than the line answers, alone until no answer could still come "    \
-                 "after a frame sent into a settled line: the line has become faster.")                      \
-    X(AckEcho, "An acknowledgement that answers no frame, or that comes sooner after the one before than any " \
-               "answer comes, is a copy of it and tells the echo time.")                                     \
-    X(RunWaitsOut, "\"ru\" and \"CS\" after an upload that met a fault wait until its last frame is older "     \
-                   "than twice the slowest acknowledgement of this line and two ticks.")                      \
-    X(RunAgain, "\"ru\" goes out again once the read-back has ended, whatever it found, and when an upload "   \
-                "gives up.")
+    X(Careful,                                                                                               \
+      "After a resend, a copy, a spoilt or early acknowledgement, and while the line copies "                \
+      "acknowledgements, each block goes into a settled line, until eight in a row were "                    \
+      "acknowledged cleanly.")                                                                               \
+    X(AckFaster,                                                                                             \
+      "An acknowledgement sooner than the line answers, alone until no answer could still come "             \
+      "after a frame sent into a settled line: the line has become faster.")                                 \
+    X(AckEcho,                                                                                               \
+      "An acknowledgement that answers no frame, or that comes sooner after the one before than any "        \
+      "answer comes, is a copy of it and tells the echo time.")                                              \
+    X(RunWaitsOut,                                                                                           \
+      "\"ru\" and \"CS\" after an upload that met a fault wait until its last frame is older "               \
+      "than twice the slowest acknowledgement of this line and two ticks.")                                  \
+    X(RunAgain,                                                                                              \
+      "\"ru\" goes out again once the read-back has ended, whatever it found, and when an upload "           \
+      "gives up.")
 
 namespace link_core {
 
@@ -133,40 +163,40 @@ constexpr bool on(Rule) { return true; }
 #endif
 
 constexpr int kTickMs = 50;
-using serial_frames::kBlockWords;
 using serial_frames::kBlockAddresses;
-constexpr int kReplyBytes = 41;       // "QL", 0, two bytes, the count 0x20, 32 bytes, three more
-constexpr int kReadRetries = 20;      // reads of a block without taking it: a read error
-constexpr int kReadErrorsToStop = 3;  // read errors in a row end the download
-constexpr int kWriteRetryTicks = 3;   // a write block is sent again after this many ticks at least
-constexpr int kWriteResends = 40;     // resends of an upload before it gives up
-constexpr int kRepairRounds = 2;      // blocks read back otherwise are written again so often
-constexpr int kSilenceToStopMs = 10000;  // a reading stops for silence only after this long ...
-constexpr int kSilentReadsToStop = 20;   // ... and so many reads into it
+using serial_frames::kBlockWords;
+constexpr int kReplyBytes = 41;           // "QL", 0, two bytes, the count 0x20, 32 bytes, three more
+constexpr int kReadRetries = 20;          // reads of a block without taking it: a read error
+constexpr int kReadErrorsToStop = 3;      // read errors in a row end the download
+constexpr int kWriteRetryTicks = 3;       // a write block is sent again after this many ticks at least
+constexpr int kWriteResends = 40;         // resends of an upload before it gives up
+constexpr int kRepairRounds = 2;          // blocks read back otherwise are written again so often
+constexpr int kSilenceToStopMs = 10000;   // a reading stops for silence only after this long ...
+constexpr int kSilentReadsToStop = 20;    // ... and so many reads into it
 constexpr int kBackOffLeastCapMs = 1000;  // requests into silence go at least this seldom
 constexpr int kMostBackOffs = 6;          // doublings of the wait at most
-constexpr int kSpoiltBytes = 4;  // a spoilt reply differs from its words in this many bytes at most
-constexpr int kRecent = 8;       // answers, pauses and first replies a time is learnt from
-constexpr int kFaultyFrames = 64;       // frames after a fault that the line counts as faulty
-constexpr int kCleanToTrust = 8;        // clean blocks in a row before a careful upload trusts again
-constexpr int kLongestAnswerMs = 3000;  // slower is no answer: measurements stop there
-constexpr int kLongestEchoMs = 6000;    // the echo time at most
-constexpr int kMarginMs = 10;           // added to twice an answer's time before asking again
-constexpr int kKeepMs = 30000;          // what arrived this long ago can no longer matter
+constexpr int kSpoiltBytes = 4;           // a spoilt reply differs from its words in this many bytes at most
+constexpr int kRecent = 8;                // answers, pauses and first replies a time is learnt from
+constexpr int kFaultyFrames = 64;         // frames after a fault that the line counts as faulty
+constexpr int kCleanToTrust = 8;          // clean blocks in a row before a careful upload trusts again
+constexpr int kLongestAnswerMs = 3000;    // slower is no answer: measurements stop there
+constexpr int kLongestEchoMs = 6000;      // the echo time at most
+constexpr int kMarginMs = 10;             // added to twice an answer's time before asking again
+constexpr int kKeepMs = 30000;            // what arrived this long ago can no longer matter
 constexpr int kKeepBytes = 8192, kKeepFrames = 512, kKeepKnown = 1024;  // memory of the stream
 
 enum class Kind { Read, Write };
 
 // What a frame is for: the link names a failure to send it by this.
 enum class Purpose {
-    FirstRead,      // the first request of a download or a read-back
-    NextRead,       // the request for the next block
-    ResendRead,     // a request sent again: nothing usable came
-    Stop,           // "sp"
-    FirstWrite,     // the first block of an upload
-    NextWrite,      // the next block, or one written again
-    Run,            // "ru"
-    EndOfUpload,    // "CS"
+    FirstRead,    // the first request of a download or a read-back
+    NextRead,     // the request for the next block
+    ResendRead,   // a request sent again: nothing usable came
+    Stop,         // "sp"
+    FirstWrite,   // the first block of an upload
+    NextWrite,    // the next block, or one written again
+    Run,          // "ru"
+    EndOfUpload,  // "CS"
 };
 
 struct Frame {
@@ -295,14 +325,14 @@ private:
     };
     struct Reply {
         Words words;
-        qint64 at = 0;        // its last byte arrived
-        qint64 first_at = 0;  // its first byte arrived
-        bool whole = false;   // 41 bytes with the count 0x20
-        int chunk = -1;       // the one chunk that holds it, else -1
+        qint64 at = 0;              // its last byte arrived
+        qint64 first_at = 0;        // its first byte arrived
+        bool whole = false;         // 41 bytes with the count 0x20
+        int chunk = -1;             // the one chunk that holds it, else -1
         qint64 begin = 0, end = 0;  // where it lies in the stream
         int first_chunk = 0, last_chunk = 0;
-        int matched = -1;     // the frame it answered, -1: none (a copy, or it came early)
-        int window = 0;       // the newest frame sent before its first byte came
+        int matched = -1;  // the frame it answered, -1: none (a copy, or it came early)
+        int window = 0;    // the newest frame sent before its first byte came
     };
     struct Ack {
         qint64 at = 0;
@@ -399,8 +429,8 @@ private:
     int pace_from_ = 0;  // frames before this one were sent on another line
     mutable std::array<std::optional<Pace>, 2> pace_cache_;
     Kind kind_now() const { return writing() ? Kind::Write : Kind::Read; }
-    std::array<Recent, 2> echo_gaps_;           // by kind
-    std::array<int, 2> backoff_{};              // by kind: resends unanswered since a sure answer
+    std::array<Recent, 2> echo_gaps_;  // by kind
+    std::array<int, 2> backoff_{};     // by kind: resends unanswered since a sure answer
     std::array<qint64, 2> last_answer_at_{-1'000'000, -1'000'000};
     Recent split_gaps_;
     Recent first_fresh_;  // from a block's first read to the first reply with its words
@@ -447,9 +477,9 @@ private:
     int read_errors_ = 0;
     qint64 asked_at_ = -1'000'001;  // the first read sent since anything was received
     int reads_into_silence_ = 0;    // and the reads sent since
-    qint64 error_reads_from_ = 0;  // the reads that make the next read error began
-    qint64 foreign_quiet_at_ = 0;  // no frame of a block never taken can be answered after
-    qint64 frame_bytes_from_ = 0;  // bytes received since its last request
+    qint64 error_reads_from_ = 0;   // the reads that make the next read error began
+    qint64 foreign_quiet_at_ = 0;   // no frame of a block never taken can be answered after
+    qint64 frame_bytes_from_ = 0;   // bytes received since its last request
     int last_fault_ = 0;
     bool in_doubt_ = false;  // the next read of the block waits for a settled line
     qint64 doubt_since_ = 0;

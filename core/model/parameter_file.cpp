@@ -334,13 +334,11 @@ LoadResult read_parameter_text(AppState& state, int d, const QByteArray& bytes) 
 
     const bool valid = is_valid_source(state);
     state.source_valid = valid;
-    if (!valid)
-        state.dialogs.warning("The parameter source is not valid, therefore only List mode is avaible.");
+    if (!valid) state.dialogs.warning("The parameter source is not valid, therefore only List mode is avaible.");
     state.file_loaded = true;
     emit state.source_checked(valid);
 
-    for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
-        state.grid2.set(r, state.grid1.cell(kValue, r));
+    for (int r = 1; r <= state.row_count && r <= kLastRow; ++r) state.grid2.set(r, state.grid1.cell(kValue, r));
     return {count, LoadStatus::Loaded};
 }
 
@@ -353,7 +351,8 @@ QString save_failures_text(const QList<SaveFailure>& failures, const QString& le
             continue;
         }
         lines << lead + f.path;
-        const bool next_shares = i + 1 < failures.size() && !failures[i + 1].refused && failures[i + 1].reason == f.reason;
+        const bool next_shares =
+            i + 1 < failures.size() && !failures[i + 1].refused && failures[i + 1].reason == f.reason;
         if (!next_shares) lines << f.reason;
     }
     return lines.join('\n');
@@ -391,8 +390,7 @@ UploadFileResult write_upload_file(AppState& state, bool* existed) {
     const bool exists = QFileInfo::exists(path);
     if (existed) *existed = exists;
     if (exists &&
-        !state.dialogs.ask_yes_no("Tarvelo", "The file \r" + path + "\r" +
-                                                 "exists already. Would you override it?"))
+        !state.dialogs.ask_yes_no("Tarvelo", "The file \r" + path + "\r" + "exists already. Would you override it?"))
         return UploadFileResult::Skipped;
     if (const auto failed = failure(write_file(state, path, true), path)) {
         state.dialogs.information(save_failures_text({*failed}, "Error while writing "));

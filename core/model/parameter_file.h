@@ -17,8 +17,8 @@ enum class LoadStatus {
     NotParameterFile,  // the name has no ".kdx"
     Missing,
     CannotOpen,
-    Bad,               // a value, maximum or minimum that is no integer
-    NoParameters,      // not one line of it is a parameter line
+    Bad,           // a value, maximum or minimum that is no integer
+    NoParameters,  // not one line of it is a parameter line
 };
 
 struct LoadResult {

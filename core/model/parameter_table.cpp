@@ -10,8 +10,7 @@ bool in_table(int row) { return row >= 0 && row <= kLastRow; }
 const QString& row_number(int row) {
     static const std::vector<QString> numbers = [] {
         std::vector<QString> n(kTableRows);
-        for (int r = 0; r < kTableRows; ++r)
-            n[r] = QString::number(r);
+        for (int r = 0; r < kTableRows; ++r) n[r] = QString::number(r);
         return n;
     }();
     return in_table(row) ? numbers[row] : kEmpty;
@@ -20,16 +19,14 @@ const QString& row_number(int row) {
 ParameterTable::ParameterTable() : cells_(kTableRows) { given_.set(); }
 
 const QString& ParameterTable::cell(int column, int row) const {
-    if (!in_table(row) || column < 0 || column > 5)
-        return kEmpty;
+    if (!in_table(row) || column < 0 || column > 5) return kEmpty;
     return cells_[row][column];
 }
 
 void ParameterTable::set_cell(int column, int row, const QString& text) {
     if (in_table(row) && column >= 0 && column <= 5) {
         cells_[row][column] = text;
-        if (column != kNumber && row > extent_)
-            extent_ = row;
+        if (column != kNumber && row > extent_) extent_ = row;
     }
 }
 
@@ -40,31 +37,26 @@ void ParameterTable::set_given(int row, bool on) {
 }
 
 void ParameterTable::clear_row(int row) {
-    if (in_table(row))
-        cells_[row] = {};
+    if (in_table(row)) cells_[row] = {};
 }
 
 void ParameterTable::clear_parameters(bool keep_loaded) {
     for (int r = 1; r <= extent_; ++r) {
         QString* row = cells_[r].data();
-        for (int c = keep_loaded ? kValue : kLoaded; c <= kDescription; ++c)
-            row[c].clear();
+        for (int c = keep_loaded ? kValue : kLoaded; c <= kDescription; ++c) row[c].clear();
     }
-    if (!keep_loaded)
-        extent_ = 0;
+    if (!keep_loaded) extent_ = 0;
     given_.reset();
 }
 
 const QString& Baseline::at(int row) const { return in_table(row) ? values_[row] : kEmpty; }
 
 void Baseline::set(int row, const QString& text) {
-    if (in_table(row))
-        values_[row] = text;
+    if (in_table(row)) values_[row] = text;
 }
 
 const QString& DeviceTable::slot(int row, int slot) const {
-    if (row < 1 || row > kLastRow || slot < 1 || slot > 5)
-        return kEmpty;
+    if (row < 1 || row > kLastRow || slot < 1 || slot > 5) return kEmpty;
     return slots_[row][slot];
 }
 
@@ -76,8 +68,7 @@ void DeviceTable::set_slot(int row, int slot, const QString& text) {
 }
 
 const QString& DeviceTable::loaded(int row) const {
-    if (row < 1 || row > kLastRow)
-        return kEmpty;
+    if (row < 1 || row > kLastRow) return kEmpty;
     return slots_[row][0];
 }
 
@@ -94,8 +85,7 @@ void DeviceTable::set_given(int row, bool on) {
 
 void DeviceTable::clear() {
     for (int r = 1; r <= extent_; ++r)
-        for (QString& s : slots_[r])
-            s.clear();
+        for (QString& s : slots_[r]) s.clear();
     extent_ = 0;
     given_.reset();
 }

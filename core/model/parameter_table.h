@@ -12,8 +12,8 @@ constexpr int kTableRows = kLastRow + 1;
 // Columns of the parameter table.
 enum Column : int {
     kNumber = 0,
-    kLoaded = 1,   // as loaded from the file or read from the controller
-    kValue = 2,    // the current value every page reads and edits
+    kLoaded = 1,  // as loaded from the file or read from the controller
+    kValue = 2,   // the current value every page reads and edits
     kMaximum = 3,
     kMinimum = 4,
     kDescription = 5,

@@ -67,8 +67,7 @@ void show_device(AppState& state, int n) {
     }
     if (state.project_mode && state.project_devices[n].row_count > 0) {
         set_table_rows(state, state.project_devices[n].row_count);
-        for (int r = 1; r <= state.row_count && r <= kLastRow; ++r)
-            state.grid1.set_cell(kNumber, r, row_number(r));
+        for (int r = 1; r <= state.row_count && r <= kLastRow; ++r) state.grid1.set_cell(kNumber, r, row_number(r));
     }
     state.Timer3.start();
     state.grid_device = n;
@@ -205,7 +204,8 @@ bool load_project(AppState& state, const QString& folder) {
 namespace {
 
 // The single load around a read of path into device 1.
-template <class Read> LoadResult single_load(AppState& state, const QString& path, Read read) {
+template <class Read>
+LoadResult single_load(AppState& state, const QString& path, Read read) {
     end_open_entries(state);
     // The tracker must not book the half-loaded table while a box of the reader is open.
     const bool tracking = state.Timer3.isActive();
@@ -218,8 +218,7 @@ template <class Read> LoadResult single_load(AppState& state, const QString& pat
         state.parameter_file_path = previous_path;
         if (result.status == LoadStatus::Missing) state.dialogs.information("The file " + path + " was not found.");
         if (result.status == LoadStatus::NoParameters)
-            state.dialogs.information("Not one parameter could be read from the file " + path +
-                                      ". It was not loaded.");
+            state.dialogs.information("Not one parameter could be read from the file " + path + ". It was not loaded.");
         if (tracking) state.start_tracker();
         return result;
     }
@@ -383,8 +382,8 @@ void check_all_limits(AppState& state) {
             const QString& hi = t.cell(kMaximum, r);
             const QString& lo = t.cell(kMinimum, r);
             if (v.isEmpty() || hi.isEmpty() || lo.isEmpty()) continue;
-            const QString where = "Device: " + name + "\r" + "Parameter " + QString::number(r) + " " +
-                                  t.cell(kDescription, r);
+            const QString where =
+                "Device: " + name + "\r" + "Parameter " + QString::number(r) + " " + t.cell(kDescription, r);
             const auto value = integer_text::parse(v), max = integer_text::parse(hi), min = integer_text::parse(lo);
             if (!value || !max || !min) {
                 // A value that is no number cannot be inside its limits.

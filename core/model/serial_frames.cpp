@@ -7,9 +7,7 @@ namespace serial_frames {
 
 namespace {
 
-QString hex4(int value) {
-    return QString::number(static_cast<quint16>(value), 16).toUpper().rightJustified(4, '0');
-}
+QString hex4(int value) { return QString::number(static_cast<quint16>(value), 16).toUpper().rightJustified(4, '0'); }
 
 int byte_sum(const QByteArray& bytes) {
     int sum = 0;
@@ -21,10 +19,14 @@ int byte_sum(const QByteArray& bytes) {
 
 QByteArray command(SerialCommand c) {
     switch (c) {
-    case SerialCommand::Connect: return QByteArray("CN") + kCr;
-    case SerialCommand::Stop: return QByteArray("sp") + kCr;
-    case SerialCommand::Run: return QByteArray("ru") + kCr;
-    case SerialCommand::EndOfUpload: return QByteArray("CS") + kCr;
+    case SerialCommand::Connect:
+        return QByteArray("CN") + kCr;
+    case SerialCommand::Stop:
+        return QByteArray("sp") + kCr;
+    case SerialCommand::Run:
+        return QByteArray("ru") + kCr;
+    case SerialCommand::EndOfUpload:
+        return QByteArray("CS") + kCr;
     }
     return {};
 }

@@ -13,8 +13,8 @@ struct LinkState;
 // which request the link's core decides (link_core.h).
 namespace serial_frames {
 
-constexpr int kBlockWords = 16;       // parameters per read or write block
-constexpr int kBlockAddresses = 32;   // one 16-bit word per two addresses
+constexpr int kBlockWords = 16;      // parameters per read or write block
+constexpr int kBlockAddresses = 32;  // one 16-bit word per two addresses
 constexpr char kEot = 0x04;
 constexpr char kCr = 0x0D;
 

@@ -7,8 +7,8 @@
 
 QString DiaryLine(const AppState& state, int row) {
     const ParameterTable& t = state.grid1;
-    return state.current_device_name() + ": Par. " + t.cell(kNumber, row) + " changed. From " +
-           t.cell(kLoaded, row) + " to " + t.cell(kValue, row);
+    return state.current_device_name() + ": Par. " + t.cell(kNumber, row) + " changed. From " + t.cell(kLoaded, row) +
+           " to " + t.cell(kValue, row);
 }
 
 void restart_diary(AppState& state) {

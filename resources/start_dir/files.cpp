@@ -7,8 +7,7 @@
 #include <QSaveFile>
 
 QString save_bytes(const QString& path, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QString("cannot create the folder of %1").arg(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return QString("cannot create the folder of %1").arg(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         return QString("cannot write %1: %2").arg(path, f.errorString());

@@ -17,8 +17,10 @@ QString html(const QString& text) {
     QString out;
     out.reserve(escaped.size());
     for (QChar c : escaped) {
-        if (c.unicode() < 0x80) out += c;
-        else out += QString("&#%1;").arg(c.unicode());
+        if (c.unicode() < 0x80)
+            out += c;
+        else
+            out += QString("&#%1;").arg(c.unicode());
     }
     return out;
 }
@@ -74,9 +76,9 @@ QString index_page(const QList<HelpParameter>& params, const QString& source_nam
     b += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" summary=\"All parameters\">\n"
          "<tr><th>No.</th><th>Description</th><th>Default</th></tr>\n";
     for (const HelpParameter& p : params)
-        b += QString("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n")
-                 .arg(parameter_link(p.number, QString::number(p.number)), html(p.description.trimmed()),
-                      cell(p.value));
+        b +=
+            QString("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n")
+                .arg(parameter_link(p.number, QString::number(p.number)), html(p.description.trimmed()), cell(p.value));
     b += "</table>\n";
     return page("Parameters", b);
 }
@@ -99,7 +101,8 @@ QString read_help_parameters(const QString& path, QList<HelpParameter>* out) {
         const int number = fields.value(0).trimmed().toInt(&ok);
         if (fields.size() != 4 || !ok || number < 1)
             return QString("%1, line %2: not a parameter line (number,value,max,min;description)").arg(path).arg(i + 1);
-        if (seen.contains(number)) return QString("%1, line %2: parameter %3 appears twice").arg(path).arg(i + 1).arg(number);
+        if (seen.contains(number))
+            return QString("%1, line %2: parameter %3 appears twice").arg(path).arg(i + 1).arg(number);
         seen.insert(number);
         out->append({number, fields[1].trimmed(), fields[2].trimmed(), fields[3].trimmed(),
                      semi < 0 ? QString() : line.mid(semi + 1)});
@@ -114,7 +117,8 @@ QString write_help_pages(const QString& folder, const QString& source_name, cons
         const HelpParameter* prev = i > 0 ? &params[i - 1] : nullptr;
         const HelpParameter* next = i + 1 < params.size() ? &params[i + 1] : nullptr;
         const QString text = parameter_page(params[i], prev, next);
-        const QString err = save_bytes(QString("%1/parameter%2.htm").arg(folder).arg(params[i].number), text.toLatin1());
+        const QString err =
+            save_bytes(QString("%1/parameter%2.htm").arg(folder).arg(params[i].number), text.toLatin1());
         if (!err.isEmpty()) return err;
     }
     return save_bytes(folder + "/index.htm", index_page(params, source_name).toLatin1());

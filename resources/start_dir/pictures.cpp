@@ -44,8 +44,7 @@ void text(QPainter& p, QPointF at, const QString& s, int px = 13, const QColor& 
     p.drawText(QRectF(x, at.y() - px, w, 2 * px), int(h | Qt::AlignVCenter), s);
 }
 
-void arrow(QPainter& p, QPointF a, QPointF b, const QColor& c = kInk, qreal w = 2,
-           Qt::PenStyle s = Qt::SolidLine) {
+void arrow(QPainter& p, QPointF a, QPointF b, const QColor& c = kInk, qreal w = 2, Qt::PenStyle s = Qt::SolidLine) {
     pen(p, c, w, s);
     const QLineF l(a, b);
     const qreal head = 6 + 2 * w;
@@ -337,8 +336,8 @@ void inverse_formula(QPainter& p, QSize s) {
     text(p, {x + 1, bar + 14}, exp, 16);
     x += fs.horizontalAdvance(exp);
     text(p, {x, bar + 26}, tail, 26);
-    const char* legend[] = {"t1(I)  tripping delay", "K  constant K of this page",
-                            "I  maximum phase current", "Irated  rated current; trips only for I > Irated"};
+    const char* legend[] = {"t1(I)  tripping delay", "K  constant K of this page", "I  maximum phase current",
+                            "Irated  rated current; trips only for I > Irated"};
     for (int i = 0; i < 4; ++i) text(p, {40, s.height() - 92.0 + i * 21}, legend[i], 14, i ? kDim : kInk);
 }
 
@@ -414,8 +413,8 @@ void earth_fault(QPainter& p, QSize) {
     p.drawRect(QRectF(340, 113, 44, 24));
     text(p, {362, 125}, "51N", 13, kInk, Qt::AlignHCenter, true);
     pen(p, kRed, 3);
-    p.drawPolyline(QPolygonF({QPointF(300, 205), QPointF(288, 232), QPointF(310, 240), QPointF(298, 268),
-                              QPointF(300, hull)}));
+    p.drawPolyline(
+        QPolygonF({QPointF(300, 205), QPointF(288, 232), QPointF(310, 240), QPointF(298, 268), QPointF(300, hull)}));
     text(p, {316, 236}, "earth fault", 13, kRed);
     capacitor(p, 200, bus, hull, "Cb");
     capacitor(p, 420, bus, hull, "Cb");
@@ -482,7 +481,8 @@ void winding_mark(QPainter& p, QPointF c, bool delta) {
 }
 
 void three_winding(QPainter& p, QPointF c, qreal r, bool marks) {
-    const QPointF prim = c + QPointF(0, -r * 0.6), s1 = c + QPointF(-r * 0.7, r * 0.55), s2 = c + QPointF(r * 0.7, r * 0.55);
+    const QPointF prim = c + QPointF(0, -r * 0.6), s1 = c + QPointF(-r * 0.7, r * 0.55),
+                  s2 = c + QPointF(r * 0.7, r * 0.55);
     pen(p, kInk, 2.5);
     for (QPointF w : {prim, s1, s2}) p.drawEllipse(w, r, r);
     if (marks) {
@@ -521,8 +521,10 @@ void current_tree(QPainter& p, QSize) {
     busbar(p, 60, 440, 70, "Primary busbar");
     pen(p, kInk, 2.5);
     p.drawLine(QPointF(c.x(), 70), QPointF(c.x(), c.y() - 17 - 28));
-    p.drawPolyline(QPolygonF({c + QPointF(-20, 15 + 28), QPointF(c.x() - 20, 235), QPointF(150, 235), QPointF(150, 300)}));
-    p.drawPolyline(QPolygonF({c + QPointF(20, 15 + 28), QPointF(c.x() + 20, 235), QPointF(350, 235), QPointF(350, 300)}));
+    p.drawPolyline(
+        QPolygonF({c + QPointF(-20, 15 + 28), QPointF(c.x() - 20, 235), QPointF(150, 235), QPointF(150, 300)}));
+    p.drawPolyline(
+        QPolygonF({c + QPointF(20, 15 + 28), QPointF(c.x() + 20, 235), QPointF(350, 235), QPointF(350, 300)}));
     three_winding(p, c, 28, false);
     ct(p, {c.x(), 108}, "CT prim. S  (x A : 1 A)");
     ct(p, {150, 265}, "CT sec. 1D", Qt::AlignRight);
@@ -575,7 +577,9 @@ void trip_characteristic(QPainter& p, QSize) {
     const QRectF r(70, 55, 380, 235);
     const auto at = [&](qreal stab, qreal diff) { return QPointF(r.left() + stab * 0.95, r.bottom() - diff * 1.15); };
     const qreal ku = 30, v1 = 100, v2 = 250, a1 = 0.3, a2 = 0.7;
-    const auto idiff = [&](qreal s) { return s < v1 ? ku : s < v2 ? ku + a1 * (s - v1) : ku + a1 * (v2 - v1) + a2 * (s - v2); };
+    const auto idiff = [&](qreal s) {
+        return s < v1 ? ku : s < v2 ? ku + a1 * (s - v1) : ku + a1 * (v2 - v1) + a2 * (s - v2);
+    };
     QPolygonF curve({at(0, ku), at(v1, ku), at(v2, idiff(v2)), at(400, idiff(400))});
     QPolygonF zone = curve;
     zone << at(400, 200) << at(0, 200);
@@ -730,7 +734,9 @@ const Picture kPictures[] = {
 QImage draw(const Picture& pic) {
     const QSize size(pic.width, pic.height);
     QImage img(size, QImage::Format_RGB32);
-    img.fill(pic.ground == Ground::Black ? QColor(Qt::black) : pic.ground == Ground::Silver ? QColor(192, 192, 192) : kPanel);
+    img.fill(pic.ground == Ground::Black    ? QColor(Qt::black)
+             : pic.ground == Ground::Silver ? QColor(192, 192, 192)
+                                            : kPanel);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -7,11 +7,11 @@
 #include "core/menu_left_form.h"
 #include "core/page_def.h"
 #include "core/screen.h"
+#include "devices/devicetype_page.h"
+#include "management/internal_page.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/test_app.h"
-#include "devices/devicetype_page.h"
-#include "management/internal_page.h"
 #include "tools/paralist.h"
 
 #include <QtTest>
@@ -20,7 +20,10 @@ class StartUpTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestApp> t;
 
-    template <class T> T* window(const char* name) { return t->windows.get<T>(name); }
+    template <class T>
+    T* window(const char* name) {
+        return t->windows.get<T>(name);
+    }
     void load() {
         t->dialogs.files = {fixtures::write_file(t->start.path(), "G1.kdx", fixtures::parameter_lines(512))};
         window<TMainForm>("MainForm")->load_file();

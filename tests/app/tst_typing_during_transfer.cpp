@@ -47,12 +47,29 @@ struct Target {
 Target target(Where where) {
     switch (where) {
     case Where::ListRow:
-        return {1, "300", "321", "450", "900", "4x",
+        return {1,
+                "300",
+                "321",
+                "450",
+                "900",
+                "4x",
                 "Parameter 1  ANSI 50: Instantaneous Overcurrent (Step 1)[%] outside from the limits (100...800)."};
     case Where::PageAmongListRows:
-        return {19, "110", "111", "120", "160", "1x", "Parameter 19  ANSI 59: Overvoltage [%] outside from the limits (100...150)."};
+        return {19,
+                "110",
+                "111",
+                "120",
+                "160",
+                "1x",
+                "Parameter 19  ANSI 59: Overvoltage [%] outside from the limits (100...150)."};
     case Where::PageOutsideListRows:
-        return {27, "105", "104", "110", "130", "1x", "Parameter 27  ANSI 81H: Overfrequency [%] outside from the limits (100...120)."};
+        return {27,
+                "105",
+                "104",
+                "110",
+                "130",
+                "1x",
+                "Parameter 27  ANSI 81H: Overfrequency [%] outside from the limits (100...120)."};
     }
     return {};
 }
@@ -212,14 +229,16 @@ private slots:
                                                                    {"download, Yes", Transfer::DownloadYes},
                                                                    {"Update", Transfer::Update},
                                                                    {"upload's read-back", Transfer::ReadBack}};
-        const QList<std::pair<const char*, Where>> wheres = {{"list row", Where::ListRow},
-                                                             {"page field among the list's rows", Where::PageAmongListRows},
-                                                             {"page field outside them", Where::PageOutsideListRows}};
+        const QList<std::pair<const char*, Where>> wheres = {
+            {"list row", Where::ListRow},
+            {"page field among the list's rows", Where::PageAmongListRows},
+            {"page field outside them", Where::PageOutsideListRows}};
         const QList<std::pair<const char*, Typed>> texts = {
             {"valid", Typed::Valid}, {"out of limits", Typed::OutOfLimits}, {"no number", Typed::NoNumber}};
         for (const auto& [tn, transfer] : transfers)
             for (const auto& [wn, where] : wheres)
-                for (const auto& [xn, typed] : texts) QTest::addRow("%s, %s, %s", tn, wn, xn) << transfer << where << typed;
+                for (const auto& [xn, typed] : texts)
+                    QTest::addRow("%s, %s, %s", tn, wn, xn) << transfer << where << typed;
     }
     void typing_lands_when_the_entry_ends() {
         QFETCH(Transfer, transfer);
@@ -237,7 +256,8 @@ private slots:
         QString read_into_column_1 = to.kel;
         if (later) {
             QTRY_VERIFY_WITH_TIMEOUT(!link().downloading(), 10000);
-            sim->set_latency_from(ControllerSimulator::Kind::Read, sim->count(ControllerSimulator::Kind::Read) + 1, 120);
+            sim->set_latency_from(ControllerSimulator::Kind::Read, sim->count(ControllerSimulator::Kind::Read) + 1,
+                                  120);
             if (transfer == Transfer::Update) {
                 QTest::mouseClick(diary()->update, Qt::LeftButton);
                 QVERIFY(link().downloading());
@@ -526,7 +546,8 @@ private slots:
     // click, since the file has no line to keep them in; a save writes the file as it was.
     void a_row_only_the_kel_gave_shows_its_value_and_takes_nothing() {
         const QList<int> missing = {100, 110, 160, 161};
-        const QStringList lines = fixtures::without(fixtures::read_lines(fixtures::sample_dir() + "/plant/DG1.kdx"), missing);
+        const QStringList lines =
+            fixtures::without(fixtures::read_lines(fixtures::sample_dir() + "/plant/DG1.kdx"), missing);
         t->dialogs.files = {fixtures::write_file(t->start.path(), "DG1.kdx", lines)};
         main()->load_file();
         const std::map<int, int> kel = {{100, 396}, {110, 19135}, {160, 568}, {161, 29788}};

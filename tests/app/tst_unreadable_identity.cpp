@@ -23,7 +23,7 @@
 namespace {
 const QString kUnreadable = "$05Z";
 const QString kNotGiven = "Parameter 161 (device type) is not in the loaded file. No device page was opened.";
-}
+}  // namespace
 
 class UnreadableIdentityTest : public QObject {
     Q_OBJECT
@@ -120,7 +120,10 @@ private slots:
             {"the voltage page", "Voltage", {"MainForm", "VoltageForm"}, {"MainForm", "VoltageForm"}, false},
             // It says "n.a." for the type, and hides the main window as it does for any type.
             {"the device-type page", "Device Type", {"MainForm", "Devicetypeform"}, {"Devicetypeform"}, false},
-            {"the transformer page", "Transformer", {"MainForm", "TrasformerForm"}, {"MainForm", "TrasformerForm"},
+            {"the transformer page",
+             "Transformer",
+             {"MainForm", "TrasformerForm"},
+             {"MainForm", "TrasformerForm"},
              false},
             {"the synchronisation page", "Synchro", {"MainForm", "SyncroForm"}, {"MainForm", "SyncroForm"}, false},
         };

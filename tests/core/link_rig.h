@@ -140,7 +140,9 @@ struct Rig {
     }
     // A controller that holds nothing but zeros, 400 ms late, takes 16 s: every block
     // equal to the one before is read twice and its second answer waited out.
-    bool wait_download() { return run_until([&] { return !link->downloading(); }, 60000); }
+    bool wait_download() {
+        return run_until([&] { return !link->downloading(); }, 60000);
+    }
     // Connected and read, with the connect's question forgotten (any other box stays).
     bool connect_and_read() {
         if (!connect_link() || !wait_download()) return false;
@@ -186,10 +188,10 @@ Q_DECLARE_METATYPE(PlannedFault)
 // How the line behaves for a whole case of the fault tables.
 struct Line {
     int latency_ms = 0;
-    bool latency_per_request = false;  // 0 to 999 ms, different for every frame
-    int duplicate_gap_ms = -1;         // every answer again after this long
-    bool noise = false;                // bytes of noise after every answer
-    QVector<PlannedFault> faults;      // Late: its delay in ticks of the transfer's timer
+    bool latency_per_request = false;            // 0 to 999 ms, different for every frame
+    int duplicate_gap_ms = -1;                   // every answer again after this long
+    bool noise = false;                          // bytes of noise after every answer
+    QVector<PlannedFault> faults;                // Late: its delay in ticks of the transfer's timer
     std::optional<std::pair<Kind, int>> vanish;  // the port goes at this frame
     // Frames of a kind from the nth on (0: none), or from the first that asks for a block
     // (from 1; 0: none) on, standing_count of them, meet this fault.
@@ -376,7 +378,9 @@ protected:
         for (int k = 1; k <= count; ++k) {
             if (r->sim.parameter(start, k) != word_of(r->state.grid1.cell(kValue, k)))
                 QFAIL(qPrintable(QString("parameter %1: the controller holds %2, the table %3")
-                                     .arg(k).arg(r->sim.parameter(start, k)).arg(r->state.grid1.cell(kValue, k))));
+                                     .arg(k)
+                                     .arg(r->sim.parameter(start, k))
+                                     .arg(r->state.grid1.cell(kValue, k))));
         }
     }
     // After an upload's read-back: column 1 holds, in every row, the controller's word.
@@ -384,13 +388,16 @@ protected:
         for (int k = 1; k <= count; ++k)
             if (word_of(r->state.grid1.cell(kLoaded, k)) != r->sim.parameter(start, k))
                 QFAIL(qPrintable(QString("parameter %1: column 1 holds %2, the controller %3")
-                                     .arg(k).arg(r->state.grid1.cell(kLoaded, k)).arg(r->sim.parameter(start, k))));
+                                     .arg(k)
+                                     .arg(r->state.grid1.cell(kLoaded, k))
+                                     .arg(r->sim.parameter(start, k))));
     }
     void verify_column1_holds_the_controller(int count, int seed = -1) {
         for (int k = 1; k <= count; ++k)
             if (r->state.grid1.cell(kLoaded, k) != r->expected_loaded(k, seed))
                 QFAIL(qPrintable(QString("parameter %1: column 1 holds %2, the controller %3")
-                                     .arg(k).arg(r->state.grid1.cell(kLoaded, k), r->expected_loaded(k, seed))));
+                                     .arg(k)
+                                     .arg(r->state.grid1.cell(kLoaded, k), r->expected_loaded(k, seed))));
     }
     // Column 1 holds, in every row, what the file gave or what the controller holds in
     // that very row: never a value of another row.
@@ -398,8 +405,10 @@ protected:
         for (int k = 1; k <= count; ++k) {
             const QString v = r->state.grid1.cell(kLoaded, k);
             if (v != file_value(k) && v != r->expected_loaded(k))
-                QFAIL(qPrintable(QString("parameter %1: column 1 holds %2, neither the file's %3 nor the controller's %4")
-                                     .arg(k).arg(v, file_value(k), r->expected_loaded(k))));
+                QFAIL(
+                    qPrintable(QString("parameter %1: column 1 holds %2, neither the file's %3 nor the controller's %4")
+                                   .arg(k)
+                                   .arg(v, file_value(k), r->expected_loaded(k))));
         }
     }
     // The frames of the line's kind sent into its silence after the one that began it (0:

@@ -69,22 +69,25 @@ private slots:
         // RFC 7914, section 11.
         QTest::newRow("rfc7914 passwd/salt/1")
             << QByteArray("passwd") << QByteArray("salt") << 1
-            << unhex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-                     "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+            << unhex(
+                   "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                   "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
         QTest::newRow("rfc7914 Password/NaCl/80000")
             << QByteArray("Password") << QByteArray("NaCl") << 80000
-            << unhex("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
-                     "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+            << unhex(
+                   "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+                   "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
         // The PBKDF2-HMAC-SHA256 vectors in the style of RFC 6070.
         QTest::newRow("password/salt/1") << QByteArray("password") << QByteArray("salt") << 1
                                          << unhex("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
         QTest::newRow("password/salt/2") << QByteArray("password") << QByteArray("salt") << 2
                                          << unhex("ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
-        QTest::newRow("password/salt/4096") << QByteArray("password") << QByteArray("salt") << 4096
-                                            << unhex("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
-        QTest::newRow("long, 40 bytes") << QByteArray("passwordPASSWORDpassword")
-                                        << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
-                                        << unhex("348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9");
+        QTest::newRow("password/salt/4096")
+            << QByteArray("password") << QByteArray("salt") << 4096
+            << unhex("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+        QTest::newRow("long, 40 bytes")
+            << QByteArray("passwordPASSWORDpassword") << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
+            << unhex("348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9");
         QTest::newRow("with zero bytes, 16 bytes") << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096
                                                    << unhex("89b69d0516f829893c696226650a8687");
     }
@@ -148,8 +151,8 @@ private slots:
             QSettings s(ini(), QSettings::IniFormat);
             s.setValue("ports/COM1", "/dev/ttyUSB0");
         }
-        QVERIFY(QFile::setPermissions(ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                                 QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QCOMPARE(mode_of(ini()), 0644u);
         set_code("1111");
         QCOMPARE(mode_of(ini()), 0600u);
@@ -174,7 +177,8 @@ private slots:
         QTest::newRow("zero iterations") << "[access]\nsalt=00ff\niterations=0\nhash=" + QString(64, 'a') + "\n"
                                          << damaged;
         QTest::newRow("iterations too many")
-            << "[access]\nsalt=00ff\niterations=999999999\nhash=" + QString(64, 'a') + "\n" << damaged;
+            << "[access]\nsalt=00ff\niterations=999999999\nhash=" + QString(64, 'a') + "\n"
+            << damaged;
         QTest::newRow("short hash") << "[access]\nsalt=00ff\niterations=10\nhash=abcd\n" << damaged;
     }
     void missing_or_damaged_settings_refuse() {

@@ -16,10 +16,10 @@
 #include "tools/paralist.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QLineEdit>
 #include <QSettings>
 #include <QtTest>
+#include <algorithm>
 
 using Kind = ControllerSimulator::Kind;
 Q_DECLARE_METATYPE(LinkPanel)
@@ -311,8 +311,8 @@ private slots:
                 QTimer::singleShot(0, diary, [this] { save_project(t->state); });
         });
         form->Panel1Click();
-        QTRY_VERIFY_WITH_TIMEOUT(!t->dialogs.texts().filter("Parameter 4").isEmpty() &&
-                                     !t->state.link.transfer_running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!t->dialogs.texts().filter("Parameter 4").isEmpty() && !t->state.link.transfer_running,
+                                 10000);
         QCOMPARE(in_table, QList<int>{1});
         for (int k = 1; k <= 192; ++k) {
             QCOMPARE(t->state.grid1.cell(kLoaded, k), as_read(k, 3 * k));
@@ -363,7 +363,8 @@ private slots:
         QCOMPARE(panel_colour(), QColor(Qt::black));
         QStringList shown = t->dialogs.texts(Dialogs::Kind::Information);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith("The port COM1 (" + sim->port_path() + ") is gone"), qPrintable(shown.first()));
+        QVERIFY2(shown.first().startsWith("The port COM1 (" + sim->port_path() + ") is gone"),
+                 qPrintable(shown.first()));
         t->dialogs.clear();
         form->link().upload();
         form->link().update();

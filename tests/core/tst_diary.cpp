@@ -163,8 +163,10 @@ private slots:
         t->dialogs.on_message = [&](const QString&) { tracking << t->state.Timer3.isActive(); };
         t->dialogs.hold_open_ms = 1200;  // longer than the tracker's first tick
         // No valid source: each read warns.
-        if (project) load_project(2, false);
-        else load_single(false);
+        if (project)
+            load_project(2, false);
+        else
+            load_single(false);
         QCOMPARE(t->state.diary.size(), 1);
         QCOMPARE(tracking, project ? (QList<bool>{false, false}) : QList<bool>{false});
         QVERIFY(t->state.Timer3.isActive());
@@ -243,16 +245,17 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<QString>("opened");
-        const QStringList pages = {"ConsumerForm",   "Currentlist", "Devicetypeform", "EarthFaultForm", "FrequencyForm",
-                                   "InternalForm",   "Loadform",    "Safetyform",     "RatedForm",      "Spareform",
-                                   "StartStopForm",  "SyncroForm",  "TrasformerForm", "TripForm",       "VoltageForm"};
+        const QStringList pages = {"ConsumerForm",  "Currentlist", "Devicetypeform", "EarthFaultForm", "FrequencyForm",
+                                   "InternalForm",  "Loadform",    "Safetyform",     "RatedForm",      "Spareform",
+                                   "StartStopForm", "SyncroForm",  "TrasformerForm", "TripForm",       "VoltageForm"};
         const QStringList device_pages = {"Currentform", "EditGroup", "EMGeneratorForm", "GraphicForm", "TrasSform"};
         const QStringList always = {"Form1", "MainForm"};
         QTest::newRow("list") << 0 << always + QStringList{"SearchADV", "Bitmasksearchform"} + pages + device_pages
                               << "paralist";
         QTest::newRow("search") << 1 << always + QStringList{"paralist", "Form2"} + pages + device_pages << "SearchADV";
         QTest::newRow("device page") << 2
-                                     << always + QStringList{"paralist", "SearchADV", "Form2", "Bitmasksearchform"} + pages
+                                     << always + QStringList{"paralist", "SearchADV", "Form2", "Bitmasksearchform"} +
+                                            pages
                                      << "";
     }
     void each_icon_hides_its_windows() {
@@ -260,8 +263,7 @@ private slots:
         QFETCH(QStringList, hidden);
         QFETCH(QString, opened);
         load_single();
-        for (const KnownWindow& w : known_windows())
-            stand_in(w.form_name);
+        for (const KnownWindow& w : known_windows()) stand_in(w.form_name);
         QList<SubPage*> frames;
         for (Form* w : t->windows.all()) {
             w->show();
@@ -290,8 +292,7 @@ private slots:
     // shown window again exactly where the window asks for it.
     void the_chooser_refreshes_the_windows_that_ask_for_it() {
         load_project(2);
-        for (const KnownWindow& w : known_windows())
-            stand_in(w.form_name);
+        for (const KnownWindow& w : known_windows()) stand_in(w.form_name);
         QStringList refreshed;
         for (Form* w : t->windows.all()) {
             if (activations_of(w) < 0 || w->traits().device_page) continue;
@@ -301,11 +302,28 @@ private slots:
             if (activations_of(w) > before) refreshed << w->form_name();
         }
         std::sort(refreshed.begin(), refreshed.end());
-        QStringList expected = {"FrequencyForm", "ConsumerForm",  "Currentlist",    "Devicetypeform",    "EarthFaultForm",
-                                "InternalForm",  "paralist",      "Loadform",       "Safetyform",        "RatedForm",
-                                "SearchADV",     "Spareform",     "StartStopForm",  "SyncroForm",        "TrasformerForm",
-                                "TripForm",      "VoltageForm",   "Voltage_CTRL_Form", "Shore_connection_Form",
-                                "PMSForm", "CommunicationForm", "Arc_monitoring_form"};
+        QStringList expected = {"FrequencyForm",
+                                "ConsumerForm",
+                                "Currentlist",
+                                "Devicetypeform",
+                                "EarthFaultForm",
+                                "InternalForm",
+                                "paralist",
+                                "Loadform",
+                                "Safetyform",
+                                "RatedForm",
+                                "SearchADV",
+                                "Spareform",
+                                "StartStopForm",
+                                "SyncroForm",
+                                "TrasformerForm",
+                                "TripForm",
+                                "VoltageForm",
+                                "Voltage_CTRL_Form",
+                                "Shore_connection_Form",
+                                "PMSForm",
+                                "CommunicationForm",
+                                "Arc_monitoring_form"};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(refreshed, expected);
     }

@@ -22,8 +22,9 @@ private slots:
         t->state.start_dir = t->start.path();
         folder = t->start.path() + "/PARA_HTM";
         help = t->make<THTML_Page>();
-        page(1, "One <a href='parameter2.htm'>next</a> <a href='../secret.htm'>out</a> "
-                "<a href='http://example.com/x.htm'>web</a> <a href='file:///etc/passwd'>etc</a>");
+        page(1,
+             "One <a href='parameter2.htm'>next</a> <a href='../secret.htm'>out</a> "
+             "<a href='http://example.com/x.htm'>web</a> <a href='file:///etc/passwd'>etc</a>");
         page(2, "Two");
         fixtures::write_file(t->start.path(), "secret.htm", {"<html><body>Secret</body></html>"});
     }

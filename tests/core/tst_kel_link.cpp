@@ -144,7 +144,7 @@ private slots:
         r->state.store_parameter_value("5", 3, false);
         track_parameter_changes(r->state);
         QCOMPARE(r->state.diary.size(), 2);  // the date, the edit of Par. 3
-        r->state.Timer3.start(60000);  // the tracker runs (its ticks come from the diary window)
+        r->state.Timer3.start(60000);        // the tracker runs (its ticks come from the diary window)
         QVERIFY(r->connect_link(true));
         QVERIFY(r->wait_download());
         const QStringList lines = r->state.diary.mid(2);
@@ -170,7 +170,7 @@ private slots:
         };
         QVERIFY(r->connect_link(true));
         QVERIFY(finished_under_the_question);
-        QCOMPARE(column2_then, QString("1"));                          // read, but not yet taken over
+        QCOMPARE(column2_then, QString("1"));                             // read, but not yet taken over
         QCOMPARE(r->state.grid1.cell(kValue, 1), r->expected_loaded(1));  // Yes: at once
     }
     void take_over_answered_no_keeps_column2() {
@@ -239,7 +239,8 @@ private slots:
         QTest::newRow("answer after 1990 ms") << 1990 << Fault::Late << true << "";
         QTest::newRow("no answer") << 0 << Fault::Silent << false << "The KEL did not answer on COM1 (%1).";
         QTest::newRow("noise, no answer")
-            << 0 << Fault::Garbage << false << "The KEL did not answer on COM1 (%1): what came back was no connect answer.";
+            << 0 << Fault::Garbage << false
+            << "The KEL did not answer on COM1 (%1): what came back was no connect answer.";
     }
     void connect_waits_for_a_slow_controller() {
         QFETCH(int, latency);
@@ -273,7 +274,8 @@ private slots:
         QCOMPARE(r->link->panel(), LinkPanel::NoAnswer);
         QCOMPARE(r->L().connect_ticks, 0);
         QCOMPARE(r->dialogs.texts().size(), 1);
-        QVERIFY2(r->dialogs.texts().first().startsWith(message.arg(r->device())), qPrintable(r->dialogs.texts().first()));
+        QVERIFY2(r->dialogs.texts().first().startsWith(message.arg(r->device())),
+                 qPrintable(r->dialogs.texts().first()));
         // "Open" closes the port; the next "Open" tries again.
         r->sim.clear_faults();
         r->link->open_or_close();
@@ -294,9 +296,10 @@ private slots:
         static QStringList wire;
         wire.clear();
         QLoggingCategory::setFilterRules(rules);
-        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
-            if (QByteArray(c.category) == "tarvelo.wire") wire << m;
-        });
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
+                if (QByteArray(c.category) == "tarvelo.wire") wire << m;
+            });
         r->load(200);
         r->link->choose_variant(0);
         r->fill_controller(0x0670, 192);

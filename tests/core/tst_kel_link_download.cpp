@@ -42,8 +42,9 @@ private slots:
         const auto stopped = [](const char* name, const Line& line, const QString& message, int most_ms = 0) {
             QTest::newRow(name) << line << Outcome::Stopped << message << -1 << most_ms;
         };
-        const QString after_two_blocks = "The KEL gave no usable answer to parameters 33 to 48. The download has "
-                                         "stopped after 32 parameters; nothing was taken over.";
+        const QString after_two_blocks =
+            "The KEL gave no usable answer to parameters 33 to 48. The download has "
+            "stopped after 32 parameters; nothing was taken over.";
 
         // A line that answers twice, not at all, or with noise between its answers.
         done("clean line", Line{});
@@ -155,10 +156,10 @@ private slots:
             {"400 ms late from block 10 on", Line{}.answering_late(400, 19), 6},
         };
         for (const Case& c : cases) {
-            QTest::addRow("%s, header zero", c.name) << c.line.headed(HeaderBytes::Zero) << Outcome::Done << QString()
-                                                     << c.most_extra_reads << 0;
-            QTest::addRow("%s, header random", c.name) << c.line.headed(HeaderBytes::Random) << Outcome::Done
-                                                       << QString() << c.most_extra_reads << 0;
+            QTest::addRow("%s, header zero", c.name)
+                << c.line.headed(HeaderBytes::Zero) << Outcome::Done << QString() << c.most_extra_reads << 0;
+            QTest::addRow("%s, header random", c.name)
+                << c.line.headed(HeaderBytes::Random) << Outcome::Done << QString() << c.most_extra_reads << 0;
         }
     }
     void download() {

@@ -56,16 +56,26 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("mapping");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no port chosen") << "" << "" << "Please, select com first";
-        QTest::newRow("not a chooser item") << "COM1" << "" << "Please, select com first";
-        QTest::newRow("no such port") << "COM 3" << "" << "Error while opening COM3 (/dev/COM3): ";
+        QTest::newRow("no port chosen") << ""
+                                        << ""
+                                        << "Please, select com first";
+        QTest::newRow("not a chooser item") << "COM1"
+                                            << ""
+                                            << "Please, select com first";
+        QTest::newRow("no such port") << "COM 3"
+                                      << ""
+                                      << "Error while opening COM3 (/dev/COM3): ";
         QTest::newRow("mapped to a file")
-            << "COM 2" << "/etc/hostname"
+            << "COM 2"
+            << "/etc/hostname"
             << "Error while opening COM2 (/etc/hostname): tarvelo.ini maps it to no serial device";
         QTest::newRow("mapped to a relative path")
-            << "COM 2" << "pts/0" << "Error while opening COM2 (pts/0): tarvelo.ini maps it to no serial device";
+            << "COM 2"
+            << "pts/0"
+            << "Error while opening COM2 (pts/0): tarvelo.ini maps it to no serial device";
         QTest::newRow("mapped to a link to a file")
-            << "COM 2" << "@link:/etc/hostname"
+            << "COM 2"
+            << "@link:/etc/hostname"
             << "Error while opening COM2 (@link): tarvelo.ini maps it to no serial device";
     }
     void open_refusals() {
@@ -136,7 +146,8 @@ private slots:
         QVERIFY(r->wait_upload());
         QCOMPARE(r->dialogs.texts().size(), 1);
         const QString text = r->dialogs.texts().first();
-        QVERIFY2(text.startsWith("The port COM1 (" + r->sim.port_path() + ") is gone: the connection to the KEL has "
+        QVERIFY2(text.startsWith("The port COM1 (" + r->sim.port_path() +
+                                 ") is gone: the connection to the KEL has "
                                  "ended.\nThe upload stopped. The KEL acknowledged 3 of 12 blocks"),
                  qPrintable(text));
         QVERIFY(!r->L().transfer_running);

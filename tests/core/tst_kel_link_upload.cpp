@@ -64,13 +64,18 @@ private slots:
     void upload_refusals_before_stop_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
-        QTest::newRow("above its maximum") << "above" << "Parameter 5  Parameter 5 [s] outside from the limits.";
-        QTest::newRow("below its minimum") << "below" << "Parameter 6  Parameter 6 [s] outside from the limits.";
-        QTest::newRow("no integer") << "text" << "Parameter 7: 'abc' is not a valid integer value";
-        QTest::newRow("beyond 16 bits") << "wide" << "Parameter 3: the value 65536 does not fit into a 16-bit word "
-                                                     "(-32768...65535). Nothing was sent.";
+        QTest::newRow("above its maximum") << "above"
+                                           << "Parameter 5  Parameter 5 [s] outside from the limits.";
+        QTest::newRow("below its minimum") << "below"
+                                           << "Parameter 6  Parameter 6 [s] outside from the limits.";
+        QTest::newRow("no integer") << "text"
+                                    << "Parameter 7: 'abc' is not a valid integer value";
+        QTest::newRow("beyond 16 bits") << "wide"
+                                        << "Parameter 3: the value 65536 does not fit into a 16-bit word "
+                                           "(-32768...65535). Nothing was sent.";
         QTest::newRow("fewer parameters than the KEL's")
-            << "short" << "The loaded parameters (100) are fewer than the KEL expects (192). Nothing was sent.";
+            << "short"
+            << "The loaded parameters (100) are fewer than the KEL expects (192). Nothing was sent.";
         QTest::newRow("a parameter the file lacks") << "hole 100"
                                                     << "Parameter 100 is not in the loaded file. Nothing was sent.";
         QTest::newRow("parameters the file lacks")
@@ -80,9 +85,12 @@ private slots:
             << "holes 2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42-44 46"
             << "Parameters 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40 and 4 more "
                "are not in the loaded file. Nothing was sent.";
-        QTest::newRow("no file loaded") << "unloaded" << "Please load the source-file first";
-        QTest::newRow("upload file cannot be written") << "unwritable" << "Error while writing ";
-        QTest::newRow("not connected") << "offline" << "Open Comport please";
+        QTest::newRow("no file loaded") << "unloaded"
+                                        << "Please load the source-file first";
+        QTest::newRow("upload file cannot be written") << "unwritable"
+                                                       << "Error while writing ";
+        QTest::newRow("not connected") << "offline"
+                                       << "Open Comport please";
     }
     void upload_refusals_before_stop() {
         QFETCH(QString, setup);
@@ -121,8 +129,7 @@ private slots:
         QCOMPARE(update_enabled.last().first().toBool(), true);
         QCOMPARE(look.last().first().value<UploadLook>(), UploadLook::YellowOnBlack);
         verify_usable();
-        if (setup == "above" || setup == "below")
-            QCOMPARE(r->dialogs.shown.first().kind, Dialogs::Kind::Warning);
+        if (setup == "above" || setup == "below") QCOMPARE(r->dialogs.shown.first().kind, Dialogs::Kind::Warning);
     }
     // A row the file lacks takes the controller's value with the take-over, and is then
     // sent like any other. A row beyond what the KEL is sent may stay missing.
@@ -268,7 +275,8 @@ private slots:
         for (int i = 0, k = 1; i < violations; ++k) {
             if (k % 10 == 0) continue;  // the bit words have no decimal limits here
             r->state.grid1.set_cell(kValue, k, "2000");
-            lines << QString("Parameter %1 %2 outside from the limits.").arg(k).arg(r->state.grid1.cell(kDescription, k));
+            lines
+                << QString("Parameter %1 %2 outside from the limits.").arg(k).arg(r->state.grid1.cell(kDescription, k));
             ++i;
         }
         r->dialogs.clear();
@@ -360,7 +368,8 @@ private slots:
         done("late acknowledgement, next block lost",
              Line::with({{Kind::Write, 3, Fault::Late, 4}, {Kind::Write, 5, Fault::Drop}}));
         done("late acknowledgement after the resend's",
-             Line::with({{Kind::Write, 4, Fault::Late, 5}, {Kind::Write, 6, Fault::Drop}, {Kind::Write, 7, Fault::Drop}}));
+             Line::with(
+                 {{Kind::Write, 4, Fault::Late, 5}, {Kind::Write, 6, Fault::Drop}, {Kind::Write, 7, Fault::Drop}}));
         done("acknowledged twice, next block lost",
              Line::with({{Kind::Write, 2, Fault::Twice}, {Kind::Write, 3, Fault::Drop}}));
         done("garbage", Line::with({{Kind::Write, 4, Fault::Garbage}}));
@@ -393,8 +402,9 @@ private slots:
             << true << 80 << -1;
         QTest::newRow("the port vanishes")
             << Line::vanishing_at(Kind::Write, 7) << Outcome::Lost
-            << QString("The port COM1 (/dev/COM1) is gone: the connection to the KEL has ended.\nThe upload stopped. "
-                       "The KEL acknowledged 5 of 12 blocks (parameters 1 to 80)")
+            << QString(
+                   "The port COM1 (/dev/COM1) is gone: the connection to the KEL has ended.\nThe upload stopped. "
+                   "The KEL acknowledged 5 of 12 blocks (parameters 1 to 80)")
             << false << 80 << -1;
 
         // Which block an acknowledgement belongs to: "O1" names no block, so only how many
@@ -441,7 +451,8 @@ private slots:
             << Line::from_frame(Kind::Write, 1, Fault::Silent) << Outcome::Stopped
             << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged none of the 12 blocks, but it "
                "may have taken parameters 1 to 16 without acknowledging them and now holds their new values; the "
-               "other parameters keep their old values." + what_to_do
+               "other parameters keep their old values." +
+                   what_to_do
             << true << 16 << -1;
 
         // How soon an acknowledgement may come is learnt from the blocks written, not from
@@ -468,9 +479,10 @@ private slots:
         QTest::addColumn<int>("from_write");  // the first write frame that meets the fault
         QTest::addColumn<QString>("message");
         // A block can be stored although no acknowledgement came.
-        const QString none = "The KEL acknowledged none of the 12 blocks, but it may have taken parameters 1 to 16 "
-                             "without acknowledging them and now holds their new values; the other parameters keep "
-                             "their old values.";
+        const QString none =
+            "The KEL acknowledged none of the 12 blocks, but it may have taken parameters 1 to 16 "
+            "without acknowledging them and now holds their new values; the other parameters keep "
+            "their old values.";
         const QString what_to_do = kGaveUpEnd;
         QTest::newRow("no answer") << Fault::Silent << 1
                                    << "The PLC can not understand <PutParameter> #2\n" + none + what_to_do;
@@ -481,7 +493,8 @@ private slots:
             << Fault::Silent << 6
             << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks (parameters 1 to "
                "64) and holds their new values; it may have taken parameters 65 to 80 without acknowledging them "
-               "and now holds their new values; the other parameters keep their old values." + what_to_do;
+               "and now holds their new values; the other parameters keep their old values." +
+                   what_to_do;
     }
     void upload_gives_up_after_40_resends() {
         QFETCH(Fault, fault);

@@ -9,9 +9,9 @@
 #include "tools/paralist.h"
 
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class MainWindowTest : public WindowTest {
@@ -95,8 +95,8 @@ private slots:
         auto* scroller = w->findChild<QScrollArea*>();
         scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
         QApplication::processEvents();
-        for (ShadowCaption* c : {&w->list, &w->search, &w->groups, &w->compare, &w->load_project, &w->connect_caption,
-                                 &w->exit_caption}) {
+        for (ShadowCaption* c :
+             {&w->list, &w->search, &w->groups, &w->compare, &w->load_project, &w->connect_caption, &w->exit_caption}) {
             const int bottom = c->caption->mapTo(w, QPoint(0, c->caption->height())).y();
             QVERIFY2(bottom <= visible, qPrintable(c->caption->objectName()));
         }
@@ -291,19 +291,31 @@ private slots:
         const QString single = "The changes of G1 are not saved. Save them?";
         const QString project = "The changes of D1 and D3 are not saved. Save them?";
         for (const char* command : {"Exit", "Load file", "Load Project"}) {
-            QTest::addRow("%s, single, nothing changed", command) << command << false << "" << "" << "" << true;
-            QTest::addRow("%s, single, typed back", command) << command << false << "back" << "" << "" << true;
-            QTest::addRow("%s, single, Save", command) << command << false << "changed" << "save" << single << true;
-            QTest::addRow("%s, single, Save cancelled", command)
-                << command << false << "changed" << "save cancelled" << single << false;
-            QTest::addRow("%s, single, Discard", command) << command << false << "changed" << "discard" << single << true;
-            QTest::addRow("%s, single, Cancel", command) << command << false << "changed" << "cancel" << single << false;
-            QTest::addRow("%s, project, nothing changed", command) << command << true << "" << "" << "" << true;
-            QTest::addRow("%s, project, Save", command) << command << true << "changed" << "save" << project << true;
-            QTest::addRow("%s, project, a Save that fails", command)
-                << command << true << "changed" << "save fails" << project << false;
-            QTest::addRow("%s, project, Discard", command) << command << true << "changed" << "discard" << project << true;
-            QTest::addRow("%s, project, Cancel", command) << command << true << "changed" << "cancel" << project << false;
+            QTest::addRow("%s, single, nothing changed", command) << command << false << ""
+                                                                  << ""
+                                                                  << "" << true;
+            QTest::addRow("%s, single, typed back", command) << command << false << "back"
+                                                             << ""
+                                                             << "" << true;
+            QTest::addRow("%s, single, Save", command) << command << false << "changed"
+                                                       << "save" << single << true;
+            QTest::addRow("%s, single, Save cancelled", command) << command << false << "changed"
+                                                                 << "save cancelled" << single << false;
+            QTest::addRow("%s, single, Discard", command) << command << false << "changed"
+                                                          << "discard" << single << true;
+            QTest::addRow("%s, single, Cancel", command) << command << false << "changed"
+                                                         << "cancel" << single << false;
+            QTest::addRow("%s, project, nothing changed", command) << command << true << ""
+                                                                   << ""
+                                                                   << "" << true;
+            QTest::addRow("%s, project, Save", command) << command << true << "changed"
+                                                        << "save" << project << true;
+            QTest::addRow("%s, project, a Save that fails", command) << command << true << "changed"
+                                                                     << "save fails" << project << false;
+            QTest::addRow("%s, project, Discard", command) << command << true << "changed"
+                                                           << "discard" << project << true;
+            QTest::addRow("%s, project, Cancel", command) << command << true << "changed"
+                                                          << "cancel" << project << false;
         }
     }
     void commands_that_end_the_devices_ask_first() {
@@ -412,7 +424,8 @@ private slots:
     // anew, the project ends, and its shown device stays in the table as the one loaded.
     void an_empty_folder_ends_the_project() {
         const QString folder = t->start.filePath("plant");
-        for (int i = 1; i <= 3; ++i) fixtures::write_file(folder, QString("D%1.kdx").arg(i), fixtures::parameter_lines(200));
+        for (int i = 1; i <= 3; ++i)
+            fixtures::write_file(folder, QString("D%1.kdx").arg(i), fixtures::parameter_lines(200));
         t->dialogs.files = {folder};
         main->load_project_click();
         diary->actual_device->setCurrentIndex(1);
@@ -422,8 +435,8 @@ private slots:
         t->dialogs.choices = {Dialogs::Choice::Discard};
         t->dialogs.files = {empty.path()};
         main->load_project_click();
-        QCOMPARE(t->dialogs.texts(), (QStringList{"The changes of D2 are not saved. Save them?",
-                                                  "No data-files found in this folder"}));
+        QCOMPARE(t->dialogs.texts(),
+                 (QStringList{"The changes of D2 are not saved. Save them?", "No data-files found in this folder"}));
         QVERIFY(!t->state.project_mode);
         QCOMPARE(t->state.diary.size(), 1);
         QVERIFY(diary->actual_device->isHidden());

@@ -33,8 +33,11 @@ PageDef test_page(QStringList* log) {
             {
                 {.title = "OverVoltage ANSI 59",
                  .tooltip = "Par: 19;20;21;22;110;111",
-                 .selector = SelectorDef{.panel = "Panel1", .first = "RadioButton1", .second = "RadioButton2",
-                                         .on_select = [log](TablePage&, int set) { *log << QString("set %1").arg(set); }},
+                 .selector =
+                     SelectorDef{.panel = "Panel1",
+                                 .first = "RadioButton1",
+                                 .second = "RadioButton2",
+                                 .on_select = [log](TablePage&, int set) { *log << QString("set %1").arg(set); }},
                  .lines = {{"Voltage treshold is:              %   of                V(                            ).",
                             {value("Edit1", by("RadioButton1", {19, 21}), 3), reference("Edit2", 160),
                              link_label("Label71", "Rated Voltage", "RatedForm")}},
@@ -42,42 +45,58 @@ PageDef test_page(QStringList* log) {
                             {value("Edit3", by("RadioButton1", {20, 22}), 5)}}},
                  .block = BlockDef{.cover = "Shape1",
                                    .rows = by("RadioButton1", {110, 111}),
-                                   .labels = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"},
-                                   .shadows = {"Label10", "Label4", "Label3", "Label9", "Label5", "Label6", "Label8", "Label7"},
+                                   .labels = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29",
+                                              "Label30", "Label31"},
+                                   .shadows = {"Label10", "Label4", "Label3", "Label9", "Label5", "Label6", "Label8",
+                                               "Label7"},
                                    .silent_shadows = {"Label4"}}},
                 {.title = "Special functions",
                  .lines = {{"Special:",
-                            {BitDef{.name = "Label47", .shadow = "Label15", .caption = "Start Block", .bit = 0x0100,
+                            {BitDef{.name = "Label47",
+                                    .shadow = "Label15",
+                                    .caption = "Start Block",
+                                    .bit = 0x0100,
                                     .block = "Shape1",
-                                    .on_state = [](TablePage& p, bool set) {
-                                        p.field("Edit7")->setVisible(set);
-                                        p.label("Label48")->setVisible(set);
-                                    },
+                                    .on_state =
+                                        [](TablePage& p, bool set) {
+                                            p.field("Edit7")->setVisible(set);
+                                            p.label("Label48")->setVisible(set);
+                                        },
                                     .store = Store::Direct}}},
                            {"Protection function blocked for:          *0.1s", {value("Edit7", 100, 3)}, "Label48"}}},
                 {.title = "Computed",
-                 .lines = {{"Switch-on release:              V", {computed("Edit8", {{185, 160}, 1, 100})}},
-                           {"Rated frequency:              Hz, again:              Hz",
-                            {computed("Edit9", {{165}, 10, 100}), computed("Edit10", {{165}, 10, 100})}},
-                           {"Gated:          plain:          no hint:          high:         low:         ",
-                            {FieldDef{.name = "Edit11", .rows = 216, .max_length = 5, .gate = ExtendedParameterGate::Gated},
-                             FieldDef{.name = "Edit12", .rows = 230, .max_length = 5, .gate = ExtendedParameterGate::Plain},
-                             value("Edit13", 50, 5, false), byte_field("Edit14", 161, ParameterByte::High),
-                             byte_field("Edit15", 161, ParameterByte::Low)}},
-                           {"Orange only:", {link_label("Label40", "Rated Current")}},
-                           {"Not built yet:", {link_label("Label41", "Elsewhere", "NoSuchForm")}}}},
+                 .lines =
+                     {{"Switch-on release:              V", {computed("Edit8", {{185, 160}, 1, 100})}},
+                      {"Rated frequency:              Hz, again:              Hz",
+                       {computed("Edit9", {{165}, 10, 100}), computed("Edit10", {{165}, 10, 100})}},
+                      {"Gated:          plain:          no hint:          high:         low:         ",
+                       {FieldDef{.name = "Edit11", .rows = 216, .max_length = 5, .gate = ExtendedParameterGate::Gated},
+                        FieldDef{.name = "Edit12", .rows = 230, .max_length = 5, .gate = ExtendedParameterGate::Plain},
+                        value("Edit13", 50, 5, false), byte_field("Edit14", 161, ParameterByte::High),
+                        byte_field("Edit15", 161, ParameterByte::Low)}},
+                      {"Orange only:", {link_label("Label40", "Rated Current")}},
+                      {"Not built yet:", {link_label("Label41", "Elsewhere", "NoSuchForm")}}}},
                 {.part = 2,
                  .title = "Voltage Channel Failure",
                  .lines = {{"Rated voltage:            V", {reference("Edit1", 160)}}},
                  .block = BlockDef{.cover = "Shape1",
                                    .rows = 139,
-                                   .labels = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"},
-                                   .shadows = {"Label8", "Label10", "Label11", "Label15", "Label9", "Label12", "Label14", "Label13"}}},
+                                   .labels = {"Label26", "Label27", "Label62", "Label33", "Label61", "Label29",
+                                              "Label30", "Label31"},
+                                   .shadows = {"Label8", "Label10", "Label11", "Label15", "Label9", "Label12",
+                                               "Label14", "Label13"}}},
             },
         .fields = {{.name = "Edit16", .rows = 43, .max_length = 3, .at = {600, 760}}},
-        .bits = {{.name = "Label32", .shadow = "Label54", .caption = "Extension", .bit = 0x8000, .rows = 104,
-                  .cover = "Shape2", .on_state = [](TablePage& p, bool set) { p.field("Edit16")->setVisible(set); },
-                  .grey = 192, .framed = true, .at = {300, 700}}},
+        .bits = {{.name = "Label32",
+                  .shadow = "Label54",
+                  .caption = "Extension",
+                  .bit = 0x8000,
+                  .rows = 104,
+                  .cover = "Shape2",
+                  .on_state = [](TablePage& p, bool set) { p.field("Edit16")->setVisible(set); },
+                  .grey = 192,
+                  .framed = true,
+                  .at = {300, 700}}},
         .captions = {{.name = "Label90", .text = "A caption of its own", .at = {300, 880}}},
         .covers = {{.name = "Shape2", .rect = QRect(560, 750, 300, 40)}},
         .pictures = {{.name = "Image2", .file = "current.bmp", .rect = QRect(900, 300, 40, 30)}},
@@ -154,7 +173,8 @@ private slots:
                                << false << QStringList{};
         QTest::newRow("$00FE") << "$00FE" << QStringList{"grey", "lime", "lime", "lime", "lime", "lime", "lime", "lime"}
                                << true << QStringList{};
-        QTest::newRow("decimal 129") << "129" << QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "lime"}
+        QTest::newRow("decimal 129") << "129"
+                                     << QStringList{"lime", "grey", "grey", "grey", "grey", "grey", "grey", "lime"}
                                      << false << QStringList{};
         QTest::newRow("high byte not tested") << "$FF00" << QStringList(8, "grey") << true << QStringList{};
         QTest::newRow("empty keeps the layout") << "" << red << true << QStringList{};
@@ -199,8 +219,8 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QStringList>("stored");
-        QTest::newRow("high byte of another page kept") << "$1235" << QStringList{"Label27", "Label27"}
-                                                        << QStringList{"$1237", "$1235"};
+        QTest::newRow("high byte of another page kept")
+            << "$1235" << QStringList{"Label27", "Label27"} << QStringList{"$1237", "$1235"};
         QTest::newRow("lime clears") << "$0081" << QStringList{"Label31", "Label26"} << QStringList{"$0001", "$0000"};
         QTest::newRow("decimal cell, four digits") << "3" << QStringList{"Label62"} << QStringList{"$0007"};
         QTest::newRow("negative cell, four digits") << "-1" << QStringList{"Label27"} << QStringList{"$FFFD"};
@@ -239,10 +259,18 @@ private slots:
         QTest::addColumn<QString>("clicked");  // the word when the label is clicked
         QTest::addColumn<QString>("label");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("empty from the start") << "" << "" << "Label27" << kRed;
-        QTest::newRow("emptied since painted") << "$0003" << "" << "Label27" << kLime;
-        QTest::newRow("unreadable since painted") << "$0003" << "$0G03" << "Label27" << kLime;
-        QTest::newRow("Operating, unreadable") << "$0003" << "x" << "Label26" << kLime;
+        QTest::newRow("empty from the start") << ""
+                                              << ""
+                                              << "Label27" << kRed;
+        QTest::newRow("emptied since painted") << "$0003"
+                                               << ""
+                                               << "Label27" << kLime;
+        QTest::newRow("unreadable since painted") << "$0003"
+                                                  << "$0G03"
+                                                  << "Label27" << kLime;
+        QTest::newRow("Operating, unreadable") << "$0003"
+                                               << "x"
+                                               << "Label26" << kLime;
     }
     void a_click_on_an_unreadable_word_changes_nothing() {
         QFETCH(QString, painted);
@@ -429,14 +457,28 @@ private slots:
         QTest::addColumn<QString>("stored");
         // "n.a." takes no typing, in either variant: a number typed over it would go into a
         // row the small set does not have.
-        QTest::newRow("gated, 201") << 201 << "Edit11" << 216 << "n.a." << "" << "7";
-        QTest::newRow("gated, 216") << 216 << "Edit11" << 216 << "7" << "Min.0 / Max. 100" << "12";
-        QTest::newRow("plain, 201") << 201 << "Edit12" << 230 << "n.a." << "" << "8";
-        QTest::newRow("plain, 230") << 230 << "Edit12" << 230 << "8" << "Min.0 / Max. 100" << "12";
+        QTest::newRow("gated, 201") << 201 << "Edit11" << 216 << "n.a."
+                                    << ""
+                                    << "7";
+        QTest::newRow("gated, 216") << 216 << "Edit11" << 216 << "7"
+                                    << "Min.0 / Max. 100"
+                                    << "12";
+        QTest::newRow("plain, 201") << 201 << "Edit12" << 230 << "n.a."
+                                    << ""
+                                    << "8";
+        QTest::newRow("plain, 230") << 230 << "Edit12" << 230 << "8"
+                                    << "Min.0 / Max. 100"
+                                    << "12";
         // A row the loaded file does not have: a save would not write what is typed there.
-        QTest::newRow("gated, beyond the file") << 215 << "Edit11" << 216 << "n.a." << "" << "7";
-        QTest::newRow("no gate, beyond the file") << 49 << "Edit13" << 50 << "n.a." << "" << "9";
-        QTest::newRow("a byte beyond the file") << 160 << "Edit14" << 161 << "n.a." << "" << "$0A0B";
+        QTest::newRow("gated, beyond the file") << 215 << "Edit11" << 216 << "n.a."
+                                                << ""
+                                                << "7";
+        QTest::newRow("no gate, beyond the file") << 49 << "Edit13" << 50 << "n.a."
+                                                  << ""
+                                                  << "9";
+        QTest::newRow("a byte beyond the file") << 160 << "Edit14" << 161 << "n.a."
+                                                << ""
+                                                << "$0A0B";
     }
     void the_gate_on_small_sets() {
         QFETCH(int, rows);
@@ -584,10 +626,22 @@ private slots:
         QTest::addColumn<QString>("min");
         QTest::addColumn<QString>("max");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("limits") << "Edit1" << "0" << "150" << "Min.0 / Max. 150";
-        QTest::newRow("no limits") << "Edit1" << "" << "" << "Min. / Max. ";
-        QTest::newRow("a field without hint") << "Edit13" << "1" << "99" << "";
-        QTest::newRow("a reference field") << "Edit2" << "1" << "99" << "";
+        QTest::newRow("limits") << "Edit1"
+                                << "0"
+                                << "150"
+                                << "Min.0 / Max. 150";
+        QTest::newRow("no limits") << "Edit1"
+                                   << ""
+                                   << ""
+                                   << "Min. / Max. ";
+        QTest::newRow("a field without hint") << "Edit13"
+                                              << "1"
+                                              << "99"
+                                              << "";
+        QTest::newRow("a reference field") << "Edit2"
+                                           << "1"
+                                           << "99"
+                                           << "";
     }
     void hints() {
         QFETCH(QString, field);
@@ -609,9 +663,21 @@ private slots:
         QTest::addColumn<QString>("release");
         QTest::addColumn<QString>("frequency");
         const QString dp = QLocale::system().decimalPoint();
-        QTest::newRow("95 x 400 / 100") << "95" << "400" << "600" << "380" << "60";
-        QTest::newRow("93 x 690 / 100") << "93" << "690" << "599" << "641" + dp + "7" << "59" + dp + "9";
-        QTest::newRow("negative") << "-5" << "400" << "-1" << "-20" << "-0" + dp + "1";
+        QTest::newRow("95 x 400 / 100") << "95"
+                                        << "400"
+                                        << "600"
+                                        << "380"
+                                        << "60";
+        QTest::newRow("93 x 690 / 100") << "93"
+                                        << "690"
+                                        << "599"
+                                        << "641" + dp + "7"
+                                        << "59" + dp + "9";
+        QTest::newRow("negative") << "-5"
+                                  << "400"
+                                  << "-1"
+                                  << "-20"
+                                  << "-0" + dp + "1";
     }
     void computed_values() {
         QFETCH(QString, p185);
@@ -633,8 +699,10 @@ private slots:
     void computed_values_follow_the_system_separator_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("point") << "en_US.UTF-8" << "641.7";
-        QTest::newRow("comma") << "de_DE.UTF-8" << "641,7";
+        QTest::newRow("point") << "en_US.UTF-8"
+                               << "641.7";
+        QTest::newRow("comma") << "de_DE.UTF-8"
+                               << "641,7";
     }
     void computed_values_follow_the_system_separator() {
         QFETCH(QString, locale);
@@ -749,17 +817,23 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString over = "Parameter 19  outside from the limits (100...150).";
         QTest::newRow("a letter") << "Edit3" << 20 << "12x4" << QStringList{"1", "12", "12x", "12x4"}
-                                  << QStringList{kInvalid} << "200" << "200";
-        QTest::newRow("a letter taken back") << "Edit3" << 20 << "12x\b5" << QStringList{"1", "12", "12x", "12", "125"}
-                                             << QStringList{} << "125" << "125";
-        QTest::newRow("a dollar after digits") << "Edit3" << 20 << "3$" << QStringList{"3", "3$"}
-                                               << QStringList{kInvalid} << "200" << "200";
-        QTest::newRow("a dollar value beyond the limits") << "Edit1" << 19 << "$FF" << QStringList{"$", "$F", "$FF"}
-                                                          << QStringList{over} << "$FF" << "$FF";
-        QTest::newRow("a dollar value within them") << "Edit1" << 19 << "$6e" << QStringList{"$", "$6", "$6e"}
-                                                    << QStringList{} << "$6E" << "$6e";
-        QTest::newRow("a byte beyond 255") << "Edit14" << 161 << "300" << QStringList{"3", "30", "300"}
-                                           << QStringList{ByteField::kRange} << "$0A0B" << "10";
+                                  << QStringList{kInvalid} << "200"
+                                  << "200";
+        QTest::newRow("a letter taken back")
+            << "Edit3" << 20 << "12x\b5" << QStringList{"1", "12", "12x", "12", "125"} << QStringList{} << "125"
+            << "125";
+        QTest::newRow("a dollar after digits")
+            << "Edit3" << 20 << "3$" << QStringList{"3", "3$"} << QStringList{kInvalid} << "200"
+            << "200";
+        QTest::newRow("a dollar value beyond the limits")
+            << "Edit1" << 19 << "$FF" << QStringList{"$", "$F", "$FF"} << QStringList{over} << "$FF"
+            << "$FF";
+        QTest::newRow("a dollar value within them")
+            << "Edit1" << 19 << "$6e" << QStringList{"$", "$6", "$6e"} << QStringList{} << "$6E"
+            << "$6e";
+        QTest::newRow("a byte beyond 255")
+            << "Edit14" << 161 << "300" << QStringList{"3", "30", "300"} << QStringList{ByteField::kRange} << "$0A0B"
+            << "10";
         QTest::newRow("a byte that is no number") << "Edit14" << 161 << "3x" << QStringList{"3", "3x"}
                                                   << QStringList{integer_text::conversion_error("3x")} << "$0A0B"
                                                   << "10";
@@ -805,7 +879,8 @@ private slots:
         t->state.diary = {"Parameters changed on date: today"};
         open();
         FieldEdit* f = page->field("Edit14");
-        QObject::connect(f, &FieldEdit::changed, f, [this] { track_parameter_changes(t->state); }, Qt::QueuedConnection);
+        QObject::connect(
+            f, &FieldEdit::changed, f, [this] { track_parameter_changes(t->state); }, Qt::QueuedConnection);
         keys(f, typed, kKeyDelay);
         QCoreApplication::processEvents();
         QCOMPARE(t->state.diary.size(), 1);
@@ -846,7 +921,9 @@ private slots:
         QVERIFY(caption);
         const QFontMetrics fm(caption->font());
         const QString text = caption->text();
-        auto start = [&](const QString& word) { return caption->x() + fm.horizontalAdvance(text.left(text.indexOf(word))); };
+        auto start = [&](const QString& word) {
+            return caption->x() + fm.horizontalAdvance(text.left(text.indexOf(word)));
+        };
         auto end = [&](const QString& word) { return start(word) + fm.horizontalAdvance(word); };
         FieldEdit* e1 = page->field("Edit1");
         FieldEdit* e2 = page->field("Edit2");

@@ -41,8 +41,9 @@ PageDef kinds_page(QStringList* log) {
     return {
         .name = "KindsForm",
         .options = {.background_name = "Image2"},
-        .sub_pages = {{.frame = "Frame101", .home_name = "Label98", .previous_name = "Label97", .next_name = "Label102"},
-                      {.frame = "Frame121", .overlay = true, .background_name = "Image3"}},
+        .sub_pages =
+            {{.frame = "Frame101", .home_name = "Label98", .previous_name = "Label97", .next_name = "Label102"},
+             {.frame = "Frame121", .overlay = true, .background_name = "Image3"}},
         .grey = 192,
         .bit_store = Store::HexSet,
         .home_name = "Label3",
@@ -517,11 +518,16 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("click");
         QTest::addColumn<QStringList>("stores");
-        QTest::newRow("QAT 701 from $0204") << 188 << "$0204" << "Label14" << QStringList{"$0304", "$0104", "$0104"};
-        QTest::newRow("none from $0500") << 188 << "$0500" << "Label13" << QStringList{"$0400", "$0400", "$0000"};
-        QTest::newRow("Manual from $0000") << 147 << "$0000" << "Label62" << QStringList{"$0100", "$0100"};
-        QTest::newRow("Automatic chosen again") << 147 << "$0301" << "Label27" << QStringList{"$0301", "$0201"};
-        QTest::newRow("none from Manual") << 147 << "$0101" << "Label61" << QStringList{"$0001", "$0001"};
+        QTest::newRow("QAT 701 from $0204") << 188 << "$0204"
+                                            << "Label14" << QStringList{"$0304", "$0104", "$0104"};
+        QTest::newRow("none from $0500") << 188 << "$0500"
+                                         << "Label13" << QStringList{"$0400", "$0400", "$0000"};
+        QTest::newRow("Manual from $0000") << 147 << "$0000"
+                                           << "Label62" << QStringList{"$0100", "$0100"};
+        QTest::newRow("Automatic chosen again") << 147 << "$0301"
+                                                << "Label27" << QStringList{"$0301", "$0201"};
+        QTest::newRow("none from Manual") << 147 << "$0101"
+                                          << "Label61" << QStringList{"$0001", "$0001"};
     }
     void a_bit_choice_stores_each_step() {
         QFETCH(int, row);

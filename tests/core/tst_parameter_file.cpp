@@ -81,8 +81,7 @@ private slots:
         QTest::newRow("exponent") << "1e1,3,9,0;x" << 10 << QStringList{"3", "3", "9", "0", "x"};
         QTest::newRow("description keeps , and ;")
             << "9,1,9,0; a, b; c [%]" << 9 << QStringList{"1", "1", "9", "0", " a, b; c [%]"};
-        QTest::newRow("decimal without description")
-            << "9,-5,9,-9" << 9 << QStringList{"-5", "-5", "9", "-9", ""};
+        QTest::newRow("decimal without description") << "9,-5,9,-9" << 9 << QStringList{"-5", "-5", "9", "-9", ""};
         QTest::newRow("hex limits written with four digits")
             << "9,$1,$FF,$0;w" << 9 << QStringList{"$0001", "$0001", "$00FF", "$0000", "w"};
         QTest::newRow("parameter 600 is the last row") << "600,1,9,0;x" << 600 << QStringList{"1", "1", "9", "0", "x"};
@@ -185,8 +184,10 @@ private slots:
     void device_name_beside_eepreg_data() {
         QTest::addColumn<QString>("kdx");
         QTest::addColumn<QString>("txt");
-        QTest::newRow("as written") << "EEPREG.KDX" << "DEVICE_NAME.TXT";
-        QTest::newRow("lower case on a case-sensitive disk") << "eepreg.kdx" << "device_name.txt";
+        QTest::newRow("as written") << "EEPREG.KDX"
+                                    << "DEVICE_NAME.TXT";
+        QTest::newRow("lower case on a case-sensitive disk") << "eepreg.kdx"
+                                                             << "device_name.txt";
     }
     void device_name_beside_eepreg() {
         QFETCH(QString, kdx);
@@ -319,18 +320,20 @@ private slots:
     void byte_order_mark_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("description");  // of parameter 2
-        QTest::addColumn<QByteArray>("saved");      // its line as a save writes it
+        QTest::addColumn<QByteArray>("saved");     // its line as a save writes it
         const QByteArray bom = "\xEF\xBB\xBF";
         const QByteArray first = "1,1,1000,0; ANSI 50: Instantaneous Overcurrent (Step 1)[%]\r\n";
-        QTest::newRow("plain text") << bom + first + "2,2,9,0; Angle\r\n" << " Angle" << QByteArray("2,2,9,0; Angle");
-        QTest::newRow("UTF-8 text") << bom + first + "2,2,9,0; Winkel [\xC2\xB0]\r\n" << QString::fromUtf8(" Winkel [°]")
-                                    << QByteArray("2,2,9,0; Winkel [\xB0]");
+        QTest::newRow("plain text") << bom + first + "2,2,9,0; Angle\r\n"
+                                    << " Angle" << QByteArray("2,2,9,0; Angle");
+        QTest::newRow("UTF-8 text") << bom + first + "2,2,9,0; Winkel [\xC2\xB0]\r\n"
+                                    << QString::fromUtf8(" Winkel [°]") << QByteArray("2,2,9,0; Winkel [\xB0]");
         QTest::newRow("Windows-1252 text after the mark")
-            << bom + first + "2,2,9,0; Winkel [\xB0]\r\n" << QString::fromUtf8(" Winkel [°]")
-            << QByteArray("2,2,9,0; Winkel [\xB0]");
+            << bom + first + "2,2,9,0; Winkel [\xB0]\r\n"
+            << QString::fromUtf8(" Winkel [°]") << QByteArray("2,2,9,0; Winkel [\xB0]");
         // A character Windows-1252 cannot hold is kept byte for byte rather than lost.
         QTest::newRow("UTF-8 beyond Windows-1252")
-            << bom + first + "2,2,9,0; \xCE\xA9\r\n" << " " + codec::from_1252("\xCE\xA9") << QByteArray("2,2,9,0; \xCE\xA9");
+            << bom + first + "2,2,9,0; \xCE\xA9\r\n"
+            << " " + codec::from_1252("\xCE\xA9") << QByteArray("2,2,9,0; \xCE\xA9");
     }
     void byte_order_mark() {
         QFETCH(QByteArray, bytes);
@@ -416,11 +419,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QByteArray binary;
         for (int i = 0; i < 2048; ++i) binary.append(char((i * 7919 + 13) & 0xFF));
-        QTest::newRow("a text memo") << QByteArray("Notes for the plant: DG2 breaker to be checked.\r\nCall the yard.\r\n");
+        QTest::newRow("a text memo") << QByteArray(
+            "Notes for the plant: DG2 breaker to be checked.\r\nCall the yard.\r\n");
         QTest::newRow("2 KB of binary") << binary;
         QTest::newRow("an empty file") << QByteArray();
         QTest::newRow("comments and empty lines") << QByteArray("; made by hand\r\n\r\n;\r\n");
-        QTest::newRow("numbers the reader skips") << QByteArray("0,1,9,0; a\r\n601,1,9,0; b\r\n-3,1,9,0; c\r\n7,,9,0; d\r\n");
+        QTest::newRow("numbers the reader skips")
+            << QByteArray("0,1,9,0; a\r\n601,1,9,0; b\r\n-3,1,9,0; c\r\n7,,9,0; d\r\n");
     }
     void a_file_without_a_parameter_line_is_refused() {
         QFETCH(QByteArray, bytes);

@@ -168,11 +168,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::newRow("New_1") << "New_1" << QString();
-        QTest::newRow("duplicate") << "G1" << "Device name not accepted! Name already assigned";
-        QTest::newRow("duplicate ignoring case") << "g1" << "Device name not accepted! Name already assigned";
-        QTest::newRow("blank") << "" << "Device name not accepted! Name already assigned";
-        QTest::newRow("with a blank") << "New 1" << "This name is invalid!";
-        QTest::newRow("dot") << "N.1" << "This name is invalid!";
+        QTest::newRow("duplicate") << "G1"
+                                   << "Device name not accepted! Name already assigned";
+        QTest::newRow("duplicate ignoring case") << "g1"
+                                                 << "Device name not accepted! Name already assigned";
+        QTest::newRow("blank") << ""
+                               << "Device name not accepted! Name already assigned";
+        QTest::newRow("with a blank") << "New 1"
+                                      << "This name is invalid!";
+        QTest::newRow("dot") << "N.1"
+                             << "This name is invalid!";
     }
     void new_device_names() {
         QFETCH(QString, name);
@@ -200,7 +205,8 @@ private slots:
     // baseline.
     void a_value_stored_just_before_a_switch_is_booked_to_its_device_data() {
         QTest::addColumn<QString>("command");
-        for (const char* c : {"switch", "save", "save as", "check limits", "add device"}) QTest::newRow(c) << QString(c);
+        for (const char* c : {"switch", "save", "save as", "check limits", "add device"})
+            QTest::newRow(c) << QString(c);
     }
     void a_value_stored_just_before_a_switch_is_booked_to_its_device() {
         QFETCH(QString, command);
@@ -344,9 +350,10 @@ private slots:
         state->store_parameter_value("12", 5, false);
         dialogs.clear();
         QVERIFY(save_project(*state));
-        QCOMPARE(dialogs.texts(),
-                 QStringList{"These devices could not be read when the project was loaded; their files were not written: "
-                             "junk, notes"});
+        QCOMPARE(
+            dialogs.texts(),
+            QStringList{"These devices could not be read when the project was loaded; their files were not written: "
+                        "junk, notes"});
         QCOMPARE(fixtures::read_lines(dir->filePath("A.kdx")).at(4), QString("5,12,1000,0; Parameter 5 [s]"));
         for (const auto& [name, bytes] : {std::pair{"notes.kdx", memo}, std::pair{"junk.kdx", binary}}) {
             QFile f(dir->filePath(name));
@@ -406,9 +413,11 @@ private slots:
             QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             if (QFile probe(project + "/probe"); probe.open(QIODevice::WriteOnly)) {
                 probe.remove();
-                QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-                QSKIP("A read-only folder refuses nothing here (the tests run as root); the row with a file where the "
-                      "folder was shows the same");
+                QFile::setPermissions(project,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QSKIP(
+                    "A read-only folder refuses nothing here (the tests run as root); the row with a file where the "
+                    "folder was shows the same");
             }
             reason = qt_error_string(EACCES);
         } else {
@@ -419,11 +428,11 @@ private slots:
         }
         dialogs.clear();
         QVERIFY(!save_project(*state));
-        QCOMPARE(dialogs.texts(), QStringList{"Error while writing" + project + "/A.kdx\n" + "Error while writing" +
-                                              project + "/B.kdx\n" + "Error while writing" + project + "/C.kdx\n" +
-                                              reason + "\n\n" +
-                                              "These devices could not be read when the project was loaded; their "
-                                              "files were not written: notes"});
+        QCOMPARE(dialogs.texts(),
+                 QStringList{"Error while writing" + project + "/A.kdx\n" + "Error while writing" + project +
+                             "/B.kdx\n" + "Error while writing" + project + "/C.kdx\n" + reason + "\n\n" +
+                             "These devices could not be read when the project was loaded; their "
+                             "files were not written: notes"});
         QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         for (const char* name : {"A.kdx", "B.kdx", "C.kdx"})
             QCOMPARE(fixtures::read_lines(kept + "/" + name).at(5), QString("5,11,1000,0; Parameter 5 [s]"));
@@ -447,7 +456,8 @@ private slots:
         dialogs.clear();
         QVERIFY(!save_project_as(*state, file + "/copy"));
         QCOMPARE(dialogs.texts().size(), 1);
-        QVERIFY2(dialogs.texts().at(0).endsWith("C.kdx\n" + qt_error_string(ENOTDIR)), qPrintable(dialogs.texts().at(0)));
+        QVERIFY2(dialogs.texts().at(0).endsWith("C.kdx\n" + qt_error_string(ENOTDIR)),
+                 qPrintable(dialogs.texts().at(0)));
         for (int d : {1, 2, 3})
             QCOMPARE(state->project_devices[d].path, dir->filePath(QString(QChar('A' + d - 1)) + ".kdx"));
         QCOMPARE(unsaved_devices(*state), (QStringList{"A", "B", "C"}));
@@ -498,9 +508,12 @@ private slots:
         QVERIFY(load());
         QTemporaryDir target;
         for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
-            if (step == "save") QVERIFY(save_project(*state));
-            else if (step == "saveas") QVERIFY(save_project_as(*state, target.path()));
-            else if (step == "new") QVERIFY(add_device(*state, "New_1"));
+            if (step == "save")
+                QVERIFY(save_project(*state));
+            else if (step == "saveas")
+                QVERIFY(save_project_as(*state, target.path()));
+            else if (step == "new")
+                QVERIFY(add_device(*state, "New_1"));
             else {
                 choose(step.section(':', 0, 0).toInt());
                 if (step.contains(':')) state->store_parameter_value(step.section(':', 1), 5, false);
@@ -544,7 +557,8 @@ private slots:
         QVERIFY(load());
         dialogs.clear();
         check_all_limits(*state);
-        QCOMPARE(dialogs.texts(), (QStringList{"Limit check is done", "All the parameters are inside the limits given."}));
+        QCOMPARE(dialogs.texts(),
+                 (QStringList{"Limit check is done", "All the parameters are inside the limits given."}));
     }
 };
 

@@ -26,9 +26,7 @@ class QtDialogsTest : public QObject {
     static void close(QWidget* box) {
         if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
     }
-    Dialogs::FileRequest kdx_request() const {
-        return {"Save", dir.path(), "Kdx Files (*.kdx)", "kdx", "*.kdx"};
-    }
+    Dialogs::FileRequest kdx_request() const { return {"Save", dir.path(), "Kdx Files (*.kdx)", "kdx", "*.kdx"}; }
     // Presses Enter in the name field with the text typed; Save's own default action.
     static void type_and_save(QWidget* box, const QString& typed) {
         auto* edit = box->findChild<QLineEdit*>("fileNameEdit");
@@ -43,7 +41,8 @@ class QtDialogsTest : public QObject {
 private slots:
     void every_box_stays_above_the_diary_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"message", "warning", "question", "changes question", "open", "save", "folder", "input"})
+        for (const char* kind :
+             {"message", "warning", "question", "changes question", "open", "save", "folder", "input"})
             QTest::newRow(kind) << kind;
     }
     void every_box_stays_above_the_diary() {
@@ -96,10 +95,14 @@ private slots:
                 if (b->text() == act) pressed = b;
             }
             buttons.sort();
-            if (pressed) QTest::mouseClick(pressed, Qt::LeftButton);
-            else if (act == "Return") QTest::keyClick(box, Qt::Key_Return);
-            else if (act == "Escape") QTest::keyClick(box, Qt::Key_Escape);
-            else close(box);
+            if (pressed)
+                QTest::mouseClick(pressed, Qt::LeftButton);
+            else if (act == "Return")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (act == "Escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                close(box);
         });
         const auto answer =
             dialogs.ask_save_discard_cancel("Tarvelo", "The changes of DG1 and TR1 are not saved. Save them?");
@@ -117,7 +120,8 @@ private slots:
         QTest::newRow("nothing typed") << QString() << QString();
         QTest::newRow("the filter typed") << "*.kdx" << QString();
         QTest::newRow("a question mark") << "G?.kdx" << QString();
-        QTest::newRow("a name") << "G1" << "G1.kdx";
+        QTest::newRow("a name") << "G1"
+                                << "G1.kdx";
     }
     void save_needs_a_name() {
         QFETCH(QString, typed);

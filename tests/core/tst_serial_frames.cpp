@@ -62,10 +62,9 @@ private slots:
         QTest::addColumn<QByteArray>("checksum");
         QTest::newRow("all 0") << 0x0C00 << QVector<int>{} << QByteArray(64, '0') << QByteArray("0D54");
         QTest::newRow("first 1") << 0x0C00 << QVector<int>{1} << "0001" + QByteArray(60, '0') << QByteArray("0D55");
-        QTest::newRow("-2 is FFFE") << 0x0C00 << QVector<int>{-2} << "FFFE" + QByteArray(60, '0')
-                                    << QByteArray("0DAB");
-        QTest::newRow("65535 and -32768") << 0x0670 << QVector<int>{65535, -32768}
-                                          << "FFFF8000" + QByteArray(56, '0') << QByteArray("0DAE");
+        QTest::newRow("-2 is FFFE") << 0x0C00 << QVector<int>{-2} << "FFFE" + QByteArray(60, '0') << QByteArray("0DAB");
+        QTest::newRow("65535 and -32768")
+            << 0x0670 << QVector<int>{65535, -32768} << "FFFF8000" + QByteArray(56, '0') << QByteArray("0DAE");
     }
     void write_blocks() {
         QFETCH(int, address);
@@ -106,7 +105,10 @@ private slots:
     }
 
     void the_connect_answer_is_found_anywhere() {
-        QVERIFY(has_connect_answer("00" "4F43" "0D"));
+        QVERIFY(
+            has_connect_answer("00"
+                               "4F43"
+                               "0D"));
         QVERIFY(!has_connect_answer("4F3"));
     }
 

@@ -8,8 +8,7 @@
 
 using namespace expected;
 
-namespace {
-}
+namespace {}
 
 class ValueStoreTest : public QObject {
     Q_OBJECT
@@ -53,8 +52,8 @@ private slots:
         QTest::newRow("refused text checks the kept value") << "x" << false << "50" << QStringList{kInvalid};
         QTest::newRow("1-2 stored, conversion error, no warning")
             << "1-2" << false << "1-2" << QStringList{integer_text::conversion_error("1-2")};
-        QTest::newRow("-- stored, conversion error") << "--" << false << "--"
-                                                      << QStringList{integer_text::conversion_error("--")};
+        QTest::newRow("-- stored, conversion error")
+            << "--" << false << "--" << QStringList{integer_text::conversion_error("--")};
         QTest::newRow("hex lower case capitalised") << "$12ab" << false << "$12AB" << QStringList{};
         // A decimal parameter takes "$" and one to four hexadecimal digits; other text is no
         // number, refused with the hex path's report where it has other characters.
@@ -85,32 +84,46 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
         const QString word = "$FFFF", decimal = "100";
-        QTest::newRow("word: without dollar as typed") << word << "12AB" << "12AB" << QStringList{};
-        QTest::newRow("word: a to f in capitals") << word << "$12ab" << "$12AB" << QStringList{};
+        QTest::newRow("word: without dollar as typed") << word << "12AB"
+                                                       << "12AB" << QStringList{};
+        QTest::newRow("word: a to f in capitals") << word << "$12ab"
+                                                  << "$12AB" << QStringList{};
         QTest::newRow("word: other letters stored, then reported")
-            << word << "1x" << "1x" << QStringList{"Parameter 1x: This value is invalid"};
-        QTest::newRow("decimal: a number") << decimal << "60" << "60" << QStringList{};
-        QTest::newRow("decimal: above the maximum, no limit check") << decimal << "4000" << "4000" << QStringList{};
+            << word << "1x"
+            << "1x" << QStringList{"Parameter 1x: This value is invalid"};
+        QTest::newRow("decimal: a number") << decimal << "60"
+                                           << "60" << QStringList{};
+        QTest::newRow("decimal: above the maximum, no limit check") << decimal << "4000"
+                                                                    << "4000" << QStringList{};
         QTest::newRow("decimal: negative refused and reported")
-            << decimal << "-5" << "50" << QStringList{"Parameter -5: This value is invalid"};
-        QTest::newRow("decimal: hexadecimal") << decimal << "$1f4" << "$1F4" << QStringList{};
-        QTest::newRow("decimal: empty while typing") << decimal << "" << "" << QStringList{};
-        QTest::newRow("decimal: a lone minus reported") << decimal << "-" << "50"
-                                                        << QStringList{"Parameter -: This value is invalid"};
-        QTest::newRow("decimal: 50a refused") << decimal << "50a" << "50" << QStringList{kInvalid};
-        QTest::newRow("decimal: 12AB refused") << decimal << "12AB" << "50" << QStringList{kInvalid};
+            << decimal << "-5"
+            << "50" << QStringList{"Parameter -5: This value is invalid"};
+        QTest::newRow("decimal: hexadecimal") << decimal << "$1f4"
+                                              << "$1F4" << QStringList{};
+        QTest::newRow("decimal: empty while typing") << decimal << ""
+                                                     << "" << QStringList{};
+        QTest::newRow("decimal: a lone minus reported") << decimal << "-"
+                                                        << "50" << QStringList{"Parameter -: This value is invalid"};
+        QTest::newRow("decimal: 50a refused") << decimal << "50a"
+                                              << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: 12AB refused") << decimal << "12AB"
+                                               << "50" << QStringList{kInvalid};
         // Other characters than "$", digits and A to F: the hex path's report.
-        QTest::newRow("decimal: other letters reported") << decimal << "1x" << "50"
-                                                         << QStringList{"Parameter 1x: This value is invalid"};
-        QTest::newRow("decimal: bad hex reported") << decimal << "$12G4" << "50"
-                                                   << QStringList{"Parameter $12G4: This value is invalid"};
-        QTest::newRow("decimal: a lone dollar refused") << decimal << "$" << "50" << QStringList{kInvalid};
-        QTest::newRow("decimal: minus and dollar reported") << decimal << "-$1" << "50"
-                                                            << QStringList{"Parameter -$1: This value is invalid"};
-        QTest::newRow("decimal: minus inside reported") << decimal << "1-2" << "50"
-                                                        << QStringList{"Parameter 1-2: This value is invalid"};
-        QTest::newRow("decimal: too long for a number") << decimal << "99999999999" << "50" << QStringList{kInvalid};
-        QTest::newRow("decimal: n.a. refused silently") << decimal << "n.a." << "50" << QStringList{};
+        QTest::newRow("decimal: other letters reported") << decimal << "1x"
+                                                         << "50" << QStringList{"Parameter 1x: This value is invalid"};
+        QTest::newRow("decimal: bad hex reported") << decimal << "$12G4"
+                                                   << "50" << QStringList{"Parameter $12G4: This value is invalid"};
+        QTest::newRow("decimal: a lone dollar refused") << decimal << "$"
+                                                        << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: minus and dollar reported")
+            << decimal << "-$1"
+            << "50" << QStringList{"Parameter -$1: This value is invalid"};
+        QTest::newRow("decimal: minus inside reported") << decimal << "1-2"
+                                                        << "50" << QStringList{"Parameter 1-2: This value is invalid"};
+        QTest::newRow("decimal: too long for a number") << decimal << "99999999999"
+                                                        << "50" << QStringList{kInvalid};
+        QTest::newRow("decimal: n.a. refused silently") << decimal << "n.a."
+                                                        << "50" << QStringList{};
     }
     void hex_flag() {
         QFETCH(QString, maximum);
@@ -140,12 +153,24 @@ private slots:
         QTest::addColumn<QString>("max");
         QTest::addColumn<QString>("min");
         QTest::addColumn<bool>("warns");
-        QTest::newRow("hex maximum counts as 65535") << "65535" << "$FFFF" << "$0000" << false;
-        QTest::newRow("above hex maximum") << "65536" << "$FFFF" << "$0000" << true;
-        QTest::newRow("negative below hex minimum") << "-1" << "$FFFF" << "$0000" << true;
-        QTest::newRow("empty maximum skips") << "999" << "" << "0" << false;
-        QTest::newRow("empty minimum skips") << "-999" << "100" << "" << false;
-        QTest::newRow("signed limits") << "-20" << "10" << "-30" << false;
+        QTest::newRow("hex maximum counts as 65535") << "65535"
+                                                     << "$FFFF"
+                                                     << "$0000" << false;
+        QTest::newRow("above hex maximum") << "65536"
+                                           << "$FFFF"
+                                           << "$0000" << true;
+        QTest::newRow("negative below hex minimum") << "-1"
+                                                    << "$FFFF"
+                                                    << "$0000" << true;
+        QTest::newRow("empty maximum skips") << "999"
+                                             << ""
+                                             << "0" << false;
+        QTest::newRow("empty minimum skips") << "-999"
+                                             << "100"
+                                             << "" << false;
+        QTest::newRow("signed limits") << "-20"
+                                       << "10"
+                                       << "-30" << false;
     }
     void limits() {
         QFETCH(QString, value);
@@ -164,9 +189,7 @@ private slots:
         QCOMPARE(dialogs.texts(), QStringList{"Parameter 9  Word outside from the limits ($0000...$FFFF)."});
     }
 
-    void upper_case_hex_only_touches_a_to_f() {
-        QCOMPARE(AppState::upper_case_hex("$abcdefgz"), QString("$ABCDEFgz"));
-    }
+    void upper_case_hex_only_touches_a_to_f() { QCOMPARE(AppState::upper_case_hex("$abcdefgz"), QString("$ABCDEFgz")); }
 
     void copy_device_to_grid_fills_and_sets_baseline() {
         state->row_count = 3;

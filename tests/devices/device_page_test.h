@@ -8,7 +8,8 @@
 #include <QMap>
 #include <QtTest>
 
-template <class Page> class DevicePageTest : public PageTest<Page> {
+template <class Page>
+class DevicePageTest : public PageTest<Page> {
 protected:
     using PageTest<Page>::t;
     using PageTest<Page>::page;

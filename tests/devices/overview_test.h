@@ -32,9 +32,8 @@ protected:
         for (int i = 0; i < devices.size(); ++i) {
             QStringList words = devices[i].split(' ', Qt::SkipEmptyParts);
             const QString device = words.takeFirst();
-            QMap<int, QString> values{{161, QString("$%1").arg(i + 1, 2, 16, QChar('0')).toUpper() + "01"},
-                                      {162, "$1E14"},
-                                      {91, "$0002"}};
+            QMap<int, QString> values{
+                {161, QString("$%1").arg(i + 1, 2, 16, QChar('0')).toUpper() + "01"}, {162, "$1E14"}, {91, "$0002"}};
             int rows = 200;
             for (const QString& w : words) {
                 const QString v = w.section('=', 1);
@@ -47,7 +46,8 @@ protected:
             }
             QStringList lines = fixtures::parameter_lines(rows);
             for (auto it = values.cbegin(); it != values.cend(); ++it)
-                if (it.key() <= rows) lines[it.key()] = QString("%1,%2,$FFFF,$0000; Parameter %1").arg(it.key()).arg(it.value());
+                if (it.key() <= rows)
+                    lines[it.key()] = QString("%1,%2,$FFFF,$0000; Parameter %1").arg(it.key()).arg(it.value());
             fixtures::write_file(folder, device + ".kdx", lines);
         }
         return folder;

@@ -29,7 +29,8 @@ class BbFrameTest : public OverviewTest {
         QVERIFY(menu->isVisible());
         QAction* action = find(menu, item);
         if (!action) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f->device_type_menu->menuAction()).center());
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(f->device_type_menu->menuAction()).center());
             QTRY_VERIFY(f->device_type_menu->isVisible());
             menu = f->device_type_menu;
             action = find(menu, item);
@@ -46,7 +47,9 @@ class BbFrameTest : public OverviewTest {
     QString shown(Tbb_frame* f) const {
         return QStringList{f->ldevice_number->text(), f->ldown->text(), f->ldown2->text(), f->ldown3->text()}.join(' ');
     }
-    QColor ground(QWidget* w) const { return w->autoFillBackground() ? w->palette().color(QPalette::Window) : QColor(); }
+    QColor ground(QWidget* w) const {
+        return w->autoFillBackground() ? w->palette().color(QPalette::Window) : QColor();
+    }
 
 private slots:
     // A press on the picture (left), the name or a number label (any button) starts a
@@ -63,10 +66,10 @@ private slots:
         QTest::newRow("picture, 25 then 10") << "Image1" << left << QList<QPoint>{{25, 0}, {35, 0}} << QPoint(25, 0);
         QTest::newRow("picture, 25 then 50") << "Image1" << left << QList<QPoint>{{25, 0}, {50, 0}} << QPoint(50, 0);
         QTest::newRow("picture, 30 down") << "Image1" << left << QList<QPoint>{{5, 30}} << QPoint(5, 30);
-        QTest::newRow("picture, middle button") << "Image1" << int(Qt::MiddleButton) << QList<QPoint>{{40, 40}}
-                                                << QPoint(0, 0);
-        QTest::newRow("name, right button") << "device_name" << int(Qt::RightButton) << QList<QPoint>{{-30, 0}}
-                                            << QPoint(-30, 0);
+        QTest::newRow("picture, middle button")
+            << "Image1" << int(Qt::MiddleButton) << QList<QPoint>{{40, 40}} << QPoint(0, 0);
+        QTest::newRow("name, right button")
+            << "device_name" << int(Qt::RightButton) << QList<QPoint>{{-30, 0}} << QPoint(-30, 0);
         QTest::newRow("number label") << "ldown" << left << QList<QPoint>{{0, 40}} << QPoint(0, 40);
         QTest::newRow("caption label") << "Label3" << left << QList<QPoint>{{0, 40}} << QPoint(0, 40);
         QTest::newRow("debug label") << "Label7" << left << QList<QPoint>{{40, 40}} << QPoint(0, 0);
@@ -138,13 +141,20 @@ private slots:
     void the_popup_marks_the_devices_type_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("marked");
-        QTest::newRow("Transformer F") << "$0500" << "Transformer F";
-        QTest::newRow("Motor") << "$050B" << "Motor";
-        QTest::newRow("E and H 2TL") << "$0506" << "E and H Gen. with 2TL";
-        QTest::newRow("3-Wind") << "$050E" << "3-Wind Transformer";
-        QTest::newRow("7 names no type") << "$0507" << "";
-        QTest::newRow("31") << "$051F" << "";
-        QTest::newRow("unreadable") << "$05G0" << "";
+        QTest::newRow("Transformer F") << "$0500"
+                                       << "Transformer F";
+        QTest::newRow("Motor") << "$050B"
+                               << "Motor";
+        QTest::newRow("E and H 2TL") << "$0506"
+                                     << "E and H Gen. with 2TL";
+        QTest::newRow("3-Wind") << "$050E"
+                                << "3-Wind Transformer";
+        QTest::newRow("7 names no type") << "$0507"
+                                         << "";
+        QTest::newRow("31") << "$051F"
+                            << "";
+        QTest::newRow("unreadable") << "$05G0"
+                                    << "";
     }
     void the_popup_marks_the_devices_type() {
         QFETCH(QString, word);
@@ -167,12 +177,18 @@ private slots:
     void a_type_item_writes_its_code_into_its_device_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("Dieselgenerator") << "Dieselgenerator" << "$0301";
-        QTest::newRow("Shore Connection") << "Shore Connection" << "$0304";
-        QTest::newRow("Emergency and Harbour") << "Emergency and Harbour Generator" << "$0305";
-        QTest::newRow("Transformer F") << "Transformer F" << "$0300";
-        QTest::newRow("Transfer Breaker") << "Transfer Breaker" << "$0309";
-        QTest::newRow("Motor") << "Motor" << "$030B";
+        QTest::newRow("Dieselgenerator") << "Dieselgenerator"
+                                         << "$0301";
+        QTest::newRow("Shore Connection") << "Shore Connection"
+                                          << "$0304";
+        QTest::newRow("Emergency and Harbour") << "Emergency and Harbour Generator"
+                                               << "$0305";
+        QTest::newRow("Transformer F") << "Transformer F"
+                                       << "$0300";
+        QTest::newRow("Transfer Breaker") << "Transfer Breaker"
+                                          << "$0309";
+        QTest::newRow("Motor") << "Motor"
+                               << "$030B";
     }
     void a_type_item_writes_its_code_into_its_device() {
         QFETCH(QString, item);
@@ -182,8 +198,8 @@ private slots:
         choose_item(page->frame(3), item);
         QCOMPARE(value(3, 161), stored);
         QCOMPARE(value(1, 161), QString("$0101"));
-        const QStringList booked = stored == "$0301" ? QStringList{}
-                                                     : QStringList{"D3: Par. 161 changed. From $0301 to " + stored};
+        const QStringList booked =
+            stored == "$0301" ? QStringList{} : QStringList{"D3: Par. 161 changed. From $0301 to " + stored};
         QCOMPARE(diary_lines_after(lines), booked);
         shows(1);
         QCOMPARE(t->dialogs.texts(), QStringList{});
@@ -201,30 +217,38 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");  // number, down, down2, down3
         QTest::newRow("Down 17") << Change::Down << "17"
-                                 << QStringList{"Change \"DOWN\"-parameter", "Change the \"DOWN\"-parameter (Par. 162)", "20"}
-                                 << 162 << "$1E11" << "3 17 30 2";
+                                 << QStringList{"Change \"DOWN\"-parameter", "Change the \"DOWN\"-parameter (Par. 162)",
+                                                "20"}
+                                 << 162 << "$1E11"
+                                 << "3 17 30 2";
         QTest::newRow("Up 7") << Change::Up << "7"
                               << QStringList{"Change \"UP\"-parameter", "Change the \"UP\"-parameter (Par. 161)", "3"}
-                              << 161 << "$0701" << "7 20 30 2";
+                              << 161 << "$0701"
+                              << "7 20 30 2";
         QTest::newRow("Down2 40") << Change::Down2 << "40"
-                                  << QStringList{"Change \"DOWN2\"-parameter", "Change the \"DOWN2\"-parameter (Par. 162)",
-                                                 "30"}
-                                  << 162 << "$2814" << "3 20 40 2";
+                                  << QStringList{"Change \"DOWN2\"-parameter",
+                                                 "Change the \"DOWN2\"-parameter (Par. 162)", "30"}
+                                  << 162 << "$2814"
+                                  << "3 20 40 2";
         QTest::newRow("Down3 9 keeps the high byte")
             << Change::Down3 << "9"
-            << QStringList{"Change \"DOWN3\"-parameter", "Change the \"DOWN3\"-parameter (Par. 91)", "2"} << 91 << "$4409"
+            << QStringList{"Change \"DOWN3\"-parameter", "Change the \"DOWN3\"-parameter (Par. 91)", "2"} << 91
+            << "$4409"
             << "3 20 30 9";
         QTest::newRow("leading zeros") << Change::Down << "012"
                                        << QStringList{"Change \"DOWN\"-parameter",
                                                       "Change the \"DOWN\"-parameter (Par. 162)", "20"}
-                                       << 162 << "$1E0C" << "3 12 30 2";
+                                       << 162 << "$1E0C"
+                                       << "3 12 30 2";
         QTest::newRow("255") << Change::Down2 << "255"
                              << QStringList{"Change \"DOWN2\"-parameter", "Change the \"DOWN2\"-parameter (Par. 162)",
                                             "30"}
-                             << 162 << "$FF14" << "3 20 255 2";
+                             << 162 << "$FF14"
+                             << "3 20 255 2";
         QTest::newRow("0") << Change::Up << "0"
                            << QStringList{"Change \"UP\"-parameter", "Change the \"UP\"-parameter (Par. 161)", "3"}
-                           << 161 << "$0001" << "0 20 30 2";
+                           << 161 << "$0001"
+                           << "0 20 30 2";
     }
     void a_change_writes_its_byte_into_its_device() {
         QFETCH(Change, item);
@@ -304,13 +328,18 @@ private slots:
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("box");
-        QTest::newRow("not a number") << "D3 162=!$1G14" << "Change 'Down'"
+        QTest::newRow("not a number") << "D3 162=!$1G14"
+                                      << "Change 'Down'"
                                       << "Device: D3\rParameter 162: " + integer_text::conversion_error("$1G14") +
                                              "\rNo device was changed.";
-        QTest::newRow("not in the file") << "D3 rows=89" << "Change 'Down3'"
-                                         << "Device: D3\rParameter 91 is not in the device's file.\rNo device was changed.";
+        QTest::newRow("not in the file")
+            << "D3 rows=89"
+            << "Change 'Down3'"
+            << "Device: D3\rParameter 91 is not in the device's file.\rNo device was changed.";
         QTest::newRow("a type into a file without 161")
-            << "D3 rows=150" << "Motor" << "Device: D3\rParameter 161 is not in the device's file.\rNo device was changed.";
+            << "D3 rows=150"
+            << "Motor"
+            << "Device: D3\rParameter 161 is not in the device's file.\rNo device was changed.";
     }
     void an_unreadable_value_is_refused() {
         QFETCH(QString, device);

@@ -8,8 +8,7 @@
 
 using namespace expected;
 
-namespace {
-}
+namespace {}
 
 class BreakerPageTest : public DevicePageTest<TCurrentform> {
     Q_OBJECT
@@ -29,10 +28,14 @@ private slots:
 
     void each_field_writes_its_byte_data() {
         byte_field_columns();
-        QTest::newRow("Edit4 device number") << "Edit4" << 161 << "3" << "$0301";
-        QTest::newRow("Edit1 up") << "Edit1" << 162 << "13" << "$0D14";
-        QTest::newRow("Edit3 down") << "Edit3" << 162 << "250" << "$1EFA";
-        QTest::newRow("Edit2 down3") << "Edit2" << 91 << "14" << "$0A0E";
+        QTest::newRow("Edit4 device number") << "Edit4" << 161 << "3"
+                                             << "$0301";
+        QTest::newRow("Edit1 up") << "Edit1" << 162 << "13"
+                                  << "$0D14";
+        QTest::newRow("Edit3 down") << "Edit3" << 162 << "250"
+                                    << "$1EFA";
+        QTest::newRow("Edit2 down3") << "Edit2" << 91 << "14"
+                                     << "$0A0E";
     }
     void each_field_writes_its_byte() {
         set_word(189, "$0040");
@@ -47,14 +50,14 @@ private slots:
         QTest::addColumn<bool>("shown_after");
         QTest::addColumn<QColor>("colour_after");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("$0000 sets the bit") << "$0000" << false << kSilver << "$0040" << true << page_colour::lime
-                                            << QStringList{};
+        QTest::newRow("$0000 sets the bit")
+            << "$0000" << false << kSilver << "$0040" << true << page_colour::lime << QStringList{};
         QTest::newRow("$FFFF clears it") << "$FFFF" << true << page_colour::lime << "$FFBF" << false << kSilver
                                          << QStringList{};
-        QTest::newRow("$1234 keeps the other bits") << "$1234" << false << kSilver << "$1274" << true
-                                                    << page_colour::lime << QStringList{};
-        QTest::newRow("a decimal word becomes $ and four digits") << "64" << true << page_colour::lime << "$0000"
-                                                                  << false << kSilver << QStringList{};
+        QTest::newRow("$1234 keeps the other bits")
+            << "$1234" << false << kSilver << "$1274" << true << page_colour::lime << QStringList{};
+        QTest::newRow("a decimal word becomes $ and four digits")
+            << "64" << true << page_colour::lime << "$0000" << false << kSilver << QStringList{};
         // As laid out: "Down3" shown, the toggle red; the click changes nothing.
         QTest::newRow("empty") << "" << true << page_colour::layout_red << "" << true << page_colour::layout_red
                                << QStringList{integer_text::conversion_error(189, "")};
@@ -118,12 +121,14 @@ private slots:
         QCOMPARE(toggle()->text(), QString("Activate Down3"));
         QCOMPARE(widget("Image1")->geometry(), QRect(448, 336, 713, 273));
         QCOMPARE(page->width(), 1280);
-        check_lines({QString::fromUtf8("by breakers etc. An unique Busbar No. must be assigned to any "),
-                     QString::fromUtf8("(normally unique) combination of „up“ and „down“ parameters (Par 161). The breakers position "),
-                     QString::fromUtf8("Subnet number is calculated according to the following "),
-                     QString::fromUtf8("1. Subnet number is the lowest Device. No. (Par.161) carried by any of the generators feeding this subnet."),
-                     QString::fromUtf8("Only with MIR700#3:15"),
-                     QString::fromUtf8(" active (DI 7)")});
+        check_lines(
+            {QString::fromUtf8("by breakers etc. An unique Busbar No. must be assigned to any "),
+             QString::fromUtf8(
+                 "(normally unique) combination of „up“ and „down“ parameters (Par 161). The breakers position "),
+             QString::fromUtf8("Subnet number is calculated according to the following "),
+             QString::fromUtf8("1. Subnet number is the lowest Device. No. (Par.161) carried by any of the generators "
+                               "feeding this subnet."),
+             QString::fromUtf8("Only with MIR700#3:15"), QString::fromUtf8(" active (DI 7)")});
     }
 };
 

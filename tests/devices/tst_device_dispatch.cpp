@@ -31,8 +31,7 @@ const Type kTypes[] = {
      "Transformer Secondary"},
     {1, "GraphicForm", "Dieselgenerator", "Dieselgenerator", "Dieselgenerator", "Dieselgenerator"},
     {2, "GraphicForm", "Shaftgenerator", "Shaftgenerator", "Shaftgenerator", "Shaftgenerator"},
-    {3, "EMGeneratorForm", "Emergency Generator", "Emergency Generator", "Emergency Generator",
-     "Emergency Generator"},
+    {3, "EMGeneratorForm", "Emergency Generator", "Emergency Generator", "Emergency Generator", "Emergency Generator"},
     {4, "GraphicForm", "Shoreconnection", "Shoreconnection", "Shoreconnection", "Shoreconnection"},
     {5, "EMGeneratorForm", "Emergency/Harbour Generator", "Emergency/Harbour Generator",
      "EmergencyandHarbour Generator", "EmergencyandHarbour Generator"},
@@ -116,10 +115,11 @@ private slots:
         QTest::addColumn<DevicePageEntry>("entry");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("title");
-        const std::pair<const char*, DevicePageEntry> entries[] = {
-            {"Groups", DevicePageEntry::Groups},         {"Busbar number", DevicePageEntry::BusbarNumber},
-            {"diary icon", DevicePageEntry::DiaryIcon},  {"device chooser", DevicePageEntry::DeviceChooser},
-            {"list link", DevicePageEntry::ListLink}};
+        const std::pair<const char*, DevicePageEntry> entries[] = {{"Groups", DevicePageEntry::Groups},
+                                                                   {"Busbar number", DevicePageEntry::BusbarNumber},
+                                                                   {"diary icon", DevicePageEntry::DiaryIcon},
+                                                                   {"device chooser", DevicePageEntry::DeviceChooser},
+                                                                   {"list link", DevicePageEntry::ListLink}};
         for (const Type& type : kTypes)
             for (const auto& [name, entry] : entries) {
                 const char* title = entry == DevicePageEntry::Groups      ? type.groups
@@ -130,7 +130,8 @@ private slots:
                     << QString("$0C%1").arg(type.code, 2, 16, QChar('0')).toUpper() << entry << type.page << title;
             }
         // The type read from the low byte of a decimal word: 266 is $010A.
-        QTest::newRow("decimal 266 from Groups") << "266" << DevicePageEntry::Groups << "EditGroup" << "Transformer";
+        QTest::newRow("decimal 266 from Groups") << "266" << DevicePageEntry::Groups << "EditGroup"
+                                                 << "Transformer";
     }
     void each_entry_opens_the_page_of_the_type() {
         QFETCH(QString, word);
@@ -189,11 +190,16 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("generator Down") << "$0C01" << "Edit3" << 162 << "$0105";
-        QTest::newRow("emergency Down") << "$0C03" << "Edit2" << 162 << "$0105";
-        QTest::newRow("breaker Up") << "$0C08" << "Edit1" << 162 << "$052C";
-        QTest::newRow("transformer secondary Down3") << "$0C00" << "Edit7" << 91 << "$0005";
-        QTest::newRow("group Down3") << "$0C0B" << "Edit7" << 91 << "$0005";
+        QTest::newRow("generator Down") << "$0C01"
+                                        << "Edit3" << 162 << "$0105";
+        QTest::newRow("emergency Down") << "$0C03"
+                                        << "Edit2" << 162 << "$0105";
+        QTest::newRow("breaker Up") << "$0C08"
+                                    << "Edit1" << 162 << "$052C";
+        QTest::newRow("transformer secondary Down3") << "$0C00"
+                                                     << "Edit7" << 91 << "$0005";
+        QTest::newRow("group Down3") << "$0C0B"
+                                     << "Edit7" << 91 << "$0005";
     }
     void an_edit_after_opening_writes_a_word() {
         QFETCH(QString, type);

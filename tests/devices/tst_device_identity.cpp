@@ -91,17 +91,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("300 into the high byte") << "$0A0B" << ParameterByte::High << "300" << "$2C0B" << QStringList{};
-        QTest::newRow("cleared counts as 0") << "$0A0B" << ParameterByte::High << "" << "$000B" << QStringList{};
-        QTest::newRow("-5 gives FF") << "$0A0B" << ParameterByte::High << "-5" << "$FF0B" << QStringList{};
-        QTest::newRow("5 into the low byte") << "$0A0B" << ParameterByte::Low << "5" << "$0A05" << QStringList{};
-        QTest::newRow("255 into the low byte") << "$0A0B" << ParameterByte::Low << "255" << "$0AFF" << QStringList{};
-        QTest::newRow("hexadecimal typed") << "$0A0B" << ParameterByte::Low << "$1F" << "$0A1F" << QStringList{};
-        QTest::newRow("decimal cell keeps its other byte") << "300" << ParameterByte::Low << "5" << "$0105" << QStringList{};
-        QTest::newRow("short cell keeps its other byte") << "$B" << ParameterByte::High << "10" << "$0A0B" << QStringList{};
-        QTest::newRow("five digits: the word") << "$10A0B" << ParameterByte::High << "1" << "$010B" << QStringList{};
-        QTest::newRow("typed letters") << "$0A0B" << ParameterByte::High << "1x" << "$0A0B"
-                                       << QStringList{integer_text::conversion_error("1x")};
+        QTest::newRow("300 into the high byte") << "$0A0B" << ParameterByte::High << "300"
+                                                << "$2C0B" << QStringList{};
+        QTest::newRow("cleared counts as 0") << "$0A0B" << ParameterByte::High << ""
+                                             << "$000B" << QStringList{};
+        QTest::newRow("-5 gives FF") << "$0A0B" << ParameterByte::High << "-5"
+                                     << "$FF0B" << QStringList{};
+        QTest::newRow("5 into the low byte") << "$0A0B" << ParameterByte::Low << "5"
+                                             << "$0A05" << QStringList{};
+        QTest::newRow("255 into the low byte") << "$0A0B" << ParameterByte::Low << "255"
+                                               << "$0AFF" << QStringList{};
+        QTest::newRow("hexadecimal typed") << "$0A0B" << ParameterByte::Low << "$1F"
+                                           << "$0A1F" << QStringList{};
+        QTest::newRow("decimal cell keeps its other byte") << "300" << ParameterByte::Low << "5"
+                                                           << "$0105" << QStringList{};
+        QTest::newRow("short cell keeps its other byte") << "$B" << ParameterByte::High << "10"
+                                                         << "$0A0B" << QStringList{};
+        QTest::newRow("five digits: the word") << "$10A0B" << ParameterByte::High << "1"
+                                               << "$010B" << QStringList{};
+        QTest::newRow("typed letters") << "$0A0B" << ParameterByte::High << "1x"
+                                       << "$0A0B" << QStringList{integer_text::conversion_error("1x")};
         QTest::newRow("cell not a number") << "$0A0G" << ParameterByte::Low << "5"
                                            << "$0A0G" << QStringList{integer_text::conversion_error(161, "$0A0G")};
         QTest::newRow("empty cell") << "" << ParameterByte::Low << "5"
@@ -147,7 +156,7 @@ private slots:
                 if (code <= 14 && kExpected[code].page) {
                     const Expected& x = kExpected[code];
                     page = x.page;
-                    title = entry == DevicePageEntry::Groups     ? x.groups
+                    title = entry == DevicePageEntry::Groups      ? x.groups
                             : entry == DevicePageEntry::ListLink  ? x.list
                             : entry == DevicePageEntry::DiaryIcon ? x.icon
                                                                   : x.busbar;
@@ -184,8 +193,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("decimal 265 is $0109") << "265" << "Currentform" << QStringList{};
-        QTest::newRow("short $9") << "$9" << "Currentform" << QStringList{};
+        QTest::newRow("decimal 265 is $0109") << "265"
+                                              << "Currentform" << QStringList{};
+        QTest::newRow("short $9") << "$9"
+                                  << "Currentform" << QStringList{};
         QTest::newRow("not hexadecimal") << "$03XY"
                                          << "" << QStringList{integer_text::conversion_error(161, "$03XY")};
         QTest::newRow("empty") << ""

@@ -9,7 +9,9 @@
 
 class DevicetypePageTest : public PageTest<TDevicetypeform> {
     Q_OBJECT
-    QStringList stand_ins() const override { return {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup"}; }
+    QStringList stand_ins() const override {
+        return {"TrasSform", "GraphicForm", "EMGeneratorForm", "Currentform", "EditGroup"};
+    }
     void fill_table() override { set_word(161, ""); }
 
     QString selected() const { return page->label("Label18")->text(); }
@@ -34,14 +36,22 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("main_hidden");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("0") << "$0100" << "Transformer F" << true << QStringList{};
-        QTest::newRow("1") << "$0101" << "Dieselgenerator" << true << QStringList{};
-        QTest::newRow("5") << "$0105" << "Emergency/Harbour Generator" << true << QStringList{};
-        QTest::newRow("9") << "$0A09" << "Transfer Break" << true << QStringList{};
-        QTest::newRow("14") << "$0A0E" << "3-wind Transfor" << true << QStringList{};
-        QTest::newRow("7 leaves the text") << "$0107" << "DieselGenerator" << true << QStringList{};
-        QTest::newRow("31 leaves the text") << "$0A1F" << "DieselGenerator" << true << QStringList{};
-        QTest::newRow("decimal 266 is $010A") << "266" << "Transformer" << true << QStringList{};
+        QTest::newRow("0") << "$0100"
+                           << "Transformer F" << true << QStringList{};
+        QTest::newRow("1") << "$0101"
+                           << "Dieselgenerator" << true << QStringList{};
+        QTest::newRow("5") << "$0105"
+                           << "Emergency/Harbour Generator" << true << QStringList{};
+        QTest::newRow("9") << "$0A09"
+                           << "Transfer Break" << true << QStringList{};
+        QTest::newRow("14") << "$0A0E"
+                            << "3-wind Transfor" << true << QStringList{};
+        QTest::newRow("7 leaves the text") << "$0107"
+                                           << "DieselGenerator" << true << QStringList{};
+        QTest::newRow("31 leaves the text") << "$0A1F"
+                                            << "DieselGenerator" << true << QStringList{};
+        QTest::newRow("decimal 266 is $010A") << "266"
+                                              << "Transformer" << true << QStringList{};
         QTest::newRow("not hexadecimal") << "$0AXB"
                                          << "DieselGenerator" << false
                                          << QStringList{integer_text::conversion_error(161, "$0AXB")};
@@ -66,12 +76,30 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("Motor") << "$0A01" << "Motor" << "$0A0B" << "    Motor" << QStringList{};
-        QTest::newRow("Tie Breaker on 31") << "$0A1F" << "Tie Breaker" << "$0A08" << "    Tie Breaker" << QStringList{};
-        QTest::newRow("Transformer F") << "$0A0B" << "Transformer F" << "$0A00" << "    Transformer F" << QStringList{};
-        QTest::newRow("3-Wind") << "$0500" << "3-Wind Transformer" << "$050E" << "    3-Wind transformer" << QStringList{};
-        QTest::newRow("short cell") << "$1" << "Motor" << "$000B" << "    Motor" << QStringList{};
-        QTest::newRow("decimal cell") << "266" << "Filter Circuit" << "$010C" << "   Filter Circuit" << QStringList{};
+        QTest::newRow("Motor") << "$0A01"
+                               << "Motor"
+                               << "$0A0B"
+                               << "    Motor" << QStringList{};
+        QTest::newRow("Tie Breaker on 31") << "$0A1F"
+                                           << "Tie Breaker"
+                                           << "$0A08"
+                                           << "    Tie Breaker" << QStringList{};
+        QTest::newRow("Transformer F") << "$0A0B"
+                                       << "Transformer F"
+                                       << "$0A00"
+                                       << "    Transformer F" << QStringList{};
+        QTest::newRow("3-Wind") << "$0500"
+                                << "3-Wind Transformer"
+                                << "$050E"
+                                << "    3-Wind transformer" << QStringList{};
+        QTest::newRow("short cell") << "$1"
+                                    << "Motor"
+                                    << "$000B"
+                                    << "    Motor" << QStringList{};
+        QTest::newRow("decimal cell") << "266"
+                                      << "Filter Circuit"
+                                      << "$010C"
+                                      << "   Filter Circuit" << QStringList{};
         // The caption changes only with the parameter.
         QTest::newRow("empty cell") << ""
                                     << "Motor"
@@ -103,13 +131,27 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
-        QTest::newRow("Diesel Generator") << "Diesel Generator" << "GraphicForm" << "    DieselGenerator";
-        QTest::newRow("Shore connection") << "Shore connection" << "GraphicForm" << "    Shoreconnection";
-        QTest::newRow("Emergency generator") << "Emergency generator" << "EMGeneratorForm" << "      Emergency Generator";
-        QTest::newRow("E and H") << "Emergency and harbour Generator" << "EMGeneratorForm" << "Emergency and Harbour Gen.";
-        QTest::newRow("Transfer Breaker") << "Transfer Breaker" << "Currentform" << "Transfer Breaker";
-        QTest::newRow("HR Earthing") << "HR Earthing" << "EditGroup" << "HR Earthing";
-        QTest::newRow("Transformer F titles nothing") << "Transformer F" << "TrasSform" << "design";
+        QTest::newRow("Diesel Generator") << "Diesel Generator"
+                                          << "GraphicForm"
+                                          << "    DieselGenerator";
+        QTest::newRow("Shore connection") << "Shore connection"
+                                          << "GraphicForm"
+                                          << "    Shoreconnection";
+        QTest::newRow("Emergency generator") << "Emergency generator"
+                                             << "EMGeneratorForm"
+                                             << "      Emergency Generator";
+        QTest::newRow("E and H") << "Emergency and harbour Generator"
+                                 << "EMGeneratorForm"
+                                 << "Emergency and Harbour Gen.";
+        QTest::newRow("Transfer Breaker") << "Transfer Breaker"
+                                          << "Currentform"
+                                          << "Transfer Breaker";
+        QTest::newRow("HR Earthing") << "HR Earthing"
+                                     << "EditGroup"
+                                     << "HR Earthing";
+        QTest::newRow("Transformer F titles nothing") << "Transformer F"
+                                                      << "TrasSform"
+                                                      << "design";
     }
     void a_choice_titles_its_device_page() {
         QFETCH(QString, caption);

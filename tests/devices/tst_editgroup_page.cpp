@@ -26,10 +26,14 @@ private slots:
 
     void each_field_writes_its_byte_data() {
         byte_field_columns();
-        QTest::newRow("Edit2 device number") << "Edit2" << 161 << "9" << "$090A";
-        QTest::newRow("Edit3 up") << "Edit3" << 162 << "13" << "$0D14";
-        QTest::newRow("Edit5 down") << "Edit5" << 162 << "250" << "$1EFA";
-        QTest::newRow("Edit7 down3") << "Edit7" << 91 << "17" << "$0A11";
+        QTest::newRow("Edit2 device number") << "Edit2" << 161 << "9"
+                                             << "$090A";
+        QTest::newRow("Edit3 up") << "Edit3" << 162 << "13"
+                                  << "$0D14";
+        QTest::newRow("Edit5 down") << "Edit5" << 162 << "250"
+                                    << "$1EFA";
+        QTest::newRow("Edit7 down3") << "Edit7" << 91 << "17"
+                                     << "$0A11";
     }
     void each_field_writes_its_byte() { check_byte_field(); }
 
@@ -89,11 +93,14 @@ private slots:
         QVERIFY(widget("Label12")->x() >= 1206);
         QCOMPARE(widget("Label12")->y(), 328);
         QCOMPARE(page->label("Label11")->palette().color(QPalette::WindowText), QColor(255, 128, 0));
-        check_lines({QString::fromUtf8("by breakers etc. An unique Busbar Number must be assigned to any "),
-                     QString::fromUtf8("(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker`s position "),
-                     QString::fromUtf8("Subnet number is calculated according to the following scheme:"),
-                     QString::fromUtf8("1. Subnet number is the lowest device. Number (Par.161) carried by any of the generators feeding this subnet."),
-                     QString::fromUtf8(" A Subnet Number is assigned to every device.")});
+        check_lines(
+            {QString::fromUtf8("by breakers etc. An unique Busbar Number must be assigned to any "),
+             QString::fromUtf8(
+                 "(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker`s position "),
+             QString::fromUtf8("Subnet number is calculated according to the following scheme:"),
+             QString::fromUtf8("1. Subnet number is the lowest device. Number (Par.161) carried by any of the "
+                               "generators feeding this subnet."),
+             QString::fromUtf8(" A Subnet Number is assigned to every device.")});
     }
 };
 

@@ -39,21 +39,32 @@ private slots:
 
     void each_field_writes_its_byte_data() {
         byte_field_columns();
-        QTest::newRow("Edit1 device number") << "Edit1" << 161 << "7" << "$0701";
-        QTest::newRow("Edit2 down") << "Edit2" << 162 << "21" << "$1E15";
-        QTest::newRow("Edit3 up") << "Edit3" << 162 << "21" << "$1E15";
-        QTest::newRow("Edit6 up") << "Edit6" << 162 << "250" << "$1EFA";
-        QTest::newRow("Edit5 down2") << "Edit5" << 162 << "16" << "$1014";
-        QTest::newRow("Edit7 down3") << "Edit7" << 91 << "13" << "$0A0D";
+        QTest::newRow("Edit1 device number") << "Edit1" << 161 << "7"
+                                             << "$0701";
+        QTest::newRow("Edit2 down") << "Edit2" << 162 << "21"
+                                    << "$1E15";
+        QTest::newRow("Edit3 up") << "Edit3" << 162 << "21"
+                                  << "$1E15";
+        QTest::newRow("Edit6 up") << "Edit6" << 162 << "250"
+                                  << "$1EFA";
+        QTest::newRow("Edit5 down2") << "Edit5" << 162 << "16"
+                                     << "$1014";
+        QTest::newRow("Edit7 down3") << "Edit7" << 91 << "13"
+                                     << "$0A0D";
     }
     void each_field_writes_its_byte() { check_byte_field(); }
 
     void the_down_busbar_shows_in_its_mirrors_data() {
         mirror_columns();
         for (const QString& f : kGroupB)
-            QTest::addRow("21 into %s", qPrintable(f)) << f << "21" << "$1E15" << "21" << QStringList{};
+            QTest::addRow("21 into %s", qPrintable(f)) << f << "21"
+                                                       << "$1E15"
+                                                       << "21" << QStringList{};
         // Refused at the end of the entry: the word as before, every member shows its byte.
-        QTest::newRow("256 into Edit3") << "Edit3" << "256" << "$1E14" << "20" << QStringList{ByteField::kRange};
+        QTest::newRow("256 into Edit3") << "Edit3"
+                                        << "256"
+                                        << "$1E14"
+                                        << "20" << QStringList{ByteField::kRange};
     }
     void the_down_busbar_shows_in_its_mirrors() { check_mirror_group(162, kGroupB); }
 
@@ -120,8 +131,8 @@ private slots:
     }
 
     void laid_out_as_given() {
-        const std::pair<const char*, QPoint> at[] = {{"Edit1", {608, 624}}, {"Edit2", {608, 592}},
-                                                     {"Edit3", {504, 392}}, {"Edit5", {504, 352}},
+        const std::pair<const char*, QPoint> at[] = {{"Edit1", {608, 624}},  {"Edit2", {608, 592}},
+                                                     {"Edit3", {504, 392}},  {"Edit5", {504, 352}},
                                                      {"Edit6", {1072, 400}}, {"Edit7", {1072, 360}}};
         for (const auto& [name, pos] : at) QCOMPARE(widget(name)->pos(), pos);
         QCOMPARE(widget("Edit4")->geometry(), QRect(1208, 0, 2, 24));
@@ -130,12 +141,14 @@ private slots:
         QCOMPARE(widget("Image1")->geometry(), QRect(320, 152, 729, 585));
         QCOMPARE(widget("Image2")->geometry(), QRect(848, 488, 417, 425));
         QCOMPARE(page->label("Label9")->text(), QString("EM Generator"));
-        check_lines({QString::fromUtf8("Any network part enclosed by breakers gets a number between 0 and 127. The BusBar Number should be between 13 and 127($7F)."),
+        check_lines({QString::fromUtf8("Any network part enclosed by breakers gets a number between 0 and 127. The "
+                                       "BusBar Number should be between 13 and 127($7F)."),
                      QString::fromUtf8("in the network is fully described "),
-                     QString::fromUtf8("by these parameters. Remark: It seems to make no difference for tiebreakers, if „up“ and "),
-                     QString::fromUtf8("„down“ values are exchanged. As a simple rule: Power should be indicated positive, when power is transferred from „up“ to „down“!"),
-                     QString::fromUtf8("Special features belonging"),
-                     QString::fromUtf8("to Emergency Generator")});
+                     QString::fromUtf8(
+                         "by these parameters. Remark: It seems to make no difference for tiebreakers, if „up“ and "),
+                     QString::fromUtf8("„down“ values are exchanged. As a simple rule: Power should be indicated "
+                                       "positive, when power is transferred from „up“ to „down“!"),
+                     QString::fromUtf8("Special features belonging"), QString::fromUtf8("to Emergency Generator")});
     }
 };
 

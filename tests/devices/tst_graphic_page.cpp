@@ -22,34 +22,53 @@ private slots:
 
     void each_field_writes_its_byte_data() {
         byte_field_columns();
-        QTest::newRow("Edit1 device number") << "Edit1" << 161 << "7" << "$0701";
-        QTest::newRow("Edit2 up") << "Edit2" << 161 << "13" << "$0D01";
-        QTest::newRow("Edit4 up") << "Edit4" << 161 << "7" << "$0701";
-        QTest::newRow("Edit6 up") << "Edit6" << 161 << "255" << "$FF01";
-        QTest::newRow("Edit3 down") << "Edit3" << 162 << "21" << "$1E15";
-        QTest::newRow("Edit5 down2") << "Edit5" << 162 << "0" << "$0014";
-        QTest::newRow("Edit7 down3") << "Edit7" << 91 << "127" << "$0A7F";
+        QTest::newRow("Edit1 device number") << "Edit1" << 161 << "7"
+                                             << "$0701";
+        QTest::newRow("Edit2 up") << "Edit2" << 161 << "13"
+                                  << "$0D01";
+        QTest::newRow("Edit4 up") << "Edit4" << 161 << "7"
+                                  << "$0701";
+        QTest::newRow("Edit6 up") << "Edit6" << 161 << "255"
+                                  << "$FF01";
+        QTest::newRow("Edit3 down") << "Edit3" << 162 << "21"
+                                    << "$1E15";
+        QTest::newRow("Edit5 down2") << "Edit5" << 162 << "0"
+                                     << "$0014";
+        QTest::newRow("Edit7 down3") << "Edit7" << 91 << "127"
+                                     << "$0A7F";
     }
     void each_field_writes_its_byte() { check_byte_field(); }
 
     void the_device_number_shows_in_its_mirrors_data() {
         mirror_columns();
         for (const QString& f : kGroupA)
-            QTest::addRow("7 into %s", qPrintable(f)) << f << "7" << "$0701" << "7" << QStringList{};
+            QTest::addRow("7 into %s", qPrintable(f)) << f << "7"
+                                                      << "$0701"
+                                                      << "7" << QStringList{};
         // Key by key: "30" was stored, but the entry ends on "300", which is refused: the word
         // is as before the entry and every member shows 12 again.
-        QTest::newRow("300 into Edit4") << "Edit4" << "300" << "$0C01" << "12" << QStringList{ByteField::kRange};
-        QTest::newRow("emptied Edit6") << "Edit6" << "" << "$0001" << "" << QStringList{};
+        QTest::newRow("300 into Edit4") << "Edit4"
+                                        << "300"
+                                        << "$0C01"
+                                        << "12" << QStringList{ByteField::kRange};
+        QTest::newRow("emptied Edit6") << "Edit6"
+                                       << ""
+                                       << "$0001"
+                                       << "" << QStringList{};
     }
     void the_device_number_shows_in_its_mirrors() { check_mirror_group(161, kGroupA); }
 
     void down3_of_a_decimal_word_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a word shows its low byte") << "$0A1E" << "30";
-        QTest::newRow("a decimal text shows whole") << "300" << "300";
-        QTest::newRow("a short word") << "$1E" << "30";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a word shows its low byte") << "$0A1E"
+                                                   << "30";
+        QTest::newRow("a decimal text shows whole") << "300"
+                                                    << "300";
+        QTest::newRow("a short word") << "$1E"
+                                      << "30";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void down3_of_a_decimal_word() {
         QFETCH(QString, value);
@@ -80,23 +99,22 @@ private slots:
     }
 
     void laid_out_as_given() {
-        const std::pair<const char*, QPoint> at[] = {{"Edit1", {720, 576}}, {"Edit2", {592, 416}},
-                                                     {"Edit3", {592, 368}}, {"Edit4", {760, 416}},
-                                                     {"Edit5", {760, 336}}, {"Edit6", {1032, 416}},
-                                                     {"Edit7", {1032, 336}}};
+        const std::pair<const char*, QPoint> at[] = {
+            {"Edit1", {720, 576}}, {"Edit2", {592, 416}},  {"Edit3", {592, 368}}, {"Edit4", {760, 416}},
+            {"Edit5", {760, 336}}, {"Edit6", {1032, 416}}, {"Edit7", {1032, 336}}};
         for (const auto& [name, pos] : at) QCOMPARE(widget(name)->pos(), pos);
         QCOMPARE(widget("Image1")->geometry(), QRect(336, 64, 729, 665));
         QCOMPARE(page->label("Label9")->text(), QString(" Generator"));
-        check_lines({QString::fromUtf8("by breakers etc. An unique Busbar No. must be assigned to any "),
-                     QString::fromUtf8("Any network part enclosed by breakers gets a number between 0 and 127.The BusBar Number should be between 13 and 127($7F)."),
-                     QString::fromUtf8("(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker's position "),
-                     QString::fromUtf8("scheme:"),
-                     QString::fromUtf8(" A Subnet No. is assigned to every device."),
-                     QString::fromUtf8("4. Opened tiebreakers and coupling devices carry Subnet Number 250."),
-                     QString::fromUtf8("Only with MIR700#3:16"),
-                     QString::fromUtf8(" active (DI 8)"),
-                     QString::fromUtf8("Only with MIR700#3:15"),
-                     QString::fromUtf8(" active (DI 7)")});
+        check_lines(
+            {QString::fromUtf8("by breakers etc. An unique Busbar No. must be assigned to any "),
+             QString::fromUtf8("Any network part enclosed by breakers gets a number between 0 and 127.The BusBar "
+                               "Number should be between 13 and 127($7F)."),
+             QString::fromUtf8(
+                 "(normally unique) combination of „up“ and „down“ parameters (Par 161). The breaker's position "),
+             QString::fromUtf8("scheme:"), QString::fromUtf8(" A Subnet No. is assigned to every device."),
+             QString::fromUtf8("4. Opened tiebreakers and coupling devices carry Subnet Number 250."),
+             QString::fromUtf8("Only with MIR700#3:16"), QString::fromUtf8(" active (DI 8)"),
+             QString::fromUtf8("Only with MIR700#3:15"), QString::fromUtf8(" active (DI 7)")});
     }
 };
 

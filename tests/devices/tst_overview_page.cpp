@@ -99,7 +99,7 @@ private slots:
         QPointer<Tbb_frame> second = page->frame(2);
         second->move(500, 400);
         t->state.device_tables[2].set_slot(162, kValue, "$1E11");  // changed elsewhere
-        QTest::mouseClick(page->Label3, Qt::LeftButton);               // Home
+        QTest::mouseClick(page->Label3, Qt::LeftButton);           // Home
         from->open();
         hover(from->Menu_left_form1, {5, 5});
         QTest::mouseClick(from->Menu_left_form1->entry("Overview"), Qt::LeftButton);
@@ -244,17 +244,17 @@ private slots:
         QVERIFY(!page->line_in_progress);
         QCOMPARE(page->Label4->text(), QString("0"));
         QCOMPARE(page->Label5->text(), QString("300"));
-        QCOMPARE(page->drawn_lines(), (Lines{line(0, 80, 300, 400), line(300, 400, 0, 300), line(0, 80, 0, 300),
-                                             line(0, 300, 0, 80)}));
+        QCOMPARE(page->drawn_lines(),
+                 (Lines{line(0, 80, 300, 400), line(300, 400, 0, 300), line(0, 80, 0, 300), line(0, 300, 0, 80)}));
         Tbb_frame* first = page->frame(1);
         Tbb_frame* tenth = page->frame(10);
         QCOMPARE(first->peer_point, QPoint(0, 300));
         QCOMPARE(tenth->own_point, QPoint(0, 300));
         QCOMPARE(tenth->peer_point, QPoint(0, 80));
         QVERIFY(!first->line_started);
-        QCOMPARE((QStringList{first->Label7->text(), first->Label8->text(), first->Label9->text(),
-                              first->Label10->text()}),
-                 (QStringList{"0", "80", "0", "300"}));
+        QCOMPARE(
+            (QStringList{first->Label7->text(), first->Label8->text(), first->Label9->text(), first->Label10->text()}),
+            (QStringList{"0", "80", "0", "300"}));
         QTest::mouseClick(tenth->Button1, Qt::LeftButton);
         QCOMPARE(t->dialogs.texts(), (QStringList{"0/80", "0/300"}));
         show_again();

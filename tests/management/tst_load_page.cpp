@@ -16,7 +16,8 @@ namespace {
 const QStringList kUnderload = {"Label26", "Label27", "Label32", "Label33", "Label28", "Label29", "Label30", "Label31"};
 const QStringList kReverse = {"Label37", "Label38", "Label53", "Label54", "Label39", "Label40", "Label51", "Label52"};
 // The decimal parameters of the page, each with the value ten times its number.
-const int kRows[] = {23, 25, 27, 29, 31, 32, 33, 34, 59, 60, 61, 62, 68, 92, 93, 164, 170, 171, 172, 173, 174, 175, 192, 216, 230};
+const int kRows[] = {23, 25, 27,  29,  31,  32,  33,  34,  59,  60,  61,  62, 68,
+                     92, 93, 164, 170, 171, 172, 173, 174, 175, 192, 216, 230};
 }  // namespace
 
 class LoadPageTest : public PageTest<TLoadform> {
@@ -41,9 +42,7 @@ class LoadPageTest : public PageTest<TLoadform> {
         }
         return out;
     }
-    static QString decimal(QString s) {
-        return QLocale::system().decimalPoint() == "," ? s.replace('.', ',') : s;
-    }
+    static QString decimal(QString s) { return QLocale::system().decimalPoint() == "," ? s.replace('.', ',') : s; }
 
 private slots:
     // The activation fills all three parts, whichever is shown, each field from its row,
@@ -98,23 +97,40 @@ private slots:
         QTest::addColumn<int>("part");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("untouched");
-        QTest::newRow("underload limit, Standard") << "" << "Edit2" << 1 << 59 << 61;
-        QTest::newRow("underload limit, Prealarm") << "RadioButton2" << "Edit2" << 1 << 61 << 59;
-        QTest::newRow("underload delay, Standard") << "" << "Edit1" << 1 << 60 << 62;
-        QTest::newRow("underload delay, Prealarm") << "RadioButton2" << "Edit1" << 1 << 62 << 60;
-        QTest::newRow("reverse limit, Standard") << "" << "Edit5" << 1 << 31 << 33;
-        QTest::newRow("reverse limit, Prealarm") << "RadioButton4" << "Edit5" << 1 << 33 << 31;
-        QTest::newRow("reverse delay, Standard") << "" << "Edit7" << 1 << 32 << 34;
-        QTest::newRow("reverse delay, Prealarm") << "RadioButton4" << "Edit7" << 1 << 34 << 32;
-        QTest::newRow("topload") << "" << "Edit9" << 1 << 175 << 198;
-        QTest::newRow("load limit") << "" << "Edit10" << 1 << 198 << 175;
-        QTest::newRow("apparent load limit") << "" << "Edit8" << 1 << 216 << 230;
-        QTest::newRow("synchronising amplification") << "" << "Edit4" << 2 << 192 << 170;
-        QTest::newRow("power deviations") << "" << "Edit2" << 2 << 170 << 171;
-        QTest::newRow("frequency deviations") << "" << "Edit1" << 2 << 171 << 170;
-        QTest::newRow("pulse interval") << "" << "Edit11" << 2 << 174 << 173;
-        QTest::newRow("reduction lower limit") << "" << "Edit3" << 3 << 92 << 93;
-        QTest::newRow("reduction rate") << "" << "Edit8" << 3 << 230 << 216;
+        QTest::newRow("underload limit, Standard") << ""
+                                                   << "Edit2" << 1 << 59 << 61;
+        QTest::newRow("underload limit, Prealarm") << "RadioButton2"
+                                                   << "Edit2" << 1 << 61 << 59;
+        QTest::newRow("underload delay, Standard") << ""
+                                                   << "Edit1" << 1 << 60 << 62;
+        QTest::newRow("underload delay, Prealarm") << "RadioButton2"
+                                                   << "Edit1" << 1 << 62 << 60;
+        QTest::newRow("reverse limit, Standard") << ""
+                                                 << "Edit5" << 1 << 31 << 33;
+        QTest::newRow("reverse limit, Prealarm") << "RadioButton4"
+                                                 << "Edit5" << 1 << 33 << 31;
+        QTest::newRow("reverse delay, Standard") << ""
+                                                 << "Edit7" << 1 << 32 << 34;
+        QTest::newRow("reverse delay, Prealarm") << "RadioButton4"
+                                                 << "Edit7" << 1 << 34 << 32;
+        QTest::newRow("topload") << ""
+                                 << "Edit9" << 1 << 175 << 198;
+        QTest::newRow("load limit") << ""
+                                    << "Edit10" << 1 << 198 << 175;
+        QTest::newRow("apparent load limit") << ""
+                                             << "Edit8" << 1 << 216 << 230;
+        QTest::newRow("synchronising amplification") << ""
+                                                     << "Edit4" << 2 << 192 << 170;
+        QTest::newRow("power deviations") << ""
+                                          << "Edit2" << 2 << 170 << 171;
+        QTest::newRow("frequency deviations") << ""
+                                              << "Edit1" << 2 << 171 << 170;
+        QTest::newRow("pulse interval") << ""
+                                        << "Edit11" << 2 << 174 << 173;
+        QTest::newRow("reduction lower limit") << ""
+                                               << "Edit3" << 3 << 92 << 93;
+        QTest::newRow("reduction rate") << ""
+                                        << "Edit8" << 3 << 230 << 216;
     }
     void fields_store_into_the_row_of_their_radio() {
         QFETCH(QString, radio);
@@ -172,22 +188,54 @@ private slots:
         QTest::addColumn<int>("untouched");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("underload Operating") << "" << "Label26" << 130 << 131 << "$0001" << "$0000";
-        QTest::newRow("underload Trip") << "" << "Label27" << 130 << 131 << "$0001" << "$0003";
-        QTest::newRow("underload Deexcitation") << "" << "Label32" << 130 << 131 << "$0001" << "$0005";
-        QTest::newRow("underload Engine Stop, Prealarm") << "RadioButton2" << "Label33" << 131 << 130 << "$0001" << "$0009";
-        QTest::newRow("underload Local Quit") << "" << "Label28" << 130 << 131 << "$0001" << "$0011";
-        QTest::newRow("underload Start Passing") << "" << "Label29" << 130 << 131 << "$0001" << "$0021";
-        QTest::newRow("underload Block, Prealarm") << "RadioButton2" << "Label30" << 131 << 130 << "$0001" << "$0041";
-        QTest::newRow("underload BusBarBlock, high byte kept") << "" << "Label31" << 130 << 131 << "$7F01" << "$7F81";
-        QTest::newRow("reverse Operating, Prealarm") << "RadioButton4" << "Label37" << 117 << 116 << "$0001" << "$0000";
-        QTest::newRow("reverse Trip") << "" << "Label38" << 116 << 117 << "$0001" << "$0003";
-        QTest::newRow("reverse Deexcitation lit, Prealarm") << "RadioButton4" << "Label53" << 117 << 116 << "$0005" << "$0001";
-        QTest::newRow("reverse Engine Stop") << "" << "Label54" << 116 << 117 << "$0001" << "$0009";
-        QTest::newRow("reverse Local Quit") << "" << "Label39" << 116 << 117 << "$0001" << "$0011";
-        QTest::newRow("reverse Start Passing") << "" << "Label40" << 116 << 117 << "$0001" << "$0021";
-        QTest::newRow("reverse Block") << "" << "Label51" << 116 << 117 << "$0001" << "$0041";
-        QTest::newRow("reverse BusBarBlock, Prealarm") << "RadioButton4" << "Label52" << 117 << 116 << "$0101" << "$0181";
+        QTest::newRow("underload Operating") << ""
+                                             << "Label26" << 130 << 131 << "$0001"
+                                             << "$0000";
+        QTest::newRow("underload Trip") << ""
+                                        << "Label27" << 130 << 131 << "$0001"
+                                        << "$0003";
+        QTest::newRow("underload Deexcitation") << ""
+                                                << "Label32" << 130 << 131 << "$0001"
+                                                << "$0005";
+        QTest::newRow("underload Engine Stop, Prealarm") << "RadioButton2"
+                                                         << "Label33" << 131 << 130 << "$0001"
+                                                         << "$0009";
+        QTest::newRow("underload Local Quit") << ""
+                                              << "Label28" << 130 << 131 << "$0001"
+                                              << "$0011";
+        QTest::newRow("underload Start Passing") << ""
+                                                 << "Label29" << 130 << 131 << "$0001"
+                                                 << "$0021";
+        QTest::newRow("underload Block, Prealarm") << "RadioButton2"
+                                                   << "Label30" << 131 << 130 << "$0001"
+                                                   << "$0041";
+        QTest::newRow("underload BusBarBlock, high byte kept") << ""
+                                                               << "Label31" << 130 << 131 << "$7F01"
+                                                               << "$7F81";
+        QTest::newRow("reverse Operating, Prealarm") << "RadioButton4"
+                                                     << "Label37" << 117 << 116 << "$0001"
+                                                     << "$0000";
+        QTest::newRow("reverse Trip") << ""
+                                      << "Label38" << 116 << 117 << "$0001"
+                                      << "$0003";
+        QTest::newRow("reverse Deexcitation lit, Prealarm") << "RadioButton4"
+                                                            << "Label53" << 117 << 116 << "$0005"
+                                                            << "$0001";
+        QTest::newRow("reverse Engine Stop") << ""
+                                             << "Label54" << 116 << 117 << "$0001"
+                                             << "$0009";
+        QTest::newRow("reverse Local Quit") << ""
+                                            << "Label39" << 116 << 117 << "$0001"
+                                            << "$0011";
+        QTest::newRow("reverse Start Passing") << ""
+                                               << "Label40" << 116 << 117 << "$0001"
+                                               << "$0021";
+        QTest::newRow("reverse Block") << ""
+                                       << "Label51" << 116 << 117 << "$0001"
+                                       << "$0041";
+        QTest::newRow("reverse BusBarBlock, Prealarm") << "RadioButton4"
+                                                       << "Label52" << 117 << 116 << "$0101"
+                                                       << "$0181";
     }
     void reaction_labels_toggle_their_bit() {
         QFETCH(QString, radio);
@@ -210,8 +258,12 @@ private slots:
         QTest::addColumn<QString>("operating");
         QTest::addColumn<QString>("trip");
         QTest::addColumn<int>("row");
-        QTest::newRow("underload") << "Shape7" << "Label26" << "Label27" << 130;
-        QTest::newRow("reverse power") << "Shape18" << "Label37" << "Label38" << 116;
+        QTest::newRow("underload") << "Shape7"
+                                   << "Label26"
+                                   << "Label27" << 130;
+        QTest::newRow("reverse power") << "Shape18"
+                                       << "Label37"
+                                       << "Label38" << 116;
     }
     void operating_moves_its_cover() {
         QFETCH(QString, cover);
@@ -274,10 +326,14 @@ private slots:
     void the_load_limit_in_percent_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("855") << "855" << "85.5";
-        QTest::newRow("1000") << "1000" << "100";
-        QTest::newRow("0") << "0" << "0";
-        QTest::newRow("negative") << "-5" << "-0.5";
+        QTest::newRow("855") << "855"
+                             << "85.5";
+        QTest::newRow("1000") << "1000"
+                              << "100";
+        QTest::newRow("0") << "0"
+                           << "0";
+        QTest::newRow("negative") << "-5"
+                                  << "-0.5";
     }
     void the_load_limit_in_percent() {
         QFETCH(QString, value);
@@ -409,13 +465,20 @@ private slots:
         QTest::addColumn<int>("part");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("target");
-        QTest::newRow("rated power, underload") << "Label41" << 1 << "Rated Power" << "RatedForm";
-        QTest::newRow("rated power, reverse power") << "Label43" << 1 << "Rated Power" << "RatedForm";
-        QTest::newRow("stop condition delay") << "Label42" << 1 << "Stop Condition Delay" << "PMSForm";
-        QTest::newRow("underfrequency") << "Label20" << 2 << "Underfrequency :" << "FrequencyForm";
-        QTest::newRow("overfrequency") << "Label21" << 2 << "Overfrequency:" << "FrequencyForm";
-        QTest::newRow("underfrequency prealarm") << "Label22" << 2 << "Underfrequency PREALARM: " << "FrequencyForm";
-        QTest::newRow("overfrequency prealarm") << "Label23" << 2 << "Overfrequency PREALARM:" << "FrequencyForm";
+        QTest::newRow("rated power, underload") << "Label41" << 1 << "Rated Power"
+                                                << "RatedForm";
+        QTest::newRow("rated power, reverse power") << "Label43" << 1 << "Rated Power"
+                                                    << "RatedForm";
+        QTest::newRow("stop condition delay") << "Label42" << 1 << "Stop Condition Delay"
+                                              << "PMSForm";
+        QTest::newRow("underfrequency") << "Label20" << 2 << "Underfrequency :"
+                                        << "FrequencyForm";
+        QTest::newRow("overfrequency") << "Label21" << 2 << "Overfrequency:"
+                                       << "FrequencyForm";
+        QTest::newRow("underfrequency prealarm") << "Label22" << 2 << "Underfrequency PREALARM: "
+                                                 << "FrequencyForm";
+        QTest::newRow("overfrequency prealarm") << "Label23" << 2 << "Overfrequency PREALARM:"
+                                                << "FrequencyForm";
     }
     void links_open_their_page() {
         QFETCH(QString, link);

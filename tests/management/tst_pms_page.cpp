@@ -76,16 +76,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("start power 1") << "Edit1" << 63 << "250" << "250" << QStringList{};
-        QTest::newRow("above the maximum, no warning") << "Edit1" << 63 << "99999" << "99999" << QStringList{};
-        QTest::newRow("a letter is refused") << "Edit1" << 63 << "12a" << "126" << QStringList{kInvalid};
-        QTest::newRow("negative") << "Edit2" << 64 << "-5" << "128" << QStringList{"Parameter -5: This value is invalid"};
-        QTest::newRow("hexadecimal") << "Edit3" << 65 << "$1f" << "$1F" << QStringList{};
-        QTest::newRow("start delay 2") << "Edit4" << 66 << "45" << "45" << QStringList{};
-        QTest::newRow("stop power") << "Edit8" << 67 << "1x" << "134"
-                                    << QStringList{"Parameter 1x: This value is invalid"};
-        QTest::newRow("stop delay") << "Edit10" << 68 << "5000" << "5000" << QStringList{};
-        QTest::newRow("five characters at most") << "Edit10" << 68 << "123456" << "12345" << QStringList{};
+        QTest::newRow("start power 1") << "Edit1" << 63 << "250"
+                                       << "250" << QStringList{};
+        QTest::newRow("above the maximum, no warning") << "Edit1" << 63 << "99999"
+                                                       << "99999" << QStringList{};
+        QTest::newRow("a letter is refused") << "Edit1" << 63 << "12a"
+                                             << "126" << QStringList{kInvalid};
+        QTest::newRow("negative") << "Edit2" << 64 << "-5"
+                                  << "128" << QStringList{"Parameter -5: This value is invalid"};
+        QTest::newRow("hexadecimal") << "Edit3" << 65 << "$1f"
+                                     << "$1F" << QStringList{};
+        QTest::newRow("start delay 2") << "Edit4" << 66 << "45"
+                                       << "45" << QStringList{};
+        QTest::newRow("stop power") << "Edit8" << 67 << "1x"
+                                    << "134" << QStringList{"Parameter 1x: This value is invalid"};
+        QTest::newRow("stop delay") << "Edit10" << 68 << "5000"
+                                    << "5000" << QStringList{};
+        QTest::newRow("five characters at most") << "Edit10" << 68 << "123456"
+                                                 << "12345" << QStringList{};
     }
     void conditions_store_through_the_hex_path() {
         QFETCH(QString, field);
@@ -156,18 +164,30 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("Operating") << "Label54" << 145 << "$0001" << "$0000";
-        QTest::newRow("Trip") << "Label27" << 145 << "$0001" << "$0003";
-        QTest::newRow("Deexcitation") << "Label32" << 145 << "$0001" << "$0005";
-        QTest::newRow("Engine Stop") << "Label33" << 145 << "$0001" << "$0009";
-        QTest::newRow("Local Quit") << "Label28" << 145 << "$0001" << "$0011";
-        QTest::newRow("Start Passing") << "Label29" << 145 << "$0001" << "$0021";
-        QTest::newRow("Block") << "Label30" << 145 << "$0001" << "$0041";
-        QTest::newRow("BusBarBlock, high byte kept") << "Label31" << 145 << "$A501" << "$A581";
-        QTest::newRow("Load Monitor, blackout start kept") << "Label2" << 189 << "$0007" << "$0005";
-        QTest::newRow("Operation Mode Selection") << "Label60" << 189 << "$0006" << "$0002";
-        QTest::newRow("Stop/Disconnection Gen. Block") << "Label44" << 189 << "$0006" << "$0002";
-        QTest::newRow("Disconnection of Unloaded Busbars") << "Label46" << 189 << "$1206" << "$1286";
+        QTest::newRow("Operating") << "Label54" << 145 << "$0001"
+                                   << "$0000";
+        QTest::newRow("Trip") << "Label27" << 145 << "$0001"
+                              << "$0003";
+        QTest::newRow("Deexcitation") << "Label32" << 145 << "$0001"
+                                      << "$0005";
+        QTest::newRow("Engine Stop") << "Label33" << 145 << "$0001"
+                                     << "$0009";
+        QTest::newRow("Local Quit") << "Label28" << 145 << "$0001"
+                                    << "$0011";
+        QTest::newRow("Start Passing") << "Label29" << 145 << "$0001"
+                                       << "$0021";
+        QTest::newRow("Block") << "Label30" << 145 << "$0001"
+                               << "$0041";
+        QTest::newRow("BusBarBlock, high byte kept") << "Label31" << 145 << "$A501"
+                                                     << "$A581";
+        QTest::newRow("Load Monitor, blackout start kept") << "Label2" << 189 << "$0007"
+                                                           << "$0005";
+        QTest::newRow("Operation Mode Selection") << "Label60" << 189 << "$0006"
+                                                  << "$0002";
+        QTest::newRow("Stop/Disconnection Gen. Block") << "Label44" << 189 << "$0006"
+                                                       << "$0002";
+        QTest::newRow("Disconnection of Unloaded Busbars") << "Label46" << 189 << "$1206"
+                                                           << "$1286";
     }
     void labels_toggle_their_bit() {
         QFETCH(QString, label);
@@ -198,10 +218,14 @@ private slots:
     void both_labels_of_the_mode_selection_follow_a_click_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("Operation Mode Selection twice") << "Label60" << "Label60";
-        QTest::newRow("Stop/Disconnection Gen. Block twice") << "Label44" << "Label44";
-        QTest::newRow("one, then the other") << "Label60" << "Label44";
-        QTest::newRow("the other, then one") << "Label44" << "Label60";
+        QTest::newRow("Operation Mode Selection twice") << "Label60"
+                                                        << "Label60";
+        QTest::newRow("Stop/Disconnection Gen. Block twice") << "Label44"
+                                                             << "Label44";
+        QTest::newRow("one, then the other") << "Label60"
+                                             << "Label44";
+        QTest::newRow("the other, then one") << "Label44"
+                                             << "Label60";
     }
     void both_labels_of_the_mode_selection_follow_a_click() {
         QFETCH(QString, first);
@@ -229,11 +253,26 @@ private slots:
         QTest::addColumn<QString>("word145");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("stored145");
-        QTest::newRow("modes covered: Trip") << "$0000" << "$0001" << "Label27" << "$0001";
-        QTest::newRow("modes covered: Operating") << "$0000" << "$0000" << "Label54" << "$0000";
-        QTest::newRow("Operating clear: Trip") << "$0004" << "$0000" << "Label27" << "$0000";
-        QTest::newRow("Operating clear: Operating") << "$0004" << "$0000" << "Label54" << "$0001";
-        QTest::newRow("nothing covered: Block") << "$0004" << "$0001" << "Label30" << "$0041";
+        QTest::newRow("modes covered: Trip") << "$0000"
+                                             << "$0001"
+                                             << "Label27"
+                                             << "$0001";
+        QTest::newRow("modes covered: Operating") << "$0000"
+                                                  << "$0000"
+                                                  << "Label54"
+                                                  << "$0000";
+        QTest::newRow("Operating clear: Trip") << "$0004"
+                                               << "$0000"
+                                               << "Label27"
+                                               << "$0000";
+        QTest::newRow("Operating clear: Operating") << "$0004"
+                                                    << "$0000"
+                                                    << "Label54"
+                                                    << "$0001";
+        QTest::newRow("nothing covered: Block") << "$0004"
+                                                << "$0001"
+                                                << "Label30"
+                                                << "$0041";
     }
     void covers_take_the_clicks_beneath_them() {
         QFETCH(QString, word189);

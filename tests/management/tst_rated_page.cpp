@@ -32,18 +32,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("above the maximum, no warning") << "Edit1" << 160 << "4000" << "4000" << QStringList{};
-        const QString invalid = "This value is invalid and will not be accepted!\rFor the last correct value you "
-                                "have to refresh the page \ror look in the memo!";
+        QTest::newRow("above the maximum, no warning") << "Edit1" << 160 << "4000"
+                                                       << "4000" << QStringList{};
+        const QString invalid =
+            "This value is invalid and will not be accepted!\rFor the last correct value you "
+            "have to refresh the page \ror look in the memo!";
         // Refused when the entry ends: the value is as before the entry.
-        QTest::newRow("a letter is refused") << "Edit4" << 165 << "50a" << "600" << QStringList{invalid};
-        QTest::newRow("other letters are refused") << "Edit2" << 163 << "1x" << "1640"
-                                                   << QStringList{"Parameter 1x: This value is invalid"};
-        QTest::newRow("a negative value is refused") << "Edit1" << 160 << "-5" << "440"
-                                                     << QStringList{"Parameter -5: This value is invalid"};
-        QTest::newRow("hexadecimal with $") << "Edit4" << 165 << "$3c" << "$3C" << QStringList{};
-        QTest::newRow("five characters at most") << "Edit3" << 164 << "123456" << "12345" << QStringList{};
-        QTest::newRow("four for the frequency") << "Edit4" << 165 << "60012" << "6001" << QStringList{};
+        QTest::newRow("a letter is refused") << "Edit4" << 165 << "50a"
+                                             << "600" << QStringList{invalid};
+        QTest::newRow("other letters are refused") << "Edit2" << 163 << "1x"
+                                                   << "1640" << QStringList{"Parameter 1x: This value is invalid"};
+        QTest::newRow("a negative value is refused") << "Edit1" << 160 << "-5"
+                                                     << "440" << QStringList{"Parameter -5: This value is invalid"};
+        QTest::newRow("hexadecimal with $") << "Edit4" << 165 << "$3c"
+                                            << "$3C" << QStringList{};
+        QTest::newRow("five characters at most") << "Edit3" << 164 << "123456"
+                                                 << "12345" << QStringList{};
+        QTest::newRow("four for the frequency") << "Edit4" << 165 << "60012"
+                                                << "6001" << QStringList{};
     }
     void typed_values_are_stored_as_typed() {
         QFETCH(QString, field);
@@ -83,11 +89,21 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("target");
-        QTest::newRow("Secondary Coils") << "Label1" << "Secondary Coils" << "TrasformerForm";
-        QTest::newRow("current transformers") << "Label2" << "current transformers" << "TrasformerForm";
-        QTest::newRow("Power Managment") << "Label3" << "Power Managment" << "Loadform";
-        QTest::newRow("Reverse power") << "Label4" << "Reverse power" << "Loadform";
-        QTest::newRow("Underload") << "Label5" << "Underload" << "Loadform";
+        QTest::newRow("Secondary Coils") << "Label1"
+                                         << "Secondary Coils"
+                                         << "TrasformerForm";
+        QTest::newRow("current transformers") << "Label2"
+                                              << "current transformers"
+                                              << "TrasformerForm";
+        QTest::newRow("Power Managment") << "Label3"
+                                         << "Power Managment"
+                                         << "Loadform";
+        QTest::newRow("Reverse power") << "Label4"
+                                       << "Reverse power"
+                                       << "Loadform";
+        QTest::newRow("Underload") << "Label5"
+                                   << "Underload"
+                                   << "Loadform";
     }
     void links_open_their_page_and_hide_this_one() {
         QFETCH(QString, link);

@@ -53,8 +53,8 @@ private slots:
         QTest::addColumn<QStringList>("groups");
         QTest::newRow("as filled") << QStringList{"$0001", "$0000", "$1203"}
                                    << QStringList{"10000000", "00000000c", "11000000"};
-        QTest::newRow("high bytes shown nowhere") << QStringList{"$FF00", "$80FE", "$00FF"}
-                                                  << QStringList{"00000000c", "01111111c", "11111111"};
+        QTest::newRow("high bytes shown nowhere")
+            << QStringList{"$FF00", "$80FE", "$00FF"} << QStringList{"00000000c", "01111111c", "11111111"};
         QTest::newRow("one bit each") << QStringList{"$0081", "$0011", "$0005"}
                                       << QStringList{"10000001", "10001000", "10100000"};
     }
@@ -80,7 +80,8 @@ private slots:
                 QTest::addRow("group %d, %s", g, qPrintable(kGroups[g - 1].labels[i]))
                     << g << i << "$A501" << QString("$%1").arg(word ^ (1 << i), 4, 16, QChar('0')).toUpper();
             }
-        QTest::newRow("group 3 BusBarBlock") << 3 << 7 << "$1203" << "$1283";
+        QTest::newRow("group 3 BusBarBlock") << 3 << 7 << "$1203"
+                                             << "$1283";
     }
     void each_label_flips_exactly_its_bit() {
         QFETCH(int, group);

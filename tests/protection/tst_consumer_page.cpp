@@ -41,12 +41,24 @@ private slots:
         QTest::addColumn<QString>("voltage");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("power");
-        QTest::newRow("0 V") << "0" << "1000" << "0";
-        QTest::newRow("0 A") << "400" << "0" << "0";
-        QTest::newRow("400 V, 1000 A") << "400" << "1000" << "693";
-        QTest::newRow("690 V, 1000 A") << "690" << "1000" << "1195";
-        QTest::newRow("440 V, 1640 A") << "440" << "1640" << "1250";
-        QTest::newRow("6600 V, 30000 A") << "6600" << "30000" << "342946";
+        QTest::newRow("0 V") << "0"
+                             << "1000"
+                             << "0";
+        QTest::newRow("0 A") << "400"
+                             << "0"
+                             << "0";
+        QTest::newRow("400 V, 1000 A") << "400"
+                                       << "1000"
+                                       << "693";
+        QTest::newRow("690 V, 1000 A") << "690"
+                                       << "1000"
+                                       << "1195";
+        QTest::newRow("440 V, 1640 A") << "440"
+                                       << "1640"
+                                       << "1250";
+        QTest::newRow("6600 V, 30000 A") << "6600"
+                                         << "30000"
+                                         << "342946";
     }
     void rated_apparent_power() {
         QFETCH(QString, voltage);
@@ -119,14 +131,22 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("other");  // the other set's parameter; 0: none
         QTest::addColumn<int>("length");
-        QTest::newRow("stator threshold") << 1 << "" << "Edit1" << 5 << 0 << 3;
-        QTest::newRow("stator delay") << 1 << "" << "Edit3" << 6 << 0 << 4;
-        QTest::newRow("busbar generators") << 1 << "" << "Edit5" << 221 << 0 << 3;
-        QTest::newRow("subnet generators") << 1 << "" << "Edit6" << 222 << 0 << 3;
-        QTest::newRow("ANSI 40 limit, Standard") << 2 << "" << "Edit3" << 55 << 57 << 4;
-        QTest::newRow("ANSI 40 limit, Prealarm") << 2 << "RadioButton2" << "Edit3" << 57 << 55 << 4;
-        QTest::newRow("ANSI 40 delay, Standard") << 2 << "" << "Edit2" << 56 << 58 << 5;
-        QTest::newRow("ANSI 40 delay, Prealarm") << 2 << "RadioButton2" << "Edit2" << 58 << 56 << 5;
+        QTest::newRow("stator threshold") << 1 << ""
+                                          << "Edit1" << 5 << 0 << 3;
+        QTest::newRow("stator delay") << 1 << ""
+                                      << "Edit3" << 6 << 0 << 4;
+        QTest::newRow("busbar generators") << 1 << ""
+                                           << "Edit5" << 221 << 0 << 3;
+        QTest::newRow("subnet generators") << 1 << ""
+                                           << "Edit6" << 222 << 0 << 3;
+        QTest::newRow("ANSI 40 limit, Standard") << 2 << ""
+                                                 << "Edit3" << 55 << 57 << 4;
+        QTest::newRow("ANSI 40 limit, Prealarm") << 2 << "RadioButton2"
+                                                 << "Edit3" << 57 << 55 << 4;
+        QTest::newRow("ANSI 40 delay, Standard") << 2 << ""
+                                                 << "Edit2" << 56 << 58 << 5;
+        QTest::newRow("ANSI 40 delay, Prealarm") << 2 << "RadioButton2"
+                                                 << "Edit2" << 58 << 56 << 5;
     }
     void fields_store_into_their_parameter() {
         QFETCH(int, part);
@@ -150,25 +170,30 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("labels");  // by bit 0x01 .. 0x80
         QTest::addColumn<QStringList>("shadows");
-        QTest::newRow("stator") << 1 << "" << "Shape33" << 103
-                                << QStringList{"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"}
+        QTest::newRow("stator") << 1 << ""
+                                << "Shape33" << 103 << QStringList{"Label26", "Label27", "Label62", "Label33",
+                                                                   "Label61", "Label29", "Label30", "Label31"}
                                 << QStringList{};
-        QTest::newRow("engine failure") << 1 << "" << "Shape34" << 158
-                                        << QStringList{"Label46", "Label47", "Label56", "Label51", "Label54", "Label48", "Label49", "Label50"}
+        QTest::newRow("engine failure") << 1 << ""
+                                        << "Shape34" << 158 << QStringList{"Label46", "Label47", "Label56", "Label51",
+                                                                           "Label54", "Label48", "Label49", "Label50"}
                                         << QStringList{};
-        QTest::newRow("line break") << 1 << "" << "Shape35" << 136
-                                    << QStringList{"Label13", "Label14", "Label34", "Label19", "Label32", "Label15", "Label16", "Label17"}
+        QTest::newRow("line break") << 1 << ""
+                                    << "Shape35" << 136 << QStringList{"Label13", "Label14", "Label34", "Label19",
+                                                                       "Label32", "Label15", "Label16", "Label17"}
                                     << QStringList{};
-        QTest::newRow("governor motor") << 1 << "" << "Shape36" << 140
-                                        << QStringList{"Label68", "Label69", "Label77", "Label73", "Label76", "Label70", "Label71", "Label72"}
+        QTest::newRow("governor motor") << 1 << ""
+                                        << "Shape36" << 140 << QStringList{"Label68", "Label69", "Label77", "Label73",
+                                                                           "Label76", "Label70", "Label71", "Label72"}
                                         << QStringList{};
         const QStringList field_failure = {"Label26", "Label27", "Label62", "Label33",
                                            "Label61", "Label29", "Label30", "Label31"};
         const QStringList field_shadows = {"Label14", "Label15", "Label21", "Label19",
                                            "Label20", "Label16", "Label17", "Label18"};
-        QTest::newRow("field failure, Standard") << 2 << "" << "Shape9" << 128 << field_failure << field_shadows;
-        QTest::newRow("field failure, Prealarm")
-            << 2 << "RadioButton2" << "Shape9" << 129 << field_failure << field_shadows;
+        QTest::newRow("field failure, Standard") << 2 << ""
+                                                 << "Shape9" << 128 << field_failure << field_shadows;
+        QTest::newRow("field failure, Prealarm") << 2 << "RadioButton2"
+                                                 << "Shape9" << 129 << field_failure << field_shadows;
     }
     void reaction_blocks_toggle_their_bits() {
         QFETCH(int, part);
@@ -234,13 +259,32 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("3") << "$0281" << "2" << "3" << "$0381" << "3" << QStringList{};
+        QTest::newRow("3") << "$0281"
+                           << "2"
+                           << "3"
+                           << "$0381"
+                           << "3" << QStringList{};
         // Refused when the entry ends, of the text it ends with: the word as before it.
-        QTest::newRow("256") << "$0281" << "2" << "256" << "$0281" << "2" << QStringList{ByteField::kRange};
-        QTest::newRow("a negative number") << "$0281" << "2" << "-1" << "$0281" << "2"
-                                           << QStringList{ByteField::kRange};
-        QTest::newRow("a decimal cell") << "641" << "2" << "4" << "$0481" << "4" << QStringList{};
-        QTest::newRow("a short cell") << "$281" << "2" << "4" << "$0481" << "4" << QStringList{};
+        QTest::newRow("256") << "$0281"
+                             << "2"
+                             << "256"
+                             << "$0281"
+                             << "2" << QStringList{ByteField::kRange};
+        QTest::newRow("a negative number") << "$0281"
+                                           << "2"
+                                           << "-1"
+                                           << "$0281"
+                                           << "2" << QStringList{ByteField::kRange};
+        QTest::newRow("a decimal cell") << "641"
+                                        << "2"
+                                        << "4"
+                                        << "$0481"
+                                        << "4" << QStringList{};
+        QTest::newRow("a short cell") << "$281"
+                                      << "2"
+                                      << "4"
+                                      << "$0481"
+                                      << "4" << QStringList{};
     }
     void the_generator_count() {
         QFETCH(QString, word);
@@ -267,10 +311,22 @@ private slots:
         QTest::addColumn<QString>("subnet");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("192 parameters") << 192 << "n.a." << "n.a." << "" << "3";
-        QTest::newRow("201 parameters") << 201 << "n.a." << "n.a." << "" << "3";
-        QTest::newRow("222 parameters") << 222 << "2" << "3" << "Min.0 / Max. 23" << "4";
-        QTest::newRow("512 parameters") << 512 << "2" << "3" << "Min.0 / Max. 23" << "4";
+        QTest::newRow("192 parameters") << 192 << "n.a."
+                                        << "n.a."
+                                        << ""
+                                        << "3";
+        QTest::newRow("201 parameters") << 201 << "n.a."
+                                        << "n.a."
+                                        << ""
+                                        << "3";
+        QTest::newRow("222 parameters") << 222 << "2"
+                                        << "3"
+                                        << "Min.0 / Max. 23"
+                                        << "4";
+        QTest::newRow("512 parameters") << 512 << "2"
+                                        << "3"
+                                        << "Min.0 / Max. 23"
+                                        << "4";
     }
     void generator_counts_of_the_larger_variant() {
         QFETCH(int, rows);

@@ -80,22 +80,38 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("other");  // the other set's parameter; 0: none
         QTest::addColumn<int>("length");
-        QTest::newRow("1/3 threshold, Step 1") << 1 << "" << "Edit1" << 1 << 3 << 3;
-        QTest::newRow("1/3 threshold, Step 2") << 1 << "RadioButton2" << "Edit1" << 3 << 1 << 3;
-        QTest::newRow("1/3 delay, Step 1") << 1 << "" << "Edit3" << 2 << 4 << 5;
-        QTest::newRow("1/3 delay, Step 2") << 1 << "RadioButton2" << "Edit3" << 4 << 2 << 5;
-        QTest::newRow("1/3 blocking time, Step 1") << 1 << "" << "Edit7" << 100 << 0 << 3;
-        QTest::newRow("1/3 blocking time, Step 2") << 1 << "RadioButton2" << "Edit7" << 100 << 0 << 3;
-        QTest::newRow("2/3 definite threshold, Standard") << 2 << "" << "Edit4" << 7 << 9 << 3;
-        QTest::newRow("2/3 definite threshold, Prealarm") << 2 << "RadioButton2" << "Edit4" << 9 << 7 << 3;
-        QTest::newRow("2/3 definite delay, Standard") << 2 << "" << "Edit6" << 8 << 10 << 4;
-        QTest::newRow("2/3 definite delay, Prealarm") << 2 << "RadioButton2" << "Edit6" << 10 << 8 << 4;
-        QTest::newRow("2/3 constant K, Standard") << 2 << "" << "Edit3" << 81 << 82 << 5;
-        QTest::newRow("2/3 constant K, Prealarm") << 2 << "RadioButton4" << "Edit3" << 82 << 81 << 5;
-        QTest::newRow("3/3 threshold, Standard") << 3 << "" << "Edit4" << 11 << 13 << 3;
-        QTest::newRow("3/3 threshold, Prealarm") << 3 << "RadioButton4" << "Edit4" << 13 << 11 << 3;
-        QTest::newRow("3/3 delay, Standard") << 3 << "" << "Edit6" << 12 << 14 << 5;
-        QTest::newRow("3/3 delay, Prealarm") << 3 << "RadioButton4" << "Edit6" << 14 << 12 << 5;
+        QTest::newRow("1/3 threshold, Step 1") << 1 << ""
+                                               << "Edit1" << 1 << 3 << 3;
+        QTest::newRow("1/3 threshold, Step 2") << 1 << "RadioButton2"
+                                               << "Edit1" << 3 << 1 << 3;
+        QTest::newRow("1/3 delay, Step 1") << 1 << ""
+                                           << "Edit3" << 2 << 4 << 5;
+        QTest::newRow("1/3 delay, Step 2") << 1 << "RadioButton2"
+                                           << "Edit3" << 4 << 2 << 5;
+        QTest::newRow("1/3 blocking time, Step 1") << 1 << ""
+                                                   << "Edit7" << 100 << 0 << 3;
+        QTest::newRow("1/3 blocking time, Step 2") << 1 << "RadioButton2"
+                                                   << "Edit7" << 100 << 0 << 3;
+        QTest::newRow("2/3 definite threshold, Standard") << 2 << ""
+                                                          << "Edit4" << 7 << 9 << 3;
+        QTest::newRow("2/3 definite threshold, Prealarm") << 2 << "RadioButton2"
+                                                          << "Edit4" << 9 << 7 << 3;
+        QTest::newRow("2/3 definite delay, Standard") << 2 << ""
+                                                      << "Edit6" << 8 << 10 << 4;
+        QTest::newRow("2/3 definite delay, Prealarm") << 2 << "RadioButton2"
+                                                      << "Edit6" << 10 << 8 << 4;
+        QTest::newRow("2/3 constant K, Standard") << 2 << ""
+                                                  << "Edit3" << 81 << 82 << 5;
+        QTest::newRow("2/3 constant K, Prealarm") << 2 << "RadioButton4"
+                                                  << "Edit3" << 82 << 81 << 5;
+        QTest::newRow("3/3 threshold, Standard") << 3 << ""
+                                                 << "Edit4" << 11 << 13 << 3;
+        QTest::newRow("3/3 threshold, Prealarm") << 3 << "RadioButton4"
+                                                 << "Edit4" << 13 << 11 << 3;
+        QTest::newRow("3/3 delay, Standard") << 3 << ""
+                                             << "Edit6" << 12 << 14 << 5;
+        QTest::newRow("3/3 delay, Prealarm") << 3 << "RadioButton4"
+                                             << "Edit6" << 14 << 12 << 5;
     }
     void fields_store_into_their_parameter() {
         QFETCH(int, part);
@@ -106,7 +122,11 @@ private slots:
         QFETCH(int, length);
         set_word(101, "$0100");  // "Start Block" shows the blocking time in both steps
         set_word(102, "$0100");
-        field_stores_into_its_parameter({.part = part, .radio = radio, .field = field, .row = row, .length = length,
+        field_stores_into_its_parameter({.part = part,
+                                         .radio = radio,
+                                         .field = field,
+                                         .row = row,
+                                         .length = length,
                                          .untouched = other ? QList<int>{other} : QList<int>{}});
     }
 
@@ -134,17 +154,21 @@ private slots:
         QTest::addColumn<int>("word2");
         QTest::addColumn<QString>("busbar_block");
         QTest::addColumn<QString>("deexcitation");
-        QTest::newRow("1/3 steps") << 1 << "RadioButton1" << "RadioButton2" << QStringList{"Edit1", "Edit3"}
-                                   << QList<int>{1, 2} << QList<int>{3, 4} << "Shape9" << 101 << 102 << "Label31"
+        QTest::newRow("1/3 steps") << 1 << "RadioButton1"
+                                   << "RadioButton2" << QStringList{"Edit1", "Edit3"} << QList<int>{1, 2}
+                                   << QList<int>{3, 4} << "Shape9" << 101 << 102 << "Label31"
                                    << "Label62";
-        QTest::newRow("2/3 definite time") << 2 << "RadioButton1" << "RadioButton2" << QStringList{"Edit4", "Edit6"}
-                                           << QList<int>{7, 8} << QList<int>{9, 10} << "Shape9" << 104 << 105
-                                           << "Label37" << "Label44";
-        QTest::newRow("2/3 inverse time") << 2 << "RadioButton3" << "RadioButton4" << QStringList{"Edit3"}
-                                          << QList<int>{81} << QList<int>{82} << "Shape18" << 141 << 142 << "Label26"
+        QTest::newRow("2/3 definite time") << 2 << "RadioButton1"
+                                           << "RadioButton2" << QStringList{"Edit4", "Edit6"} << QList<int>{7, 8}
+                                           << QList<int>{9, 10} << "Shape9" << 104 << 105 << "Label37"
+                                           << "Label44";
+        QTest::newRow("2/3 inverse time") << 2 << "RadioButton3"
+                                          << "RadioButton4" << QStringList{"Edit3"} << QList<int>{81} << QList<int>{82}
+                                          << "Shape18" << 141 << 142 << "Label26"
                                           << "Label33";
-        QTest::newRow("3/3 unbalance") << 3 << "RadioButton3" << "RadioButton4" << QStringList{"Edit4", "Edit6"}
-                                       << QList<int>{11, 12} << QList<int>{13, 14} << "Shape12" << 106 << 107 << "Label1"
+        QTest::newRow("3/3 unbalance") << 3 << "RadioButton3"
+                                       << "RadioButton4" << QStringList{"Edit4", "Edit6"} << QList<int>{11, 12}
+                                       << QList<int>{13, 14} << "Shape12" << 106 << 107 << "Label1"
                                        << "Label44";
     }
     void radio_pairs_switch_fields_hints_and_block() {
@@ -159,8 +183,8 @@ private slots:
         QFETCH(int, word2);
         QFETCH(QString, busbar_block);
         QFETCH(QString, deexcitation);
-        radio_pair_switches_fields_hints_and_block({part, first, second, fields, standard, prealarm, cover, word1, word2,
-                                                     busbar_block, deexcitation, kGrey});
+        radio_pair_switches_fields_hints_and_block(
+            {part, first, second, fields, standard, prealarm, cover, word1, word2, busbar_block, deexcitation, kGrey});
     }
 
     // Each label its bit of its word, the other bits kept (the high byte of 141 is the
@@ -170,14 +194,18 @@ private slots:
         QTest::addColumn<QString>("cover");
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("1/3 instantaneous") << 1 << "Shape9" << 101
-                                           << QStringList{"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"};
-        QTest::newRow("2/3 definite time") << 2 << "Shape9" << 104
-                                           << QStringList{"Label16", "Label17", "Label44", "Label39", "Label43", "Label35", "Label36", "Label37"};
-        QTest::newRow("2/3 inverse time") << 2 << "Shape18" << 141
-                                          << QStringList{"Label21", "Label22", "Label33", "Label28", "Label32", "Label24", "Label25", "Label26"};
+        QTest::newRow("1/3 instantaneous")
+            << 1 << "Shape9" << 101
+            << QStringList{"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"};
+        QTest::newRow("2/3 definite time")
+            << 2 << "Shape9" << 104
+            << QStringList{"Label16", "Label17", "Label44", "Label39", "Label43", "Label35", "Label36", "Label37"};
+        QTest::newRow("2/3 inverse time")
+            << 2 << "Shape18" << 141
+            << QStringList{"Label21", "Label22", "Label33", "Label28", "Label32", "Label24", "Label25", "Label26"};
         QTest::newRow("3/3 unbalance") << 3 << "Shape12" << 106
-                                       << QStringList{"Label16", "Label17", "Label44", "Label39", "Label43", "Label35", "Label36", "Label1"};
+                                       << QStringList{"Label16", "Label17", "Label44", "Label39",
+                                                      "Label43", "Label35", "Label36", "Label1"};
     }
     void reaction_blocks_toggle_their_bits() {
         QFETCH(int, part);

@@ -32,16 +32,20 @@ private slots:
     void rated_frequency_in_hertz_data() {
         QTest::addColumn<QString>("tenths");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("500") << "500" << "50";
-        QTest::newRow("601") << "601" << "60.1";
-        QTest::newRow("599") << "599" << "59.9";
+        QTest::newRow("500") << "500"
+                             << "50";
+        QTest::newRow("601") << "601"
+                             << "60.1";
+        QTest::newRow("599") << "599"
+                             << "59.9";
     }
     void rated_frequency_in_hertz() {
         QFETCH(QString, tenths);
         QFETCH(QString, shown);
         set(165, tenths, "450", "650");
         open();
-        QCOMPARE(page->field("Edit2")->text(), QLocale::system().decimalPoint() == "," ? QString(shown).replace('.', ',') : shown);
+        QCOMPARE(page->field("Edit2")->text(),
+                 QLocale::system().decimalPoint() == "," ? QString(shown).replace('.', ',') : shown);
         QCOMPARE(page->field("Edit5")->text(), page->field("Edit2")->text());
         // Typed into, it stores nothing.
         page->field("Edit2")->setText("55");
@@ -66,14 +70,22 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("untouched");
-        QTest::newRow("81H threshold, Standard") << "" << "Edit1" << 27 << 29;
-        QTest::newRow("81H threshold, Prealarm") << "RadioButton2" << "Edit1" << 29 << 27;
-        QTest::newRow("81H delay, Standard") << "" << "Edit3" << 28 << 30;
-        QTest::newRow("81H delay, Prealarm") << "RadioButton2" << "Edit3" << 30 << 28;
-        QTest::newRow("81L threshold, Standard") << "" << "Edit4" << 23 << 25;
-        QTest::newRow("81L threshold, Prealarm") << "RadioButton4" << "Edit4" << 25 << 23;
-        QTest::newRow("81L delay, Standard") << "" << "Edit6" << 24 << 26;
-        QTest::newRow("81L delay, Prealarm") << "RadioButton4" << "Edit6" << 26 << 24;
+        QTest::newRow("81H threshold, Standard") << ""
+                                                 << "Edit1" << 27 << 29;
+        QTest::newRow("81H threshold, Prealarm") << "RadioButton2"
+                                                 << "Edit1" << 29 << 27;
+        QTest::newRow("81H delay, Standard") << ""
+                                             << "Edit3" << 28 << 30;
+        QTest::newRow("81H delay, Prealarm") << "RadioButton2"
+                                             << "Edit3" << 30 << 28;
+        QTest::newRow("81L threshold, Standard") << ""
+                                                 << "Edit4" << 23 << 25;
+        QTest::newRow("81L threshold, Prealarm") << "RadioButton4"
+                                                 << "Edit4" << 25 << 23;
+        QTest::newRow("81L delay, Standard") << ""
+                                             << "Edit6" << 24 << 26;
+        QTest::newRow("81L delay, Prealarm") << "RadioButton4"
+                                             << "Edit6" << 26 << 24;
     }
     void fields_store_into_the_set_of_their_radio() {
         QFETCH(QString, radio);
@@ -101,16 +113,36 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("81H Block keeps bit 8") << "" << "Label30" << 114 << "$0103" << "$0143";
-        QTest::newRow("81H Operating clears") << "" << "Label26" << 114 << "$0103" << "$0102";
-        QTest::newRow("81H Trip, Prealarm") << "RadioButton2" << "Label27" << 115 << "$0000" << "$0002";
-        QTest::newRow("81H BusBarBlock") << "" << "Label31" << 114 << "$0103" << "$0183";
-        QTest::newRow("81L Deexcitation") << "" << "Label39" << 112 << "$0001" << "$0005";
-        QTest::newRow("81L Engine Stop, Prealarm") << "RadioButton4" << "Label34" << 113 << "$0001" << "$0009";
-        QTest::newRow("81L Local Quit") << "" << "Label38" << 112 << "$0001" << "$0011";
-        QTest::newRow("81L Start Passing") << "" << "Label14" << 112 << "$0001" << "$0021";
-        QTest::newRow("81L Block") << "" << "Label15" << 112 << "$0001" << "$0041";
-        QTest::newRow("81L BusBarBlock high byte kept") << "" << "Label16" << 112 << "$FF01" << "$FF81";
+        QTest::newRow("81H Block keeps bit 8") << ""
+                                               << "Label30" << 114 << "$0103"
+                                               << "$0143";
+        QTest::newRow("81H Operating clears") << ""
+                                              << "Label26" << 114 << "$0103"
+                                              << "$0102";
+        QTest::newRow("81H Trip, Prealarm") << "RadioButton2"
+                                            << "Label27" << 115 << "$0000"
+                                            << "$0002";
+        QTest::newRow("81H BusBarBlock") << ""
+                                         << "Label31" << 114 << "$0103"
+                                         << "$0183";
+        QTest::newRow("81L Deexcitation") << ""
+                                          << "Label39" << 112 << "$0001"
+                                          << "$0005";
+        QTest::newRow("81L Engine Stop, Prealarm") << "RadioButton4"
+                                                   << "Label34" << 113 << "$0001"
+                                                   << "$0009";
+        QTest::newRow("81L Local Quit") << ""
+                                        << "Label38" << 112 << "$0001"
+                                        << "$0011";
+        QTest::newRow("81L Start Passing") << ""
+                                           << "Label14" << 112 << "$0001"
+                                           << "$0021";
+        QTest::newRow("81L Block") << ""
+                                   << "Label15" << 112 << "$0001"
+                                   << "$0041";
+        QTest::newRow("81L BusBarBlock high byte kept") << ""
+                                                        << "Label16" << 112 << "$FF01"
+                                                        << "$FF81";
     }
     void labels_toggle_their_bit_of_the_chosen_word() {
         QFETCH(QString, radio);

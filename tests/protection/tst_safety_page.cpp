@@ -39,12 +39,24 @@ private slots:
         QTest::addColumn<QString>("active");     // rows 1, 2, 3, 4, 6
         QTest::addColumn<QString>("reactions");  // bits 0x01 .. 0x80
         QTest::addColumn<bool>("cover");
-        QTest::newRow("$0C81") << "$0C81" << "10010" << "10000001" << false;
-        QTest::newRow("only the secondary breaker") << "$1000" << "00001" << "00000000" << true;
-        QTest::newRow("isolated and earthing pairs") << "$0300" << "01100" << "00000000" << true;
-        QTest::newRow("every reaction, no pair") << "$00FF" << "00000" << "11111111" << false;
-        QTest::newRow("the high bits shown nowhere") << "$E07E" << "00000" << "01111110" << true;
-        QTest::newRow("every bit") << "$FFFF" << "11111" << "11111111" << false;
+        QTest::newRow("$0C81") << "$0C81"
+                               << "10010"
+                               << "10000001" << false;
+        QTest::newRow("only the secondary breaker") << "$1000"
+                                                    << "00001"
+                                                    << "00000000" << true;
+        QTest::newRow("isolated and earthing pairs") << "$0300"
+                                                     << "01100"
+                                                     << "00000000" << true;
+        QTest::newRow("every reaction, no pair") << "$00FF"
+                                                 << "00000"
+                                                 << "11111111" << false;
+        QTest::newRow("the high bits shown nowhere") << "$E07E"
+                                                     << "00000"
+                                                     << "01111110" << true;
+        QTest::newRow("every bit") << "$FFFF"
+                                   << "11111"
+                                   << "11111111" << false;
     }
     void opens_with_the_bits_of_its_word() {
         QFETCH(QString, word);
@@ -65,22 +77,54 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("row 1 clears") << "Label32" << "$0C81" << "$0881";
-        QTest::newRow("row 2 sets") << "Label4" << "$0C81" << "$0D81";
-        QTest::newRow("row 3 sets") << "Label8" << "$0C81" << "$0E81";
-        QTest::newRow("row 4 clears") << "Label12" << "$0C81" << "$0481";
-        QTest::newRow("row 6 sets") << "Label64" << "$0C81" << "$1C81";
-        QTest::newRow("row 6 clears, high bits kept") << "Label64" << "$F000" << "$E000";
-        QTest::newRow("Operating clears") << "Label39" << "$0C81" << "$0C80";
-        QTest::newRow("Trip") << "Label29" << "$0C81" << "$0C83";
-        QTest::newRow("Deexcitation") << "Label35" << "$0C81" << "$0C85";
-        QTest::newRow("Engine Stop") << "Label40" << "$0C81" << "$0C89";
-        QTest::newRow("Local Quit") << "Label30" << "$0C81" << "$0C91";
-        QTest::newRow("Start Passing") << "Label31" << "$0C81" << "$0CA1";
-        QTest::newRow("Block") << "Label33" << "$0C81" << "$0CC1";
-        QTest::newRow("BusBarBlock clears") << "Label34" << "$0C81" << "$0C01";
-        QTest::newRow("Trip, high bits kept") << "Label29" << "$E001" << "$E003";
-        QTest::newRow("lower-case word") << "Label29" << "$0c81" << "$0C83";
+        QTest::newRow("row 1 clears") << "Label32"
+                                      << "$0C81"
+                                      << "$0881";
+        QTest::newRow("row 2 sets") << "Label4"
+                                    << "$0C81"
+                                    << "$0D81";
+        QTest::newRow("row 3 sets") << "Label8"
+                                    << "$0C81"
+                                    << "$0E81";
+        QTest::newRow("row 4 clears") << "Label12"
+                                      << "$0C81"
+                                      << "$0481";
+        QTest::newRow("row 6 sets") << "Label64"
+                                    << "$0C81"
+                                    << "$1C81";
+        QTest::newRow("row 6 clears, high bits kept") << "Label64"
+                                                      << "$F000"
+                                                      << "$E000";
+        QTest::newRow("Operating clears") << "Label39"
+                                          << "$0C81"
+                                          << "$0C80";
+        QTest::newRow("Trip") << "Label29"
+                              << "$0C81"
+                              << "$0C83";
+        QTest::newRow("Deexcitation") << "Label35"
+                                      << "$0C81"
+                                      << "$0C85";
+        QTest::newRow("Engine Stop") << "Label40"
+                                     << "$0C81"
+                                     << "$0C89";
+        QTest::newRow("Local Quit") << "Label30"
+                                    << "$0C81"
+                                    << "$0C91";
+        QTest::newRow("Start Passing") << "Label31"
+                                       << "$0C81"
+                                       << "$0CA1";
+        QTest::newRow("Block") << "Label33"
+                               << "$0C81"
+                               << "$0CC1";
+        QTest::newRow("BusBarBlock clears") << "Label34"
+                                            << "$0C81"
+                                            << "$0C01";
+        QTest::newRow("Trip, high bits kept") << "Label29"
+                                              << "$E001"
+                                              << "$E003";
+        QTest::newRow("lower-case word") << "Label29"
+                                         << "$0c81"
+                                         << "$0C83";
     }
     void each_label_flips_exactly_its_bit() {
         QFETCH(QString, label);
@@ -127,9 +171,12 @@ private slots:
     void a_click_works_on_the_word_of_the_table_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("a reaction") << "Label33" << "$2043";
-        QTest::newRow("an Active label") << "Label4" << "$2103";
-        QTest::newRow("Operating") << "Label39" << "$2002";
+        QTest::newRow("a reaction") << "Label33"
+                                    << "$2043";
+        QTest::newRow("an Active label") << "Label4"
+                                         << "$2103";
+        QTest::newRow("Operating") << "Label39"
+                                   << "$2002";
     }
     void a_click_works_on_the_word_of_the_table() {
         QFETCH(QString, label);
@@ -144,11 +191,16 @@ private slots:
     void a_word_that_cannot_be_read_changes_nothing_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("label");
-        QTest::newRow("empty, a reaction") << "" << "Label29";
-        QTest::newRow("empty, Operating") << "" << "Label39";
-        QTest::newRow("empty, an Active label") << "" << "Label64";
-        QTest::newRow("not a number, a reaction") << "$0G81" << "Label30";
-        QTest::newRow("not a number, an Active label") << "$0G81" << "Label32";
+        QTest::newRow("empty, a reaction") << ""
+                                           << "Label29";
+        QTest::newRow("empty, Operating") << ""
+                                          << "Label39";
+        QTest::newRow("empty, an Active label") << ""
+                                                << "Label64";
+        QTest::newRow("not a number, a reaction") << "$0G81"
+                                                  << "Label30";
+        QTest::newRow("not a number, an Active label") << "$0G81"
+                                                       << "Label32";
     }
     void a_word_that_cannot_be_read_changes_nothing() {
         QFETCH(QString, word);
@@ -206,8 +258,7 @@ private slots:
         for (QLabel* l : page->findChildren<QLabel*>()) texts << l->text();
         for (const QString& s : {"Following pairs of signals inverse acting may be monitored: ",
                                  "In case of breaker failures these functions are defined: ", "Always active",
-                                 "Breakers Monitoring",
-                                 "will be connected to \"Spring charged\" MIR700#2:9 in series"})
+                                 "Breakers Monitoring", "will be connected to \"Spring charged\" MIR700#2:9 in series"})
             QVERIFY2(texts.contains(s), qPrintable(s));
     }
 };

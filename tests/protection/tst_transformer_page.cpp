@@ -19,10 +19,11 @@ namespace {
 const QString kMaximal = "Maximal value is 127, because of parameter using!";
 const QString kNegative = "The trip delay holds 0 to 127.";
 const QStringList kReactions = {"Label7", "Label8", "Label21", "Label22", "Label9", "Label10", "Label19", "Label20"};
-const QStringList kCaptions = {"     Operating", "   Trip",         "  Deexcitation", "   Engine Stop",
-                               " Local Quit",    "          Start Passing", "  Block",        "             BusBarBlock"};
-const QStringList kCoil2 = {"Edit3", "Edit4", "Label_coil2_voltage", "Label_coil2_voltage_unit", "Label_coil2_angle",
-                            "Label_coil2_angle_unit"};
+const QStringList kCaptions = {
+    "     Operating",          "   Trip", "  Deexcitation",          "   Engine Stop", " Local Quit",
+    "          Start Passing", "  Block", "             BusBarBlock"};
+const QStringList kCoil2 = {
+    "Edit3", "Edit4", "Label_coil2_voltage", "Label_coil2_voltage_unit", "Label_coil2_angle", "Label_coil2_angle_unit"};
 const QStringList kWarning = {"Label_warning1", "Label_warning2"};
 }  // namespace
 
@@ -109,8 +110,13 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, length);
         QFETCH(bool, hint);
-        field_stores_into_its_parameter(
-            {.part = part, .field = field, .row = row, .length = length, .hint = hint, .refused = "1a", .untouched = {160}});
+        field_stores_into_its_parameter({.part = part,
+                                         .field = field,
+                                         .row = row,
+                                         .length = length,
+                                         .hint = hint,
+                                         .refused = "1a",
+                                         .untouched = {160}});
     }
 
     // The rated voltage and rated currents are shown, never typed into; the rated
@@ -149,18 +155,57 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("26") << "$8A0B" << "10" << "26" << "$9A0B" << "26" << QStringList{};
-        QTest::newRow("127, no message") << "$8A0B" << "10" << "127" << "$FF0B" << "127" << QStringList{};
-        QTest::newRow("128") << "$8A0B" << "10" << "128" << "$FF0B" << "127" << QStringList{kMaximal};
-        QTest::newRow("200") << "$8A0B" << "10" << "200" << "$FF0B" << "127" << QStringList{kMaximal};
-        QTest::newRow("emptied") << "$8A0B" << "10" << "<empty>" << "$800B" << "" << QStringList{};
-        QTest::newRow("0") << "$8A0B" << "10" << "0" << "$800B" << "0" << QStringList{};
-        QTest::newRow("Deactivate clear") << "$0A0B" << "10" << "5" << "$050B" << "5" << QStringList{};
+        QTest::newRow("26") << "$8A0B"
+                            << "10"
+                            << "26"
+                            << "$9A0B"
+                            << "26" << QStringList{};
+        QTest::newRow("127, no message") << "$8A0B"
+                                         << "10"
+                                         << "127"
+                                         << "$FF0B"
+                                         << "127" << QStringList{};
+        QTest::newRow("128") << "$8A0B"
+                             << "10"
+                             << "128"
+                             << "$FF0B"
+                             << "127" << QStringList{kMaximal};
+        QTest::newRow("200") << "$8A0B"
+                             << "10"
+                             << "200"
+                             << "$FF0B"
+                             << "127" << QStringList{kMaximal};
+        QTest::newRow("emptied") << "$8A0B"
+                                 << "10"
+                                 << "<empty>"
+                                 << "$800B"
+                                 << "" << QStringList{};
+        QTest::newRow("0") << "$8A0B"
+                           << "10"
+                           << "0"
+                           << "$800B"
+                           << "0" << QStringList{};
+        QTest::newRow("Deactivate clear") << "$0A0B"
+                                          << "10"
+                                          << "5"
+                                          << "$050B"
+                                          << "5" << QStringList{};
         // Refused when the entry ends, of the text it ends with: the word as before it.
-        QTest::newRow("negative") << "$8A0B" << "10" << "-1" << "$8A0B" << "10" << QStringList{kNegative};
-        QTest::newRow("no number") << "$8A0B" << "10" << "1x" << "$8A0B" << "10"
-                                   << QStringList{integer_text::conversion_error("1x")};
-        QTest::newRow("a decimal cell") << "35339" << "10" << "26" << "$9A0B" << "26" << QStringList{};
+        QTest::newRow("negative") << "$8A0B"
+                                  << "10"
+                                  << "-1"
+                                  << "$8A0B"
+                                  << "10" << QStringList{kNegative};
+        QTest::newRow("no number") << "$8A0B"
+                                   << "10"
+                                   << "1x"
+                                   << "$8A0B"
+                                   << "10" << QStringList{integer_text::conversion_error("1x")};
+        QTest::newRow("a decimal cell") << "35339"
+                                        << "10"
+                                        << "26"
+                                        << "$9A0B"
+                                        << "26" << QStringList{};
     }
     void the_trip_delay() {
         QFETCH(QString, word);
@@ -225,8 +270,8 @@ private slots:
         QFETCH(QString, kel);
         QFETCH(QString, shown);
         QFETCH(QColor, deactivate);
-        const QString path = fixtures::write_file(t->start.path(), "G1.kdx",
-                                                  fixtures::without(fixtures::parameter_lines(512), {132}));
+        const QString path =
+            fixtures::write_file(t->start.path(), "G1.kdx", fixtures::without(fixtures::parameter_lines(512), {132}));
         t->dialogs.files = {path};
         main->load_file();
         t->state.Timer3.stop();

@@ -17,7 +17,8 @@ using namespace expected;
 namespace {
 const QColor kGrey(178, 178, 178);
 const QString kMainsLine = "- Mains voltage Umains12 <               V(10% of the                        ). ";
-const QString kBusbarLine = "- Busbar voltage Umains12<             V(                        ) or maximum of busbar voltages";
+const QString kBusbarLine =
+    "- Busbar voltage Umains12<             V(                        ) or maximum of busbar voltages";
 const QString kBusbarLine2 = "  Ugen12,Ugen12<             V(                        ).";
 const QString kBlackout = "- Digital input MIR700(2):16 is set by a blackout relay.";
 const QString kZeroGenerators =
@@ -50,8 +51,10 @@ private slots:
     void titles_name_their_parameters_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("59") << "OverVoltage ANSI 59" << "Par: 19;20;21;22;110;111";
-        QTest::newRow("27") << "UnderVoltage ANSI 27" << "Par.:  15;16;17;18;108;109";
+        QTest::newRow("59") << "OverVoltage ANSI 59"
+                            << "Par: 19;20;21;22;110;111";
+        QTest::newRow("27") << "UnderVoltage ANSI 27"
+                            << "Par.:  15;16;17;18;108;109";
     }
     void titles_name_their_parameters() {
         QFETCH(QString, title);
@@ -92,7 +95,11 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, other);
         QFETCH(int, length);
-        field_stores_into_its_parameter({.part = part, .radio = radio, .field = field, .row = row, .length = length,
+        field_stores_into_its_parameter({.part = part,
+                                         .radio = radio,
+                                         .field = field,
+                                         .row = row,
+                                         .length = length,
                                          .untouched = other ? QList<int>{other} : QList<int>{}});
     }
 
@@ -165,12 +172,18 @@ private slots:
         QTest::addColumn<int>("word2");
         QTest::addColumn<QString>("busbar_block");
         QTest::addColumn<QString>("deexcitation");
-        QTest::newRow("ANSI 59") << "RadioButton1" << "RadioButton2" << QStringList{"Edit1", "Edit3"} << QList<int>{19, 20}
-                                 << QList<int>{21, 22} << "Shape1" << 110 << 111 << "Label31" << "Label62";
-        QTest::newRow("ANSI 27") << "RadioButton3" << "RadioButton4" << QStringList{"Edit4", "Edit6"} << QList<int>{15, 16}
-                                 << QList<int>{17, 18} << "Shape2" << 108 << 109 << "Label16" << "Label39";
-        QTest::newRow("WOB") << "RadioButton5" << "RadioButton6" << QStringList{} << QList<int>{} << QList<int>{}
-                             << "Shape3" << 149 << 150 << "Label54" << "Label66";
+        QTest::newRow("ANSI 59") << "RadioButton1"
+                                 << "RadioButton2" << QStringList{"Edit1", "Edit3"} << QList<int>{19, 20}
+                                 << QList<int>{21, 22} << "Shape1" << 110 << 111 << "Label31"
+                                 << "Label62";
+        QTest::newRow("ANSI 27") << "RadioButton3"
+                                 << "RadioButton4" << QStringList{"Edit4", "Edit6"} << QList<int>{15, 16}
+                                 << QList<int>{17, 18} << "Shape2" << 108 << 109 << "Label16"
+                                 << "Label39";
+        QTest::newRow("WOB") << "RadioButton5"
+                             << "RadioButton6" << QStringList{} << QList<int>{} << QList<int>{} << "Shape3" << 149
+                             << 150 << "Label54"
+                             << "Label66";
     }
     void radio_pairs_switch_fields_hints_and_block() {
         QFETCH(QString, first);
@@ -183,8 +196,8 @@ private slots:
         QFETCH(int, word2);
         QFETCH(QString, busbar_block);
         QFETCH(QString, deexcitation);
-        radio_pair_switches_fields_hints_and_block({1, first, second, fields, standard, prealarm, cover, word1, word2,
-                                                     busbar_block, deexcitation, kGrey});
+        radio_pair_switches_fields_hints_and_block(
+            {1, first, second, fields, standard, prealarm, cover, word1, word2, busbar_block, deexcitation, kGrey});
     }
 
     // Each label its bit of its word, the high byte kept; "Operating" moves the cover;
@@ -196,25 +209,31 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("shadows");
         QTest::addColumn<QStringList>("silent");
-        QTest::newRow("ANSI 59") << 1 << "Shape1" << 110
-                                 << QStringList{"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"}
-                                 << QStringList{"Label10", "Label4", "Label3", "Label9", "Label5", "Label6", "Label8", "Label7"}
+        QTest::newRow("ANSI 59") << 1 << "Shape1" << 110 << QStringList{"Label26", "Label27", "Label62", "Label33",
+                                                                        "Label61", "Label29", "Label30", "Label31"}
+                                 << QStringList{"Label10", "Label4", "Label3", "Label9",
+                                                "Label5",  "Label6", "Label8", "Label7"}
                                  << QStringList{};
-        QTest::newRow("ANSI 27") << 1 << "Shape2" << 108
-                                 << QStringList{"Label11", "Label12", "Label39", "Label34", "Label38", "Label14", "Label15", "Label16"}
-                                 << QStringList{"Label20", "Label17", "Label13", "Label23", "Label18", "Label19", "Label22", "Label21"}
+        QTest::newRow("ANSI 27") << 1 << "Shape2" << 108 << QStringList{"Label11", "Label12", "Label39", "Label34",
+                                                                        "Label38", "Label14", "Label15", "Label16"}
+                                 << QStringList{"Label20", "Label17", "Label13", "Label23",
+                                                "Label18", "Label19", "Label22", "Label21"}
                                  << QStringList{};
-        QTest::newRow("WOB 1") << 1 << "Shape3" << 149
-                               << QStringList{"Label49", "Label50", "Label66", "Label57", "Label65", "Label52", "Label53", "Label54"}
-                               << QStringList{"Label36", "Label25", "Label24", "Label42", "Label28", "Label32", "Label41", "Label37"}
+        QTest::newRow("WOB 1") << 1 << "Shape3" << 149 << QStringList{"Label49", "Label50", "Label66", "Label57",
+                                                                      "Label65", "Label52", "Label53", "Label54"}
+                               << QStringList{"Label36", "Label25", "Label24", "Label42",
+                                              "Label28", "Label32", "Label41", "Label37"}
                                << QStringList{};
-        QTest::newRow("ANSI 47") << 1 << "Shape4" << 146
-                                 << QStringList{"Label75", "Label76", "Label84", "Label80", "Label83", "Label77", "Label78", "Label79"}
-                                 << QStringList{"Label48", "Label56", "Label43", "Label47", "Label51", "Label44", "Label46", "Label45"}
+        QTest::newRow("ANSI 47") << 1 << "Shape4" << 146 << QStringList{"Label75", "Label76", "Label84", "Label80",
+                                                                        "Label83", "Label77", "Label78", "Label79"}
+                                 << QStringList{"Label48", "Label56", "Label43", "Label47",
+                                                "Label51", "Label44", "Label46", "Label45"}
                                  << QStringList{"Label56", "Label45"};
         QTest::newRow("channel failure") << 2 << "Shape1" << 139
-                                         << QStringList{"Label26", "Label27", "Label62", "Label33", "Label61", "Label29", "Label30", "Label31"}
-                                         << QStringList{"Label8", "Label10", "Label11", "Label15", "Label9", "Label12", "Label14", "Label13"}
+                                         << QStringList{"Label26", "Label27", "Label62", "Label33",
+                                                        "Label61", "Label29", "Label30", "Label31"}
+                                         << QStringList{"Label8", "Label10", "Label11", "Label15",
+                                                        "Label9", "Label12", "Label14", "Label13"}
                                          << QStringList{};
     }
     void reaction_blocks_toggle_their_bits() {
@@ -267,8 +286,10 @@ private slots:
         set(185, "50", "50", "100");  // a radio click does not compute it again
         choose("RadioButton6");
         QCOMPARE(text_of("SupplyText1", 1), QString());
-        QCOMPARE(text_of("SupplyText2", 1),
-                 QString("The Voltage-WOB2 alarm arises, if supply voltage is lower than 18 V.Several action can be defined:"));
+        QCOMPARE(
+            text_of("SupplyText2", 1),
+            QString(
+                "The Voltage-WOB2 alarm arises, if supply voltage is lower than 18 V.Several action can be defined:"));
         QVERIFY(page->field("Edit7")->isHidden());
         QVERIFY(page->widget("Label70")->isHidden());
         QTest::mouseClick(page->bit("Label49"), Qt::LeftButton);
@@ -286,7 +307,8 @@ private slots:
         const int than = caption->x() + fm.horizontalAdvance("than");
         QVERIFY(page->field("Edit7")->x() >= than);
         QVERIFY(page->field("Edit7")->geometry().right() < caption->x() + fm.horizontalAdvance("than            V"));
-        QVERIFY(page->widget("Label70")->geometry().right() < caption->x() + fm.horizontalAdvance(release.left(release.indexOf(").S"))));
+        QVERIFY(page->widget("Label70")->geometry().right() <
+                caption->x() + fm.horizontalAdvance(release.left(release.indexOf(").S"))));
     }
 
     void computed_values_data() {
@@ -297,8 +319,16 @@ private slots:
         QTest::addColumn<QString>("tenth");
         QTest::addColumn<QStringList>("messages");
         const QString dp = QLocale::system().decimalPoint();
-        QTest::newRow("400 and 95") << "400" << "95" << "400" << "380" << "40" << QStringList{};
-        QTest::newRow("690 and 93") << "690" << "93" << "690" << "641" + dp + "7" << "69" << QStringList{};
+        QTest::newRow("400 and 95") << "400"
+                                    << "95"
+                                    << "400"
+                                    << "380"
+                                    << "40" << QStringList{};
+        QTest::newRow("690 and 93") << "690"
+                                    << "93"
+                                    << "690"
+                                    << "641" + dp + "7"
+                                    << "69" << QStringList{};
         // A bad operand empties its value alone, and "2/2" keeps the text of 160 it showed
         // first; the rest of the activation still runs.
         QTest::newRow("185 empty") << "400"
@@ -353,21 +383,21 @@ private slots:
                                   << QStringList{};
         QTest::newRow("9: busbar") << QStringList{"$0309"} << kBusbarLine << kBusbarLine2 << "" << 293 << 384
                                    << QStringList{};
-        QTest::newRow("8 after 1: busbar") << QStringList{"$0101", "$0208"} << kBusbarLine << kBusbarLine2 << "" << 293
-                                           << 384 << QStringList{};
-        QTest::newRow("10 after 9: unchanged") << QStringList{"$0309", "$030A"} << kBusbarLine << kBusbarLine2 << ""
-                                               << 293 << 384 << QStringList{};
+        QTest::newRow("8 after 1: busbar")
+            << QStringList{"$0101", "$0208"} << kBusbarLine << kBusbarLine2 << "" << 293 << 384 << QStringList{};
+        QTest::newRow("10 after 9: unchanged")
+            << QStringList{"$0309", "$030A"} << kBusbarLine << kBusbarLine2 << "" << 293 << 384 << QStringList{};
         QTest::newRow("7 after 2: unchanged") << QStringList{"$0102", "$0107"} << kMainsLine << kBlackout
                                               << kZeroGenerators << 288 << 494 << QStringList{};
-        QTest::newRow("0 first: as laid out") << QStringList{"$0100"} << kBusbarLine << kBusbarLine2 << kZeroGenerators
-                                              << 288 << 384 << QStringList{};
-        QTest::newRow("above 14 first: as laid out") << QStringList{"$0110"} << kBusbarLine << kBusbarLine2
-                                                     << kZeroGenerators << 288 << 384 << QStringList{};
+        QTest::newRow("0 first: as laid out")
+            << QStringList{"$0100"} << kBusbarLine << kBusbarLine2 << kZeroGenerators << 288 << 384 << QStringList{};
+        QTest::newRow("above 14 first: as laid out")
+            << QStringList{"$0110"} << kBusbarLine << kBusbarLine2 << kZeroGenerators << 288 << 384 << QStringList{};
         // The low byte of the whole value: a short or decimal text is read as a number.
         QTest::newRow("$9: busbar") << QStringList{"$9"} << kBusbarLine << kBusbarLine2 << "" << 293 << 384
                                     << QStringList{};
-        QTest::newRow("decimal 257: mains") << QStringList{"257"} << kMainsLine << kBlackout << kZeroGenerators << 288
-                                            << 494 << QStringList{};
+        QTest::newRow("decimal 257: mains")
+            << QStringList{"257"} << kMainsLine << kBlackout << kZeroGenerators << 288 << 494 << QStringList{};
         QTest::newRow("unreadable after 1: unchanged")
             << QStringList{"$0101", "$01G9"} << kMainsLine << kBlackout << kZeroGenerators << 288 << 494
             << QStringList{integer_text::conversion_error(161, "$01G9")};
@@ -412,7 +442,8 @@ private slots:
         for (int i = text.indexOf("     "); i >= 0; i = text.indexOf("     ", i)) {
             int j = i;
             while (j < text.size() && text[j] == ' ') ++j;
-            gaps.append({caption->x() + fm.horizontalAdvance(text.left(i)), caption->x() + fm.horizontalAdvance(text.left(j))});
+            gaps.append(
+                {caption->x() + fm.horizontalAdvance(text.left(i)), caption->x() + fm.horizontalAdvance(text.left(j))});
             i = j;
         }
         QVERIFY(gaps.size() >= 2);

@@ -72,19 +72,34 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("icon");
         const QSize wide(500, 300), tall(500, 350);
-        const struct { const char* name; QSize size; bool icon; } rows[] = {
-            {"list.bmp", {38, 41}, true},          {"groupsicon.bmp", {52, 41}, true},
-            {"searchicon.bmp", {39, 41}, true},    {"saveicon.bmp", {48, 41}, true},
-            {"memoicon.bmp", {47, 41}, true},      {"checkicon.bmp", {47, 41}, true},
-            {"BGD.bmp", {1280, 1024}, false},      {"BG.bmp", {1280, 1024}, false},
-            {"GENERATOR.bmp", {729, 665}, false},  {"Em GENERATOR.bmp", {729, 585}, false},
-            {"device.jpg", {40, 40}, false},       {"current.bmp", wide, false},
-            {"FormulaOver.bmp", wide, false},      {"Over(inverse).bmp", wide, false},
-            {"Earthfault.bmp", tall, false},       {"field.bmp", tall, false},
-            {"Trasformator.bmp", tall, false},     {"Tree.bmp", tall, false},
-            {"DiffProt.bmp", tall, false},         {"Trip.bmp", tall, false},
+        const struct {
+            const char* name;
+            QSize size;
+            bool icon;
+        } rows[] = {
+            {"list.bmp", {38, 41}, true},
+            {"groupsicon.bmp", {52, 41}, true},
+            {"searchicon.bmp", {39, 41}, true},
+            {"saveicon.bmp", {48, 41}, true},
+            {"memoicon.bmp", {47, 41}, true},
+            {"checkicon.bmp", {47, 41}, true},
+            {"BGD.bmp", {1280, 1024}, false},
+            {"BG.bmp", {1280, 1024}, false},
+            {"GENERATOR.bmp", {729, 665}, false},
+            {"Em GENERATOR.bmp", {729, 585}, false},
+            {"device.jpg", {40, 40}, false},
+            {"current.bmp", wide, false},
+            {"FormulaOver.bmp", wide, false},
+            {"Over(inverse).bmp", wide, false},
+            {"Earthfault.bmp", tall, false},
+            {"field.bmp", tall, false},
+            {"Trasformator.bmp", tall, false},
+            {"Tree.bmp", tall, false},
+            {"DiffProt.bmp", tall, false},
+            {"Trip.bmp", tall, false},
             {"MIR700_voltage_ctrl.jpg", {595, 468}, false},
-            {"Load Distribution.bmp", tall, false}, {"load diesel.bmp", tall, false},
+            {"Load Distribution.bmp", tall, false},
+            {"load diesel.bmp", tall, false},
         };
         for (const auto& r : rows) QTest::newRow(r.name) << r.name << r.size << r.icon;
     }
@@ -142,11 +157,13 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("decimal") << 1 << "ANSI 50: Instantaneous Overcurrent (Step 1)[%]" << "decimal value";
+        QTest::newRow("decimal") << 1 << "ANSI 50: Instantaneous Overcurrent (Step 1)[%]"
+                                 << "decimal value";
         // Escaped, and every byte 0x80-0x9F decoded by the Windows-1252 table.
         QTest::newRow("1252 and markup") << 2 << "Angle &lt;5 &#8220;limit&#8221; [&#176;] cost &#8364;"
                                          << "decimal value";
-        QTest::newRow("bit word") << 3 << "Reaction word" << "bit word";
+        QTest::newRow("bit word") << 3 << "Reaction word"
+                                  << "bit word";
     }
     void help_pages() {
         QFETCH(int, number);

@@ -10,8 +10,7 @@ constexpr char kCr = 0x0D;
 
 }  // namespace
 
-ControllerSimulator::ControllerSimulator(QObject* parent)
-    : QObject(parent), line_(std::make_unique<PtyTransport>()) {
+ControllerSimulator::ControllerSimulator(QObject* parent) : QObject(parent), line_(std::make_unique<PtyTransport>()) {
     attach();
 }
 
@@ -30,9 +29,7 @@ ControllerSimulator::~ControllerSimulator() { hang_up(); }
 
 void ControllerSimulator::hang_up() { line_->hang_up(); }
 
-void ControllerSimulator::fault(Kind kind, int nth, Fault f, int delay) {
-    planned_[{int(kind), nth}] = {f, delay};
-}
+void ControllerSimulator::fault(Kind kind, int nth, Fault f, int delay) { planned_[{int(kind), nth}] = {f, delay}; }
 
 void ControllerSimulator::fault_from_now(Kind kind, Fault f, int count, int delay) {
     standing_[kind] = {f, count, delay};
@@ -173,7 +170,8 @@ void ControllerSimulator::answer(const QByteArray& reply, const Planned* planned
         line_->send_at(due, spoilt(kind, bytes));
     }
     if (planned && planned->fault == Fault::Again) line_->send_at(due + planned->delay, spoilt(kind, bytes));
-    if (auto d = duplicate_gap_.constFind(kind); d != duplicate_gap_.cend()) line_->send_at(due + *d, spoilt(kind, bytes));
+    if (auto d = duplicate_gap_.constFind(kind); d != duplicate_gap_.cend())
+        line_->send_at(due + *d, spoilt(kind, bytes));
     if (auto n = noise_.constFind(kind); n != noise_.cend()) line_->send_at(due + n->after_ms, n->bytes);
 }
 

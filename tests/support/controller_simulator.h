@@ -42,8 +42,8 @@ public:
     using HeaderBytes = ControllerMemory::HeaderBytes;
     struct Frame {
         Kind kind = Kind::Unknown;
-        QByteArray bytes;   // as received, without the CR
-        int address = -1;   // of a read or write
+        QByteArray bytes;  // as received, without the CR
+        int address = -1;  // of a read or write
         bool refused = false;
         bool answered = false;
         qint64 at = 0;  // when it arrived, in ms of the line's clock
@@ -168,7 +168,7 @@ private:
     QByteArray pending_;
     QPointer<LinkTimer> clock_;
     QHash<Kind, int> seen_;
-    std::map<std::pair<int, int>, Planned> planned_;  // (kind, nth) -> fault
+    std::map<std::pair<int, int>, Planned> planned_;                   // (kind, nth) -> fault
     std::map<std::tuple<int, int, int>, Planned> planned_at_address_;  // (kind, address, nth)
     QHash<std::pair<int, int>, int> seen_at_address_;                  // (kind, address) -> frames
     qint64 silence_from_ = -1, silence_to_ = -1;

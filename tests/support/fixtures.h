@@ -8,8 +8,7 @@ namespace fixtures {
 QString sample_dir();
 
 // Writes lines as a .kdx does: Windows-1252, each line ended by eol.
-QString write_file(const QString& dir, const QString& name, const QStringList& lines,
-                   const QString& eol = "\r\n");
+QString write_file(const QString& dir, const QString& name, const QStringList& lines, const QString& eol = "\r\n");
 
 // A comment line and parameters 1..count: decimal "N,N,1000,0; Parameter N [s]" except
 // bit words at every tenth number ("$" lines), with the four texts of a valid source at

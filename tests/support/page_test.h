@@ -121,12 +121,15 @@ private slots:
 
 // The test of one page: page is the window under test, made as the program makes it
 // unless the test makes it itself.
-template <class Page> class PageTest : public WindowTest {
+template <class Page>
+class PageTest : public WindowTest {
 protected:
     Page* page = nullptr;
     virtual Page* make_page() {
-        if constexpr (std::is_constructible_v<Page, App&>) return t->make<Page>();
-        else qFatal("the test makes its page");
+        if constexpr (std::is_constructible_v<Page, App&>)
+            return t->make<Page>();
+        else
+            qFatal("the test makes its page");
     }
 
 private:

@@ -11,7 +11,8 @@
 
 void link_program_to(TestApp& t, const ControllerSimulator& sim, int variant) {
     t.state.start_dir = t.start.path();
-    QSettings(access_code::settings_path(t.state.start_dir), QSettings::IniFormat).setValue("ports/COM1", sim.port_path());
+    QSettings(access_code::settings_path(t.state.start_dir), QSettings::IniFormat)
+        .setValue("ports/COM1", sim.port_path());
     auto* connection = t.windows.get<TForm1>("Form1");
     choose_item(connection->VEM_devicetype, variant);
     choose_item(connection->ComboBox1, 0);

@@ -3,11 +3,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
 
 PtyTransport::PtyTransport() {
     int master = -1, slave = -1;
@@ -46,21 +46,35 @@ LineSettings PtyTransport::line_settings() const {
     if (slave_keep_ < 0 || ::tcgetattr(slave_keep_, &t) != 0) return s;
     auto baud = [](speed_t speed) {
         switch (speed) {
-        case B9600: return 9600;
-        case B19200: return 19200;
-        case B38400: return 38400;
-        case B57600: return 57600;
-        case B115200: return 115200;
-        default: return 0;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        default:
+            return 0;
         }
     };
     s.input_baud = baud(::cfgetispeed(&t));
     s.output_baud = baud(::cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
-    case CS5: s.data_bits = 5; break;
-    case CS6: s.data_bits = 6; break;
-    case CS7: s.data_bits = 7; break;
-    case CS8: s.data_bits = 8; break;
+    case CS5:
+        s.data_bits = 5;
+        break;
+    case CS6:
+        s.data_bits = 6;
+        break;
+    case CS7:
+        s.data_bits = 7;
+        break;
+    case CS8:
+        s.data_bits = 8;
+        break;
     }
     s.parity = t.c_cflag & PARENB;
     s.odd_parity = t.c_cflag & PARODD;

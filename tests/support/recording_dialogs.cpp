@@ -60,8 +60,7 @@ QString RecordingDialogs::choose_folder(const QString& title, const QString& sta
     return next(files);
 }
 
-std::optional<QString> RecordingDialogs::input_text(const QString& title, const QString& prompt,
-                                                    const QString& value) {
+std::optional<QString> RecordingDialogs::input_text(const QString& title, const QString& prompt, const QString& value) {
     input_requests.append({title, prompt, value});
     if (inputs.empty()) return std::nullopt;
     auto v = inputs.front();

@@ -22,8 +22,7 @@ public:
     QString open_file(const FileRequest& request) override;
     QString save_file(const FileRequest& request) override;
     QString choose_folder(const QString& title, const QString& start) override;
-    std::optional<QString> input_text(const QString& title, const QString& prompt,
-                                      const QString& value) override;
+    std::optional<QString> input_text(const QString& title, const QString& prompt, const QString& value) override;
 
     // The texts of all boxes shown, questions included, in order.
     QStringList texts() const;
@@ -34,7 +33,7 @@ public:
     QStringList questions;
     std::deque<bool> answers;
     std::deque<Choice> choices;  // answers of the Save, Discard, Cancel questions
-    std::deque<QString> files;    // answers of open_file, save_file and choose_folder
+    std::deque<QString> files;   // answers of open_file, save_file and choose_folder
     std::deque<std::optional<QString>> inputs;
     // Each input box asked for: its caption, its prompt and the text it offered.
     struct InputRequest {

@@ -57,8 +57,10 @@ const QVector<KnownWindow>& known_windows() {
         {"TPMSForm", "PMSForm", not_hidden(function_page("PMS"), true), "Tarvelo"},
         {"TCommunicationForm", "CommunicationForm", not_hidden(function_page("Communication"), true), "Tarvelo"},
         {"TShore_connection_Form", "Shore_connection_Form", not_hidden(function_page("Shore connection"), true), kV10},
-        {"TArc_monitoring_form", "Arc_monitoring_form",
-         {.page_name = "Arc_Monitoring_Form", .menu_entry = "Arc Monitoring", .refreshed_by_chooser = true}, kV10},
+        {"TArc_monitoring_form",
+         "Arc_monitoring_form",
+         {.page_name = "Arc_Monitoring_Form", .menu_entry = "Arc Monitoring", .refreshed_by_chooser = true},
+         kV10},
         {"Tinrush_device_form", "inrush_device_form", {}, {}},
         {"TPT_Release_Form", "PT_Release_Form", {}, {}},
         {"TOverviewform", "Overviewform", {.menu_entry = "Overview"}, "Overviewform"},
@@ -85,8 +87,7 @@ QString describe(const WindowTraits& t) {
              t.refreshed_by_chooser ? ", refreshed" : "", role, icons.join(", "), t.hidden_frames.join(", "));
 }
 
-StandInPage::StandInPage(App& app, const QString& form_name, WindowTraits traits)
-    : PageForm(app, form_name, traits) {}
+StandInPage::StandInPage(App& app, const QString& form_name, WindowTraits traits) : PageForm(app, form_name, traits) {}
 
 // Built at the first showing, as a real page is, so a caller that reaches its title or
 // pictures without building it first fails here too.

@@ -2,9 +2,7 @@
 
 #include <QDir>
 
-TestApp::TestApp() {
-    QDir::setCurrent(start.path());
-}
+TestApp::TestApp() { QDir::setCurrent(start.path()); }
 
 TestApp::~TestApp() {
     // An entry still open ends when its field hides: every window hides while all of them

@@ -20,7 +20,8 @@ struct TestApp {
     QTemporaryDir start;
 
     // Creates a window and registers it, as start-up does.
-    template <class T, class... Args> T* make(Args&&... args) {
+    template <class T, class... Args>
+    T* make(Args&&... args) {
         auto* w = new T(app, std::forward<Args>(args)...);
         windows.add(w);
         owned.emplace_back(w);

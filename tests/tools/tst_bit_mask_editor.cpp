@@ -227,9 +227,10 @@ private slots:
         QTest::newRow("not a number") << "$00FF"
                                       << "$12G"
                                       << "$0001" << QStringList{"'$12G' is not a valid integer value"};
-        QTest::newRow("an upper limit that is no number") << "max"
-                                                          << "$0002"
-                                                          << "$0001" << QStringList{"'max' is not a valid integer value"};
+        QTest::newRow("an upper limit that is no number")
+            << "max"
+            << "$0002"
+            << "$0001" << QStringList{"'max' is not a valid integer value"};
     }
     void input_in_the_grid() {
         QFETCH(QString, upper);
@@ -249,8 +250,7 @@ private slots:
         QCOMPARE(cell(101), stored);
         QCOMPARE(search->field(11, kValue)->text(), stored);
         QCOMPARE(t->dialogs.texts(), messages);
-        if (messages == QStringList{kTooHigh})
-            QCOMPARE(t->dialogs.texts(Dialogs::Kind::Information), messages);
+        if (messages == QStringList{kTooHigh}) QCOMPARE(t->dialogs.texts(Dialogs::Kind::Information), messages);
         QVERIFY(search_editor->isVisible());  // it stays open
     }
 

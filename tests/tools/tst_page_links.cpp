@@ -128,8 +128,7 @@ private slots:
         for (const auto& [ranges, form, part, can] : rows) {
             for (const QString& range : ranges.split(' ')) {
                 const QList<int> ns = numbers(range);
-                for (int n : QSet<int>{ns.first(), ns.last()})
-                    QTest::addRow("%d", n) << n << form << part << can;
+                for (int n : QSet<int>{ns.first(), ns.last()}) QTest::addRow("%d", n) << n << form << part << can;
             }
         }
     }
@@ -219,8 +218,7 @@ private slots:
         t->dialogs.clear();
         list->open_parameter_page(QString::number(parameter));
         QCOMPARE(visible_windows(), QStringList{shown});
-        if (!title.isEmpty())
-            QCOMPARE(static_cast<StandInPage*>(t->windows.find("Currentform"))->title(), title);
+        if (!title.isEmpty()) QCOMPARE(static_cast<StandInPage*>(t->windows.find("Currentform"))->title(), title);
         QCOMPARE(t->dialogs.texts(), messages);
     }
 
@@ -231,8 +229,10 @@ private slots:
         main->list_click();
         for (int n : {15, 153, 35}) {
             list->open_parameter_page(QString::number(n));
-            if (n == 35) QVERIFY(list->isVisible());
-            else QVERIFY(!list->isVisible());
+            if (n == 35)
+                QVERIFY(list->isVisible());
+            else
+                QVERIFY(!list->isVisible());
         }
         QVERIFY(t->dialogs.texts().isEmpty());
     }

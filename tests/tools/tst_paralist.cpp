@@ -14,8 +14,7 @@
 
 using namespace expected;
 
-namespace {
-}
+namespace {}
 
 class ParalistTest : public PageTest<Tparalist> {
     Q_OBJECT
@@ -65,14 +64,22 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("shown");
         const QString over = "Parameter 15  Parameter 15 [s] outside from the limits (0...1000).";
-        QTest::newRow("12, checked at the end") << "12" << "12" << QStringList{} << "12";
-        QTest::newRow("out of limits warns once at the end") << "1234" << "1234" << QStringList{over} << "1234";
-        QTest::newRow("letters refused") << "7a" << "15" << QStringList{kInvalid} << "15";
-        QTest::newRow("a letter between digits refused") << "1x5" << "15" << QStringList{kInvalid} << "15";
-        QTest::newRow("a dollar after digits refused") << "3$" << "15" << QStringList{kInvalid} << "15";
-        QTest::newRow("a dollar value checked as its number") << "$7d0" << "$7D0" << QStringList{over} << "$7d0";
-        QTest::newRow("a dollar value within the limits") << "$00ff" << "$00FF" << QStringList{} << "$00ff";
-        QTest::newRow("only five characters typed") << "123456" << "12345" << QStringList{over} << "12345";
+        QTest::newRow("12, checked at the end") << "12"
+                                                << "12" << QStringList{} << "12";
+        QTest::newRow("out of limits warns once at the end") << "1234"
+                                                             << "1234" << QStringList{over} << "1234";
+        QTest::newRow("letters refused") << "7a"
+                                         << "15" << QStringList{kInvalid} << "15";
+        QTest::newRow("a letter between digits refused") << "1x5"
+                                                         << "15" << QStringList{kInvalid} << "15";
+        QTest::newRow("a dollar after digits refused") << "3$"
+                                                       << "15" << QStringList{kInvalid} << "15";
+        QTest::newRow("a dollar value checked as its number") << "$7d0"
+                                                              << "$7D0" << QStringList{over} << "$7d0";
+        QTest::newRow("a dollar value within the limits") << "$00ff"
+                                                          << "$00FF" << QStringList{} << "$00ff";
+        QTest::newRow("only five characters typed") << "123456"
+                                                    << "12345" << QStringList{over} << "12345";
     }
     void typing_stores_each_keystroke() {
         QFETCH(QString, typed);
@@ -336,7 +343,10 @@ private slots:
         QFETCH(int, opened);
         int got = -1;
         QString number_seen;
-        list->open_bit_mask = [&](int v, const QString& n) { got = v; number_seen = n; };
+        list->open_bit_mask = [&](int v, const QString& n) {
+            got = v;
+            number_seen = n;
+        };
         main->list_click();
         value(7)->fill(text);
         QTest::mouseDClick(value(7), Qt::LeftButton);

@@ -10,9 +10,14 @@ int hex_value(const QByteArray& digits, bool* ok) {
     int v = 0;
     for (char c : digits) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else { *ok = false; return 0; }
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else {
+            *ok = false;
+            return 0;
+        }
         v = v * 16 + d;
     }
     return v;

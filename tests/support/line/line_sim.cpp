@@ -61,9 +61,15 @@ Mixture Mixture::draw(Dice& d) {
     m.blocks = d.chance(80) ? 32 : 12;
     m.latency_ms = d.chance(30) ? 0 : d.in(0, 600);
     switch (d.in(0, 2)) {
-    case 0: m.connect_ms = d.in(0, 5); break;
-    case 1: m.connect_ms = m.latency_ms; break;
-    default: m.connect_ms = d.in(0, m.latency_ms); break;
+    case 0:
+        m.connect_ms = d.in(0, 5);
+        break;
+    case 1:
+        m.connect_ms = m.latency_ms;
+        break;
+    default:
+        m.connect_ms = d.in(0, m.latency_ms);
+        break;
     }
     if (d.chance(30)) m.jitter_ms = d.in(1, 300);
     if (d.chance(20)) {
@@ -163,7 +169,10 @@ QString Mixture::describe() const {
     s << QString("answers %1 ms late, \"CN\" %2 ms").arg(latency_ms).arg(connect_ms);
     if (jitter_ms) s << QString("jitter 0-%1 ms").arg(jitter_ms);
     if (change_from)
-        s << QString("%1 %2 ms late from the %3th on").arg(change_writes ? "writes" : "reads").arg(change_ms).arg(change_from);
+        s << QString("%1 %2 ms late from the %3th on")
+                 .arg(change_writes ? "writes" : "reads")
+                 .arg(change_ms)
+                 .arg(change_from);
     if (again_every) s << every(again_every) + " answer again " + range_ms(again_min_ms, again_max_ms) + " later";
     if (echo_every) s << every(echo_every) + " answer again " + range_ms(echo_min_ms, echo_max_ms) + " later";
     if (lose_reply) s << QString("%1 % replies lost").arg(lose_reply);
@@ -183,7 +192,10 @@ QString Mixture::describe() const {
     if (insert_every) s << every(insert_every) + " reply with noise bytes inside it";
     if (silence_ms) {
         static const char* phases[] = {"", "download", "upload's writes", "read-back"};
-        s << QString("silent for %1 ms from %2 ms into the %3").arg(silence_ms).arg(silence_after_ms).arg(phases[silence_in]);
+        s << QString("silent for %1 ms from %2 ms into the %3")
+                 .arg(silence_ms)
+                 .arg(silence_after_ms)
+                 .arg(phases[silence_in]);
     }
     if (ramp_over) s << QString("the latency grows to %1 ms over %2 frames").arg(ramp_to_ms).arg(ramp_over);
     if (!lost_runs.empty()) s << "\"ru\" " + QString::number(lost_runs.front()) + " lost";
@@ -198,7 +210,8 @@ QString Mixture::describe() const {
     if (!lost_write_answers.empty()) s << "the acknowledgements of writes " + nths(lost_write_answers) + " lost";
     if (!lost_writes.empty()) s << "writes " + nths(lost_writes) + " lost";
     if (lose_write_every) s << every(lose_write_every) + " write lost";
-    if (again_of != Kinds::Both) s << (again_of == Kinds::Reads ? "copies of replies only" : "copies of acknowledgements only");
+    if (again_of != Kinds::Both)
+        s << (again_of == Kinds::Reads ? "copies of replies only" : "copies of acknowledgements only");
     static const char* headers[] = {"header the address", "header zero", "header random"};
     s << headers[int(header)];
     if (!zero_blocks.empty()) {
@@ -302,8 +315,8 @@ void SimLine::send(const QByteArray& frame, qint64 at) {
     const auto out = [&](qint64 when, bool answer) {
         const Spoilt sp = spoilt(read, a.reply);
         const QByteArray& bytes = sp.bytes;
-        const bool split = read && m_.split_every > 0 && bytes.size() > m_.split_chunks &&
-                           (read_answers_ % m_.split_every) == 0;
+        const bool split =
+            read && m_.split_every > 0 && bytes.size() > m_.split_chunks && (read_answers_ % m_.split_every) == 0;
         std::vector<int> cuts;  // where each chunk after the first begins
         std::vector<qint64> pauses;
         if (split) {
@@ -365,8 +378,8 @@ bool SimLine::pop(qint64 until, qint64* at, QByteArray* bytes) {
 // ---------------------------------------------------------------------------------------
 
 QString Run::summary() const {
-    static const char* names[] = {"downloaded", "download stopped", "uploaded",
-                                  "upload differs",   "upload unchecked", "upload gave up"};
+    static const char* names[] = {"downloaded",     "download stopped", "uploaded",
+                                  "upload differs", "upload unchecked", "upload gave up"};
     return QString("download %1 (%2 ms), upload %3 (%4 ms), update %5, %6 reads, %7 writes")
         .arg(names[int(download)])
         .arg(download_ms)
@@ -395,7 +408,9 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
     const int start = m.blocks == 32 ? 0x0C00 : 0x0670;
     const int count = m.blocks * link_core::kBlockWords;
     const auto address_of = [&](int k) { return start + 2 * (k - 1); };
-    const auto is_zero = [&](int b) { return std::find(m.zero_blocks.begin(), m.zero_blocks.end(), b) != m.zero_blocks.end(); };
+    const auto is_zero = [&](int b) {
+        return std::find(m.zero_blocks.begin(), m.zero_blocks.end(), b) != m.zero_blocks.end();
+    };
 
     // What the controller holds, and what is uploaded: zero blocks stay zero, and a block
     // equal to another stays so.
@@ -435,13 +450,20 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
     const auto handle = [&](const Out& o, qint64 at) {
         // What was taken came before what the same step sends (a write again).
         for (const link_core::Taken& tk : o.taken) {
-            if (trace) trace(QString("%1 take block %2 %3").arg(at, 7).arg(tk.block).arg(tk.words == block_words(tk.block) ? "ok" : "WRONG"));
+            if (trace)
+                trace(QString("%1 take block %2 %3")
+                          .arg(at, 7)
+                          .arg(tk.block)
+                          .arg(tk.words == block_words(tk.block) ? "ok" : "WRONG"));
             if (tk.words != block_words(tk.block))
                 fail(QString("%1: block %2 taken with words the KEL does not hold there").arg(what).arg(tk.block));
         }
         for (const link_core::Frame& f : o.frames) {
             if (trace)
-                trace(QString("%1 tx %2%3").arg(at, 7).arg(QString(f.bytes.left(6))).arg(core.settled(at) ? " (settled)" : ""));
+                trace(QString("%1 tx %2%3")
+                          .arg(at, 7)
+                          .arg(QString(f.bytes.left(6)))
+                          .arg(core.settled(at) ? " (settled)" : ""));
             line.send(f.bytes, at);
             run.reads += f.bytes.startsWith("VL");
             run.writes += f.bytes.startsWith("P1");
@@ -551,7 +573,8 @@ Run run(const Mixture& m, const std::function<void(const QString&)>& trace) {
                 fail("upload: the box names " + params_text(r->differ) + ", the KEL differs at " + params_text(differ));
             break;
         case Ending::UploadUnchecked: {
-            const std::set<int> named(r->differ.begin(), r->differ.end()), unchecked(r->unchecked.begin(), r->unchecked.end());
+            const std::set<int> named(r->differ.begin(), r->differ.end()),
+                unchecked(r->unchecked.begin(), r->unchecked.end());
             for (int k : r->differ)
                 if (!differ_set.count(k)) fail(QString("upload: the box names %1, which the KEL holds").arg(k));
             for (int k : differ)

@@ -36,26 +36,26 @@ private:
 // what the controller holds. Every field at 0 is a clean line.
 struct Mixture {
     std::uint64_t seed = 0;
-    int blocks = 32;        // 32 (VEM701) or 12 (VEM700)
-    int latency_ms = 0;     // of reads and writes
-    int connect_ms = 0;     // of "CN"
-    int jitter_ms = 0;      // added to each answer, 0..jitter; the order stays
-    int change_from = 0;    // from this read or write on (0: never) ...
+    int blocks = 32;      // 32 (VEM701) or 12 (VEM700)
+    int latency_ms = 0;   // of reads and writes
+    int connect_ms = 0;   // of "CN"
+    int jitter_ms = 0;    // added to each answer, 0..jitter; the order stays
+    int change_from = 0;  // from this read or write on (0: never) ...
     bool change_writes = false;
-    int change_ms = 0;      // ... that kind answers this late
-    int again_every = 0;    // every nth answer of a kind comes again ...
+    int change_ms = 0;    // ... that kind answers this late
+    int again_every = 0;  // every nth answer of a kind comes again ...
     int again_min_ms = 0, again_max_ms = 0;
     enum class Kinds { Both, Reads, Writes };
     Kinds again_of = Kinds::Both;  // ... of these kinds
-    int echo_every = 0;     // ... and every nth much later
+    int echo_every = 0;            // ... and every nth much later
     int echo_min_ms = 0, echo_max_ms = 0;
     int lose_reply = 0, lose_request = 0, lose_ack = 0, lose_write = 0;  // per cent
-    int short_every = 0;    // every nth read reply a byte short
-    int short_ack_every = 0;  // every nth acknowledgement a byte short
-    int split_every = 0;    // every nth read reply in chunks ...
-    int split_min_ms = 0, split_max_ms = 0;  // ... this far apart ...
-    int split_chunks = 2;   // ... so many
-    int trailer_every = 0;  // every nth read reply with a spoilt sum
+    int short_every = 0;                                                 // every nth read reply a byte short
+    int short_ack_every = 0;                                             // every nth acknowledgement a byte short
+    int split_every = 0;                                                 // every nth read reply in chunks ...
+    int split_min_ms = 0, split_max_ms = 0;                              // ... this far apart ...
+    int split_chunks = 2;                                                // ... so many
+    int trailer_every = 0;                                               // every nth read reply with a spoilt sum
     // Spoilt with their length kept, as a noisy line spoils them: every nth read reply with
     // a data byte changed so that its parity still holds; every nth that loses swap_bytes
     // data bytes and gets as many noise bytes inside it, or (swap_after_ms >= 0) that long
@@ -70,9 +70,9 @@ struct Mixture {
     // each kind (0: it stays).
     int ramp_to_ms = 0, ramp_over = 0;
     std::vector<int> lost_runs;  // these "ru" (the nth) are lost on the way
-    int stray_every = 0;    // after every nth answer noise bytes ...
+    int stray_every = 0;         // after every nth answer noise bytes ...
     int stray_min_ms = 0, stray_max_ms = 0;
-    int doubled_lost = 0;   // this answer (counting all kinds) is lost, its copy comes ...
+    int doubled_lost = 0;  // this answer (counting all kinds) is lost, its copy comes ...
     int doubled_lost_ms = 0;
     // Scripted, as the rows of a table say them: the answers to these reads or writes (the
     // nth of the kind) are lost, these write blocks are lost on the way, and every nth
@@ -148,7 +148,7 @@ private:
 struct Run {
     bool connected = false;
     bool run_before_acknowledged = false;  // "ru" went out while a block's answer was on its way
-    int echo_ms = 0;  // the longest echo time the link counted with for reads
+    int echo_ms = 0;                       // the longest echo time the link counted with for reads
     link_core::Ending download{}, upload{}, update{};
     qint64 download_ms = 0, upload_ms = 0;
     qint64 writing_ms = 0, readback_ms = 0;  // the upload until its first "ru", and after
