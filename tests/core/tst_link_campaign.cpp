@@ -130,6 +130,12 @@ private slots:
             mixture_of(3315), true);
         row("a download stopped, its last block's replies copied 2-3 s later into the read-back", mixture_of(5021),
             false);
+        row("1.8 s late, two bytes lost and noise inside every 6th reply: a spoilt answer is no copy", mixture_of(1476),
+            false);
+        row("copies 3-3.5 s later, replies in three chunks: resends into silence back off", mixture_of(1085), false);
+        row("copies 178-285 ms later, a silence of 6 s, short and spoilt replies: a spoilt copy of zeros is not taken",
+            mixture_of(320), false);
+        row("acknowledgements a byte short and lost: an upload that gives up starts the KEL", mixture_of(1242), false);
         // A line that becomes faster: an acknowledgement sooner than the line answered, and
         // nothing else until none could still come.
         m = {};
@@ -324,7 +330,9 @@ private slots:
             trace ? line_sim::run(m, [](const QString& t) { std::printf("%s\n", qPrintable(t)); }) : line_sim::run(m);
         if (trace) std::printf("%s\n%s\n", qPrintable(run.summary()), qPrintable(run.violations.join("\n")));
         QVERIFY2(run.violations.isEmpty(), qPrintable(run.violations.join("\n")));
-        QVERIFY2(!run.run_before_acknowledged, "\"ru\" went out before every block was acknowledged");
+        // An upload that gives up sends "ru" on purpose, whatever is still on its way.
+        QVERIFY2(!run.run_before_acknowledged || run.upload == link_core::Ending::UploadGaveUp,
+                 "\"ru\" went out before every block was acknowledged");
         if (!succeeds) return;
         QVERIFY2(run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded &&
                      run.update == link_core::Ending::Downloaded,
@@ -337,7 +345,6 @@ private slots:
                  qPrintable(QString("download %1 ms, floor %2 ms").arg(run.download_ms).arg(run.download_floor_ms)));
         QVERIFY2(run.readback_ms <= within * run.readback_floor_ms,
                  qPrintable(QString("read-back %1 ms, floor %2 ms").arg(run.readback_ms).arg(run.readback_floor_ms)));
-
     }
     // LINK_CAMPAIGN_TRACE=<seed> shows that one mixture step by step: every frame, every
     // chunk received, how each answer was counted, and every block taken.
@@ -368,12 +375,14 @@ private slots:
             succeeded += run.download == link_core::Ending::Downloaded && run.upload == link_core::Ending::Uploaded;
             if (run.violations.isEmpty()) continue;
             if (++broken <= 30)
-                qWarning().noquote() << "\n" << m.describe() << "\n   " << run.summary() << "\n   "
+                qWarning().noquote() << "\n"
+                                     << m.describe() << "\n   " << run.summary() << "\n   "
                                      << run.violations.mid(0, 4).join("\n    ");
         }
-        qInfo("%d mixtures, %d usable, %d succeeded, %d broke the promise; on %d a copy stood for an "
-              "acknowledgement still on its way when \"ru\" went out",
-              seeds, usable, succeeded, broken, run_early);
+        qInfo(
+            "%d mixtures, %d usable, %d succeeded, %d broke the promise; on %d a copy stood for an "
+            "acknowledgement still on its way when \"ru\" went out",
+            seeds, usable, succeeded, broken, run_early);
         QCOMPARE(broken, 0);
     }
 };
