@@ -211,8 +211,9 @@ bool run_once(const Scenario& sc, bool clean) {
     std::printf("  upload and check %lld ms\n", static_cast<long long>(up.elapsed_ms + check.elapsed_ms));
     if (sc.download_exact && down.wrong != 0) return false;
     if (false_success) return false;
-    // The normal path runs at the floor.
-    return !clean || (down.frames == 32 && up.frames == 33 && check.frames == 32 && down.ticks == 32 &&
+    // The normal path runs at the floor: two reads of every block, each confirming read
+    // sent as the reply it confirms came, so the ticks stay one a block.
+    return !clean || (down.frames == 64 && up.frames == 33 && check.frames == 64 && down.ticks == 32 &&
                       up.ticks == 33 && check.ticks == 32 && up.wrong == 0);
 }
 
