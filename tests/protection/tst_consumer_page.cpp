@@ -149,16 +149,9 @@ private slots:
                                                  << "Edit2" << 58 << 56 << 5;
     }
     void fields_store_into_their_parameter() {
-        QFETCH(int, part);
-        QFETCH(QString, radio);
-        QFETCH(QString, field);
-        QFETCH(int, row);
-        QFETCH(int, other);
-        QFETCH(int, length);
-        QList<int> untouched{160, 163};
-        if (other) untouched << other;
-        field_stores_into_its_parameter(
-            {.part = part, .radio = radio, .field = field, .row = row, .length = length, .untouched = untouched});
+        OwnField own = fetched_own_field();
+        own.untouched << 160 << 163;
+        field_stores_into_its_parameter(own);
     }
 
     // Each label its bit, through the value store with every other bit kept (the stator's

@@ -114,20 +114,9 @@ private slots:
                                              << "Edit6" << 14 << 12 << 5;
     }
     void fields_store_into_their_parameter() {
-        QFETCH(int, part);
-        QFETCH(QString, radio);
-        QFETCH(QString, field);
-        QFETCH(int, row);
-        QFETCH(int, other);
-        QFETCH(int, length);
         set_word(101, "$0100");  // "Start Block" shows the blocking time in both steps
         set_word(102, "$0100");
-        field_stores_into_its_parameter({.part = part,
-                                         .radio = radio,
-                                         .field = field,
-                                         .row = row,
-                                         .length = length,
-                                         .untouched = other ? QList<int>{other} : QList<int>{}});
+        field_stores_into_its_parameter(fetched_own_field());
     }
 
     // Filled like the other rated-current fields; nothing can be typed into it.

@@ -88,20 +88,7 @@ private slots:
         QTest::newRow("Vgen13") << "" << 2 << "Edit5" << 88 << 0 << 4;
         QTest::newRow("Vmains12") << "" << 2 << "Edit6" << 135 << 0 << 4;
     }
-    void fields_store_into_their_parameter() {
-        QFETCH(QString, radio);
-        QFETCH(int, part);
-        QFETCH(QString, field);
-        QFETCH(int, row);
-        QFETCH(int, other);
-        QFETCH(int, length);
-        field_stores_into_its_parameter({.part = part,
-                                         .radio = radio,
-                                         .field = field,
-                                         .row = row,
-                                         .length = length,
-                                         .untouched = other ? QList<int>{other} : QList<int>{}});
-    }
+    void fields_store_into_their_parameter() { field_stores_into_its_parameter(fetched_own_field()); }
 
     // A delay that is no number is refused when the entry ends, naming the parameter of the
     // set shown.

@@ -181,6 +181,18 @@ void WindowTest::type_unsaved(FieldEdit* field, const QString& text, const QStri
     QCOMPARE(t->dialogs.texts(), QStringList{box});
 }
 
+WindowTest::OwnField WindowTest::fetched_own_field() {
+    QFETCH(int, part);
+    QFETCH(QString, radio);
+    QFETCH(QString, field);
+    QFETCH(int, row);
+    QFETCH(int, other);
+    QFETCH(int, length);
+    OwnField own{.part = part, .radio = radio, .field = field, .row = row, .length = length};
+    if (other) own.untouched << other;
+    return own;
+}
+
 void WindowTest::field_stores_into_its_parameter(const OwnField& own) {
     auto* page = qobject_cast<TablePage*>(window_);
     QVERIFY(page);

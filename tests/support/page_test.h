@@ -91,6 +91,9 @@ protected:
         QList<int> untouched{};
     };
     void field_stores_into_its_parameter(const OwnField& own);
+    // The OwnField of a table row with the columns part, radio, field, row, other (the
+    // other set's parameter, untouched; 0: none) and length.
+    static OwnField fetched_own_field();
     // A standard/prealarm radio pair of a table page on sub-page part: the second radio shows
     // the fields over the prealarm rows with their hints and uncovers the block, whose labels
     // then show and toggle the second word; the first radio brings the standard rows, the
