@@ -13,6 +13,7 @@
 #include "core/model/kel_link.h"
 #include "tests/support/controller_simulator.h"
 #include "tests/support/line/line_sim.h"
+#include "tests/support/recording_dialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,24 +29,6 @@ namespace {
 
 using Kind = ControllerSimulator::Kind;
 using Fault = ControllerSimulator::Fault;
-
-class QuietDialogs : public Dialogs {
-public:
-    QStringList shown;
-    void show_message(Kind, const QString& text) override { shown << text; }
-    bool ask_yes_no(const QString&, const QString& text) override {
-        shown << text;
-        return false;
-    }
-    Choice ask_save_discard_cancel(const QString&, const QString& text) override {
-        shown << text;
-        return Choice::Cancel;
-    }
-    QString open_file(const FileRequest&) override { return {}; }
-    QString save_file(const FileRequest&) override { return {}; }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> input_text(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 struct Figures {
     int ticks = 0;
@@ -86,7 +69,7 @@ int controller_value(const Scenario& s, int k) { return s.reserve.contains((k - 
 // One download and one upload; false when a download value is wrong, or a clean figure is.
 bool run_once(const Scenario& sc, bool clean) {
     QTemporaryDir dir;
-    QuietDialogs dialogs;
+    RecordingDialogs dialogs;  // nothing scripted: No, Cancel, no file
     AppState state(dialogs);
     state.start_dir = dir.path();
     state.save_file_path = dir.path() + "/eepreg.kdx";
@@ -156,7 +139,7 @@ bool run_once(const Scenario& sc, bool clean) {
     down.elapsed_ms = clock.elapsed() - download_start;
     down.bytes = sim.bytes_received + sim.bytes_sent - download_bytes_at_start;
     down.frames = sim.count(Kind::Read);
-    const qsizetype download_boxes = dialogs.shown.size() - 1;  // the take-over question
+    const qsizetype download_boxes = dialogs.texts().size() - 1;  // the take-over question
     for (int k = 1; k <= 512; ++k) {
         const int w = controller_value(sc, k);
         down.wrong += state.grid1.cell(kLoaded, k) != QString::number(w >= 0x8000 ? w - 0x10000 : w);
@@ -197,14 +180,15 @@ bool run_once(const Scenario& sc, bool clean) {
 
     // Each block waits for its answer, seen at the first tick after it.
     const int ticks_per_block = sc.latency_ms / 50 + 1;
-    const qsizetype upload_boxes = dialogs.shown.size() - 1 - download_boxes;
+    const QStringList boxes = dialogs.texts();
+    const qsizetype upload_boxes = boxes.size() - 1 - download_boxes;
     // The worst an upload can do: say nothing while the controller holds other values.
     const bool false_success = upload_boxes == 0 && up.wrong != 0;
     std::printf("%s: %lld boxes at the download, %lld at the upload%s%s\n", sc.name,
                 static_cast<long long>(download_boxes), static_cast<long long>(upload_boxes),
                 link.careful() ? ", careful" : "", false_success ? ", REPORTED WHOLE WHILE THE KEL DIFFERS" : "");
-    for (qsizetype i = download_boxes + 1; i < dialogs.shown.size(); ++i)
-        std::printf("    box: %s\n", qPrintable(QString(dialogs.shown[i]).replace('\n', " / ")));
+    for (qsizetype i = download_boxes + 1; i < boxes.size(); ++i)
+        std::printf("    box: %s\n", qPrintable(QString(boxes[i]).replace('\n', " / ")));
     report("download", 32 * ticks_per_block, 50, down);
     report("upload", 33 * ticks_per_block, 50, up);
     report("check", 32 * ticks_per_block, 50, check);
@@ -264,9 +248,7 @@ bool simulated(int seeds) {
         slowest.push_back({x, QString("%1 %2x: %3").arg(what).arg(x, 0, 'f', 1).arg(m.describe())});
     };
     for (int s = 0; s < seeds; ++s) {
-        line_sim::Dice dice(std::uint64_t(s) * 7919 + 17);
-        Mixture m = Mixture::draw(dice);
-        m.seed = std::uint64_t(s);
+        const Mixture m = line_sim::mixture_of(s);
         const line_sim::Run r = line_sim::run(m);
         const bool all =
             r.download == Ending::Downloaded && r.upload == Ending::Uploaded && r.update == Ending::Downloaded;

@@ -4,9 +4,7 @@
 
 #include <QFlags>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class AppState;
 class Dialogs;

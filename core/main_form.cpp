@@ -160,9 +160,8 @@ void TMainForm::show_loaded_commands(bool valid) {
 bool TMainForm::changes_may_go() {
     const QStringList names = unsaved_devices(state);
     if (names.isEmpty()) return true;
-    const QString who =
-        names.size() == 1 ? names[0] : names.mid(0, names.size() - 1).join(", ") + " and " + names.last();
-    switch (dialogs.ask_save_discard_cancel("Tarvelo", "The changes of " + who + " are not saved. Save them?")) {
+    switch (dialogs.ask_save_discard_cancel("Tarvelo",
+                                            "The changes of " + listed_names(names) + " are not saved. Save them?")) {
     case Dialogs::Choice::Save: {
         auto* diary = windows.get<TDiaryform>(WindowRole::Diary);
         return diary && diary->save_data();
@@ -202,7 +201,7 @@ void TMainForm::load_project_click() {
     if (folder.isEmpty()) return;
     if (!::load_project(state, folder)) {
         // A folder without files ends a project all the same.
-        if (!state.project_mode) show_single_mode();
+        show_single_mode();
         return;
     }
     if (auto* diary = windows.get<TDiaryform>(WindowRole::Diary)) {
@@ -227,23 +226,19 @@ void TMainForm::exit_click() {
         disconnect_click();
         return;
     }
-    if (!changes_may_go()) return;
-    closing_ = true;
     close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
-    // The window's close box is Exit: ONLINE it disconnects, with changes not saved it asks.
-    if (!closing_) {
-        if (state.link.online_mode) {
-            e->ignore();
-            exit_click();
-            return;
-        }
-        if (!changes_may_go()) {
-            e->ignore();
-            return;
-        }
+    // Exit and the window's close box: ONLINE they disconnect, with changes not saved they ask.
+    if (state.link.online_mode) {
+        e->ignore();
+        exit_click();
+        return;
+    }
+    if (!changes_may_go()) {
+        e->ignore();
+        return;
     }
     e->accept();
     // quit() closes every shown window first, and the diary refuses any other close.

@@ -58,5 +58,4 @@ private:
     bool changes_may_go();
     // What a project leaves when a single table is loaded: no chooser, no Compare.
     void show_single_mode();
-    bool closing_ = false;
 };

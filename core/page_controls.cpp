@@ -580,7 +580,7 @@ ChoiceGroup::ChoiceGroup(const QString& panel, const std::vector<Option>& option
         values_.push_back(o.value);
     }
     resize(all.right() + 9, all.bottom() + 5);
-    // Loose radios spread over a part: the group takes only their clicks, not those of the
+    // Loose radios spread over a sub-page: the group takes only their clicks, not those of the
     // controls between them.
     if (panel.isEmpty()) {
         QRegion mask;

@@ -180,20 +180,25 @@ void TBitmasksearchform::open_for(int slot, std::optional<int> value) {
     if (value) load_bit_mask(*value);
 }
 
-int TBitmasksearchform::word_row() const {
+std::optional<std::pair<TSearchADV*, int>> TBitmasksearchform::slot_row() const {
     auto* search = windows.get<TSearchADV>("SearchADV");
     bool ok = false;
     const int slot = Edit2->text().toInt(&ok);
-    if (!search || !ok || slot < 1 || slot > 4) return 0;
-    return search->field(kFirstReactionRow + slot - 1, kNumber)->text().toInt();
+    if (!search || !ok || slot < 1 || slot > 4) return std::nullopt;
+    return std::pair{search, kFirstReactionRow + slot - 1};
+}
+
+int TBitmasksearchform::word_row() const {
+    const auto slot = slot_row();
+    // The number the row shows: an empty one (a parameter the table does not reach) takes
+    // no word.
+    return slot ? slot->first->field(slot->second, kNumber)->text().toInt() : 0;
 }
 
 void TBitmasksearchform::write_back_click() {
-    auto* search = windows.get<TSearchADV>("SearchADV");
-    bool ok = false;
-    const int slot = Edit2->text().toInt(&ok);
-    if (!search || !ok || slot < 1 || slot > 4) return;
-    const int row = kFirstReactionRow + slot - 1;
+    const auto slot = slot_row();
+    if (!slot) return;
+    const auto [search, row] = *slot;
     const std::optional<int> value = state.to_integer(Edit1->text());
     if (!value) return;
     const std::optional<int> upper = state.to_integer(search->field(row, kMaximum)->text());

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 class FieldEdit;
 class QCheckBox;
+class TSearchADV;
 
 // A 16-bit word as sixteen boxes and its "$" text. The list and the search each have one;
 // both work on the one bit_mask_value of the program and differ only in their layout and
@@ -83,6 +85,11 @@ public:
 
 protected:
     void write_back_click() override;
+
+private:
+    // The search and its row F1..F4 of the slot the editor was opened for; none without
+    // the search or a slot 1..4.
+    std::optional<std::pair<TSearchADV*, int>> slot_row() const;
 };
 
 // Lets the list and the search open their editors, and hides both editors whenever the

@@ -36,9 +36,9 @@ const LinkRow kLinks[] = {
     {"89 166-169 177-180", {.form = "TrasformerForm"}},
     {"94-99 132", {.form = "TrasformerForm", .frame = "Frame31"}},
     {"321-323", {.form = "TrasformerForm", .frame = "Frame161"}},
-    // Frame101 hidden: the first part.
+    // Frame101 hidden: the first sub-page.
     {"63-68 145 189 196 197 199", {.form = "PMSForm"}},
-    // No consumer is chosen: the part shows the one chosen last.
+    // No consumer is chosen: the sub-page shows the one chosen last.
     {"69-80", {.form = "PMSForm", .frame = "Frame101"}},
     {"87 90 147 181-185 214", {.form = "SyncroForm"}},
     {"225", {.form = "SyncroForm", .frame = "syncro2form1"}},

@@ -14,16 +14,16 @@ struct ParameterPageLink {
     };
     Target target = Target::Page;
     const char* form = "";     // the page's form name
-    const char* frame = "";    // the sub-page frame that holds it; "" for the page's first part
+    const char* frame = "";    // the sub-page frame that holds it; "" for the page's first sub-page
     std::optional<int> can{};  // given to selected_can first
 };
 
 // The link of parameter n; nothing for a parameter no page owns.
 std::optional<ParameterPageLink> parameter_page_link(int n);
 
-// Shows part frame of the page (the first part for "") and hides every other sub-page and
-// frame of the page, so one left open on an earlier visit never covers it. The number of
-// the part shown.
+// Shows sub-page frame of the page (the first sub-page for "") and hides every other sub-page
+// and frame of the page, so one left open on an earlier visit never covers it. The number
+// of the sub-page shown.
 int show_only_part(PageForm& page, const QString& frame);
 
 // A description click in the list: hides the list and opens the page that owns parameter

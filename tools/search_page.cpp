@@ -69,8 +69,9 @@ const AnsiCode kAnsiCodeTable[] = {
     {"76", {0, 0, 0, 0, 0, 0, 190, 0, 0, 0, 0, 189, 0, 0, 0}},
 };
 
-// "Code info": the page of each code and the part that holds its parameters (no frame:
-// the page's first part), with "BG.bmp" as that part's background where the code asks.
+// "Code info": the page of each code and the sub-page that holds its parameters (no frame:
+// the page's first sub-page), with "BG.bmp" as that sub-page's background where the code
+// asks.
 struct CodeInfo {
     const char* code;
     const char* form;

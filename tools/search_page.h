@@ -43,7 +43,7 @@ public:
     // The rows filled again from the table, without searching.
     void refill_rows();
     void refill_values() override { refill_rows(); }
-    // Opens the page of the code in the entry field with the part that holds it.
+    // Opens the page of the code in the entry field with the sub-page that holds it.
     void Label13Click();
 
     // Filled by the search's bit-mask editor: opens it for the reaction word of slot 1..4

@@ -153,7 +153,7 @@ QStringList AppState::values_to_save(int d) const {
     const DeviceTable& table = device_tables.at(d);
     const bool shown = d == grid_device;
     for (int r = 1; r <= kLastRow; ++r) {
-        if (shown ? grid1.holds_limits(r) : !table.slot(r, 3).isEmpty() && !table.slot(r, 4).isEmpty())
+        if (shown ? grid1.holds_limits(r) : table.holds_limits(r))
             values[r] = shown ? grid1.cell(kValue, r) : table.slot(r, 2);
     }
     return values;

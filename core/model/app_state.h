@@ -20,6 +20,8 @@ struct LinkState {
     bool online_mode = false;
     bool device_connected = false;
     bool transfer_running = false;
+    // "sp" went out and no "ru" since. The tests watch it; the link itself goes by
+    // may_be_stopped.
     bool device_stopped = false;
     bool run_sent = false;
     // "sp" went out, and no "ru" since on a line that has answered after it: the KEL may

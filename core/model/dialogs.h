@@ -1,6 +1,13 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+// Names as a message lists them: "a", "a and b", "a, b and c".
+inline QString listed_names(const QStringList& names) {
+    if (names.size() < 2) return names.value(0);
+    return names.mid(0, names.size() - 1).join(", ") + " and " + names.last();
+}
 
 // Every modal interaction goes through this interface, so the program's logic never
 // opens a box itself and tests answer from a script.

@@ -75,8 +75,8 @@ QString ranges_text(const QVector<int>& numbers) {
         i = j + 1;
     }
     if (named.isEmpty()) return {};
-    const QString last = more > 0 ? QString::number(more) + " more" : named.takeLast();
-    return named.isEmpty() ? last : named.join(", ") + " and " + last;
+    if (more > 0) named << QString::number(more) + " more";
+    return listed_names(named);
 }
 
 }  // namespace
@@ -894,20 +894,20 @@ QString KelLink::upload_progress_text() const {
 
 // Every abort after "sp" starts the controller again before it tells the user; whether it
 // runs nothing has shown yet.
-void KelLink::abort_upload(const QString& message, bool run_sent) {
+void KelLink::abort_upload(const QString& message, bool run_already_sent) {
     const QString progress = upload_progress_text();
     core_.abort();
     upload_running_ = false;
     follow_core();
     link().resend_count = link().retry_count = 0;
-    const bool started = run_sent ? link().run_sent : send_run();
+    const bool started = run_already_sent || send_run();
     if (lost_) return;
     restore_upload_commands();
     dialogs().information(message + "\n" + progress +
                           "\nThe KEL may still be stopped: \"ru\" was sent to start it again. If it does not run, "
                           "use Disconnect and Connect, which start it.\nUpload again, or read what the KEL holds with "
                           "\"Update\".");
-    if (!started && !run_sent) dialogs().information("Error comport1-write");
+    if (!started) dialogs().information("Error comport1-write");
 }
 
 void KelLink::restore_upload_commands() {

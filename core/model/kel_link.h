@@ -161,7 +161,7 @@ private:
     bool upload_may_start();
     QString rows_not_given(int count) const;
     void show_upload_success();
-    void abort_upload(const QString& message, bool run_sent = false);
+    void abort_upload(const QString& message, bool run_already_sent = false);
     QString upload_progress_text() const;
     void restore_upload_commands();
 

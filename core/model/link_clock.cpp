@@ -14,7 +14,6 @@ public:
     void start() override { timer_.start(); }
     void stop() override { timer_.stop(); }
     bool isActive() const override { return timer_.isActive(); }
-    int interval() const override { return timer_.interval(); }
 
 private:
     QTimer timer_;

@@ -12,7 +12,6 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
-    virtual int interval() const = 0;
 
 signals:
     void timeout();

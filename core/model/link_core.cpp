@@ -216,7 +216,7 @@ Out LinkCore::received(const QByteArray& bytes, qint64 at) {
     return out;
 }
 
-// A reply that needs another read to confirm it, on a line settled as soon as it came:
+// A reply that needs another read to confirm it, on a line clear as soon as it came:
 // the block is asked again at once, so that confirming it costs no tick of its own.
 void LinkCore::confirm_at_once(Out& out, qint64 now) {
     bool doubt = false, waiting = false;
@@ -227,7 +227,6 @@ void LinkCore::confirm_at_once(Out& out, qint64 now) {
     if (!f || std::find(candidate_frames_.begin(), candidate_frames_.end(), f->id) == candidate_frames_.end()) return;
     if (candidate_frames_.size() >= confirmations_needed() || !clear(now)) return;
     in_doubt_ = true;
-    doubt_since_ = now;
     if (trace) trace("read again at once: to confirm");
     send_read(out, Purpose::ResendRead, now);
 }
@@ -352,12 +351,7 @@ void LinkCore::reply_found(qint64 begin, qint64 end) {
         chunks_[size_t(pa - first_chunk_)].dirty = true;
         fault_seen();
     }
-    if (pa != pb && r.whole) {
-        qint64 gap = 0;
-        for (int p = pa + 1; p <= pb; ++p)
-            gap = std::max(gap, chunks_[size_t(p - first_chunk_)].at - chunks_[size_t(p - 1 - first_chunk_)].at);
-        split_gaps_.note(gap, kLongestAnswerMs);
-    }
+    if (pa != pb && r.whole) split_gaps_.note(longest_pause(pa, pb), kLongestAnswerMs);
     for (int i = 0; i < kBlockWords; ++i) r.words.append(quint16((bytes_[b + 6 + 2 * i] << 8) | bytes_[b + 7 + 2 * i]));
     for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
         if (it->at <= r.first_at) {
@@ -380,6 +374,14 @@ void LinkCore::reply_found(qint64 begin, qint64 end) {
     replies_.push_back(std::move(r));
 }
 
+// The longest time between two chunks in a row of these.
+qint64 LinkCore::longest_pause(int first_chunk, int last_chunk) const {
+    qint64 gap = 0;
+    for (int p = first_chunk + 1; p <= last_chunk; ++p)
+        gap = std::max(gap, chunks_[size_t(p - first_chunk_)].at - chunks_[size_t(p - 1 - first_chunk_)].at);
+    return gap;
+}
+
 bool LinkCore::partial_pending() const {
     return parsed_ < base_ + qint64(bytes_.size()) && is_reply_start(bytes_, size_t(parsed_ - base_));
 }
@@ -396,10 +398,7 @@ void LinkCore::flush_partial(qint64 now) {
     flushed_length_ = end - parsed_;
     flushed_at_ = chunks_.back().at;
     flushed_end_ = end;
-    flushed_gap_ = 0;
-    for (int p = chunk_at(parsed_) + 1; p - first_chunk_ < qint64(chunks_.size()); ++p)
-        flushed_gap_ =
-            std::max(flushed_gap_, chunks_[size_t(p - first_chunk_)].at - chunks_[size_t(p - 1 - first_chunk_)].at);
+    flushed_gap_ = longest_pause(chunk_at(parsed_), int(first_chunk_ + qint64(chunks_.size()) - 1));
     reply_found(parsed_, end);
     parsed_ = end;
 }
@@ -430,14 +429,9 @@ bool LinkCore::trusted(const Reply& r) const {
 // frame went into a settled line.
 bool LinkCore::could_answer(const Sent& f, const Reply& r) const {
     if (f.id <= last_counted() || f.matched || f.kind != Kind::Read || f.at > r.first_at) return false;
-    bool known = false, holds = false;
-    for (const Known& k : known_) {
-        if (k.address != f.address || k.epoch != f.epoch) continue;
-        known = true;
-        holds = holds || k.words == r.words || (on(Rule::SpoiltAnswers) && near(k.words, r.words));
-    }
     if (!on(Rule::KnownWords)) return true;
-    if (known) return holds;
+    if (const Known* k = taken_words(f.address, f.epoch))
+        return k->words == r.words || (on(Rule::SpoiltAnswers) && near(k->words, r.words));
     return f.settled || fresh(r.words, f.address, f.epoch);
 }
 
@@ -462,16 +456,12 @@ void LinkCore::match_reply(Reply& r) {
     for (Sent& f : sent_) {
         if (f.id <= last_counted() || f.matched || f.kind != Kind::Read || f.at > r.first_at) continue;
         if (!could_answer(f, r)) {
-            maybe_its_own = maybe_its_own || !std::any_of(known_.begin(), known_.end(), [&](const Known& k) {
-                                return k.address == f.address && k.epoch == f.epoch;
-                            });
+            maybe_its_own = maybe_its_own || !taken_words(f.address, f.epoch);
             continue;
         }
         // Words another block holds answer a frame sent into a settled line only if they
         // come no sooner than the line answers: sooner, they are a copy.
-        const bool others = !fresh(r.words, f.address, f.epoch) &&
-                            std::none_of(known_.begin(), known_.end(),
-                                         [&](const Known& k) { return k.address == f.address && k.epoch == f.epoch; });
+        const bool others = !fresh(r.words, f.address, f.epoch) && !taken_words(f.address, f.epoch);
         if (on(Rule::SoonerIsCopy) && ((others && sooner_than_the_line(f, r.at)) || early(f, r.at))) {
             // Sooner than the line answers: a copy, or the line has become faster. What
             // it came after tells nothing of copies either way.
@@ -537,13 +527,8 @@ bool LinkCore::may_answer_a_frame(const Reply& r) const {
     const int wait = late_ms(Kind::Read);
     return std::any_of(sent_.begin(), sent_.end(), [&](const Sent& f) {
         if (f.kind != Kind::Read || f.at > r.first_at || r.first_at - f.at >= wait) return false;
-        bool known = false, holds = false;
-        for (const Known& k : known_)
-            if (k.address == f.address && k.epoch == f.epoch) {
-                known = true;
-                holds = holds || k.words == r.words;
-            }
-        return holds || !known;
+        const Known* k = taken_words(f.address, f.epoch);
+        return !k || k->words == r.words;
     });
 }
 
@@ -707,8 +692,7 @@ void LinkCore::send_read(Out& out, Purpose purpose, qint64 now) {
         foreign_quiet_at_ = 0;
         for (const Sent& g : sent_)
             if (g.kind == Kind::Read && !(g.address == address() && g.epoch == current_epoch(address())) &&
-                std::none_of(known_.begin(), known_.end(),
-                             [&](const Known& k) { return k.address == g.address && k.epoch == g.epoch; }))
+                !taken_words(g.address, g.epoch))
                 foreign_quiet_at_ =
                     std::max<qint64>(foreign_quiet_at_, g.at + late_ms(Kind::Read) + echo_ms(Kind::Read));
     }
@@ -784,7 +768,7 @@ void LinkCore::read_tick(Out& out, qint64 now) {
 
 // The pairing rule of the link (see the header): the words taken for the block, or none.
 // In doubt: answers came, but none that can be taken yet; the block is asked for again
-// once the line has settled.
+// once the line is clear.
 std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
     const int addr = address(), epoch = current_epoch(addr);
     Sent* f = newest(Kind::Read);
@@ -822,7 +806,7 @@ std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
         matched(*f, first->at, true);
     }
     if (!f->matched || (on(Rule::KnownInClear) && !f->clear)) return std::nullopt;
-    // Words another block holds: reads each sent into a settled line and answered with them
+    // Words another block holds: reads each sent into a clear line and answered with them
     // alone. A reply that lost bytes, or that came beside other bytes, tells nothing, but
     // beside it no other is alone.
     if (std::any_of(window.begin(), window.end(), [this](const Reply* r) { return !trusted(*r); })) return std::nullopt;
@@ -849,14 +833,6 @@ std::optional<Words> LinkCore::pair(qint64 now, bool* in_doubt, bool* waiting) {
         *waiting = true;
         return std::nullopt;
     }
-    // A read found later not to have gone into a settled line, or not sent into a clear
-    // one, confirms nothing.
-    std::erase_if(candidate_frames_, [&](int id) {
-        return std::none_of(sent_.begin(), sent_.end(), [&](const Sent& g) {
-            return g.id == id && (on(Rule::KnownInClear) ? g.clear : g.settled);
-        });
-    });
-    if (candidate_frames_.size() < needed) return std::nullopt;
     // A reply for the block held words no block holds, too far from these to be a spoilt
     // copy of them: the block holds those, and these came for lost answers.
     if (on(Rule::FarFresh) && std::any_of(replies_.begin(), replies_.end(), [&](const Reply& r) {
@@ -942,10 +918,6 @@ bool LinkCore::confirm_fresh(Out& out, qint64 now) {
 }
 
 // Whether a read sent now is answered by its own answer alone, as far as the line has shown:
-// every read since the block before this one began was answered by one whole reply in its
-// own window, counted for it, and nothing else came; or nothing at all has come or gone for
-// as long as the slowest answer and a copy of it may take.
-// Whether a read sent now is answered by its own answer alone, as far as the line has shown:
 // nothing at all has come or gone for as long as an answer may take, and nothing with the
 // words in question for as long as a copy may follow its answer; or every read since the
 // block before this one began was answered by one whole reply in its own window, counted
@@ -964,7 +936,7 @@ bool LinkCore::clear(qint64 now) const {
             in_window += it->window != last->id                                                         ? 0
                          : it->whole && trusted(*it) && it->matched == last->id && own_time(*it, *last) ? 1
                                                                                                         : 2;
-        answered_alone = in_window == 1 && !partial_pending();
+        answered_alone = in_window == 1;
     }
     if (answered_alone || ((!last || now - last->at >= wait) && now - last_answer_at_[int(Kind::Read)] >= wait &&
                            now - last_ack_ >= wait)) {
@@ -1036,6 +1008,13 @@ bool LinkCore::near(const Words& a, const Words& b) {
 // late, where an answer given up may still come and a copy may stand for a lost one.
 size_t LinkCore::confirmations_needed() const { return faulty() && on(Rule::ThreeOnFaulty) ? 3 : 2; }
 
+// The words taken for a block since its last write; one at most (take()).
+const LinkCore::Known* LinkCore::taken_words(int address, int epoch) const {
+    for (const Known& k : known_)
+        if (k.address == address && k.epoch == epoch) return &k;
+    return nullptr;
+}
+
 // Differs from every block's words ever taken, but this block's own since its last write.
 bool LinkCore::fresh(const Words& w, int address, int epoch) const {
     for (const Known& k : known_)
@@ -1058,9 +1037,7 @@ void LinkCore::take(Out& out, const Words& w, qint64 now) {
     // What the block held before stays known as another's: a copy of it may still come.
     for (Known& k : known_)
         if (k.address == addr && k.epoch == epoch && k.words != w) k.epoch = -1;
-    if (std::none_of(known_.begin(), known_.end(),
-                     [&](const Known& k) { return k.address == addr && k.epoch == epoch; }))
-        known_.push_back({addr, epoch, w});
+    if (!taken_words(addr, epoch)) known_.push_back({addr, epoch, w});
     if (known_.size() > size_t(kKeepKnown)) known_.erase(known_.begin(), known_.begin() + kKeepKnown / 4);
     const int b = block();
     out.taken.push_back({b, w});
@@ -1117,8 +1094,6 @@ void LinkCore::finish_reading(Out& out, qint64 now) {
     out.result = result_of(Ending::Downloaded);
 }
 
-// What the controller holds against what was sent. Blocks read otherwise are written
-// again and read back, twice at most; then the upload says what differs.
 Result LinkCore::read_back_so_far() const {
     Result r = result_of(Ending::UploadUnchecked);
     for (int b = 0; b < blocks_ && b < int(read_back_.size()); ++b) {
@@ -1134,10 +1109,11 @@ Result LinkCore::read_back_so_far() const {
     return r;
 }
 
+// What the controller holds against what was sent. Blocks read otherwise are written
+// again and read back, twice at most; then the upload says what differs.
 void LinkCore::compare(Out& out, qint64 now, bool complete) {
     const Result found = read_back_so_far();
     const QVector<int>& differ = found.differ;
-    const QVector<int>& unchecked = found.unchecked;
     std::vector<int> again;
     for (int k : differ)
         if (again.empty() || again.back() != (k - 1) / kBlockWords) again.push_back((k - 1) / kBlockWords);
@@ -1157,9 +1133,8 @@ void LinkCore::compare(Out& out, qint64 now, bool complete) {
         return;
     }
     phase_ = Phase::Idle;
-    Result r = result_of(complete ? Ending::UploadDiffers : Ending::UploadUnchecked);
-    r.differ = differ;
-    r.unchecked = unchecked;
+    Result r = found;
+    r.ending = complete ? Ending::UploadDiffers : Ending::UploadUnchecked;
     r.writes = 1 + repair_round_;
     out.result = r;
     run_again(out);
@@ -1265,13 +1240,11 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         finishing_ = false;
         out.frames.push_back({serial_frames::command(serial_frames::SerialCommand::Run), Purpose::Run});
         out.frames.push_back({serial_frames::command(serial_frames::SerialCommand::EndOfUpload), Purpose::EndOfUpload});
-        std::vector<int> list = list_;
-        if (repair_round_ == 0) {
-            list.clear();
+        std::vector<int> list;
+        if (repair_round_ == 0)
             for (int b = 0; b < blocks_; ++b) list.push_back(b);
-        }
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
+        else
+            list = pass_blocks();
         Out reading = begin_reading(Phase::Checking, list, now, Purpose::FirstRead);
         out.frames.insert(out.frames.end(), reading.frames.begin(), reading.frames.end());
         out.taken = reading.taken;
@@ -1282,24 +1255,25 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         if (settled(now, kind_now()) || waited_too_long) send_write(out, pending_purpose_, now);
         return;
     }
-    // Its frame went into a settled line, and what came sooner than the line answers was
-    // all that came until no answer could still come: the line has become faster.
-    for (Sent& f : sent_) {
-        if (!on(Rule::AckFaster) || f.id != write_frame_ || f.matched || !f.settled ||
-            now - f.at < late_ms(Kind::Write))
-            continue;
-        Ack* only = nullptr;
-        int after = 0;
+    // The block's latest frame, and the acknowledgements since it went out.
+    Sent* last = nullptr;
+    for (auto it = sent_.rbegin(); it != sent_.rend() && !last; ++it)
+        if (it->id == write_frame_) last = &*it;
+    Ack* only = nullptr;
+    int acks_since = 0;
+    if (last)
         for (Ack& a : acks_)
-            if (a.at >= f.at) {
-                ++after;
+            if (a.at >= last->at) {
+                ++acks_since;
                 only = &a;
             }
-        if (after == 1 && only->matched < 0) {
-            only->matched = f.id;
-            matched(f, only->at, true);
-            last_counted_ack_ = only->at;
-        }
+    // Its frame went into a settled line, and what came sooner than the line answers was
+    // all that came until no answer could still come: the line has become faster.
+    if (on(Rule::AckFaster) && last && !last->matched && last->settled && now - last->at >= late_ms(Kind::Write) &&
+        acks_since == 1 && only->matched < 0) {
+        only->matched = last->id;
+        matched(*last, only->at, true);
+        last_counted_ack_ = only->at;
     }
     // The block in hand is acknowledged once an answer was counted for one of its frames;
     // cleanly, when that came alone, clean, to its only frame.
@@ -1320,18 +1294,12 @@ void LinkCore::write_tick(Out& out, qint64 now) {
         write_done(out, now);
         return;
     }
-    const Sent* last = nullptr;
-    for (auto it = sent_.rbegin(); it != sent_.rend() && !last; ++it)
-        if (it->id == write_frame_) last = &*it;
     if (last && now - last->at < resend_ms(Kind::Write)) return;
     // An acknowledgement came sooner than the line answers: whether the line has become
     // faster tells itself once no other can still come.
-    if (on(Rule::AckFaster) && last && last->settled && now - last->at < late_ms(Kind::Write) &&
-        std::any_of(acks_.begin(), acks_.end(), [&](const Ack& a) { return a.at >= last->at; }))
-        return;
+    if (on(Rule::AckFaster) && last && last->settled && now - last->at < late_ms(Kind::Write) && acks_since > 0) return;
     // No acknowledgement at all backs off: what else came does not answer a write.
-    if (!last || std::none_of(acks_.begin(), acks_.end(), [&](const Ack& a) { return a.at >= last->at; }))
-        back_off(Kind::Write);
+    if (acks_since == 0) back_off(Kind::Write);
     // Written again; a block that had to be sent again makes the upload careful.
     careful_ = true;
     clean_in_a_row_ = 0;

@@ -345,7 +345,7 @@ private:
         int address = 0;
         int epoch = 0;  // of a read: the block's writes before it
         qint64 at = 0;
-        bool settled = false;  // sent into a settled line, and nothing since told otherwise
+        bool settled = false;  // sent into a settled line
         bool clear = false;    // a read sent when its own answer alone would come (clear())
         bool matched = false;
         bool sure = false;  // the answer counted for it can have been no other frame's
@@ -372,6 +372,7 @@ private:
     bool clean(const Reply& r) const;
     bool trusted(const Reply& r) const;
     int chunk_at(qint64 offset) const;
+    qint64 longest_pause(int first_chunk, int last_chunk) const;
     bool partial_pending() const;
     int split_wait_ms() const;
     void flush_partial(qint64 now);
@@ -407,6 +408,7 @@ private:
     void confirm_at_once(Out& out, qint64 now);
     size_t confirmations_needed() const;
     bool fresh(const Words& w, int address, int epoch) const;
+    const Known* taken_words(int address, int epoch) const;
     void take(Out& out, const Words& w, qint64 now);
     void read_error(Out& out, qint64 now);
     void stop_reading(Out& out, qint64 now, bool noise);
@@ -481,10 +483,10 @@ private:
     qint64 foreign_quiet_at_ = 0;   // no frame of a block never taken can be answered after
     qint64 frame_bytes_from_ = 0;   // bytes received since its last request
     int last_fault_ = 0;
-    bool in_doubt_ = false;  // the next read of the block waits for a settled line
+    bool in_doubt_ = false;  // the next read of the block waits for a clear line
     qint64 doubt_since_ = 0;
     std::optional<Words> candidate_;     // words another block holds, and ...
-    std::vector<int> candidate_frames_;  // ... the settled reads it answered alone
+    std::vector<int> candidate_frames_;  // ... the reads into a clear line it answered alone
     std::vector<std::optional<Words>> read_back_;
 
     // The block being written.

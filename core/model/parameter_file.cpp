@@ -171,12 +171,6 @@ struct Outcome {
     QString reason;  // why not, for the user
 };
 
-bool holds_a_parameter(const ParameterTable& t) {
-    for (int r = 1; r < t.rows() && r <= kLastRow; ++r)
-        if (t.holds_limits(r)) return true;
-    return false;
-}
-
 // The one writer of the file format, into a file or into memory. A table with a value
 // or limit that would not read back, or without a parameter, writes nothing: an empty
 // file would stand where a person's file was. out is opened only once the table has
@@ -185,9 +179,10 @@ Outcome write_table(AppState& state, QIODevice& out, bool value_or_loaded) {
     QString text;
     if (const int row = unreadable_row(state, value_or_loaded, &text); row != 0)
         return {Written::Refused, integer_text::conversion_error(row, text)};
-    if (!holds_a_parameter(state.grid1)) return {Written::Refused, "The table holds no parameter"};
-    if (!out.isOpen() && !out.open(QIODevice::WriteOnly)) return {Written::Failed, out.errorString()};
+    // Only a row that holds a parameter writes a line: no bytes, no parameter.
     const QByteArray bytes = file_text(state, value_or_loaded);
+    if (bytes.isEmpty()) return {Written::Refused, "The table holds no parameter"};
+    if (!out.isOpen() && !out.open(QIODevice::WriteOnly)) return {Written::Failed, out.errorString()};
     if (out.write(bytes) != bytes.size()) return {Written::Failed, out.errorString()};
     return {Written::Done, {}};
 }

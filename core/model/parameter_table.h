@@ -88,6 +88,8 @@ public:
     // As the parameter table's, for this device.
     bool given(int row) const { return row >= 1 && row <= kLastRow && given_[row]; }
     void set_given(int row, bool on);
+    // Both limits, as the parameter table's.
+    bool holds_limits(int row) const { return !slot(row, 3).isEmpty() && !slot(row, 4).isEmpty(); }
     // Empties every row; none is given then.
     void clear();
 

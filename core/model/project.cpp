@@ -32,6 +32,26 @@ QStringList clashing_names(const AppState& state) {
     return clashes;
 }
 
+// What the user sees of the shown device goes back into its table. Every row, not only
+// those of the shown device's count: a device with fewer parameters must not cut another
+// device's rows.
+void keep_table_in(DeviceTable& table, const AppState& state) {
+    for (int r = 1; r <= kLastRow; ++r) {
+        table.set_loaded(r, state.grid1.cell(kLoaded, r));
+        for (int c = kValue; c <= kDescription; ++c) table.set_slot(r, c, state.grid1.cell(c, r));
+        table.set_given(r, state.grid1.given(r));
+    }
+}
+
+// Device 1 is all that stays of a project.
+void keep_only_device_1(AppState& state) {
+    for (int i = 2; i < int(state.project_devices.size()); ++i) {
+        state.project_devices[i] = {};
+        state.device_tables[i].clear();
+    }
+    state.grid_device = state.current_device = state.chosen_device = 1;
+}
+
 }  // namespace
 
 QStringList failed_devices(const AppState& state) {
@@ -52,14 +72,9 @@ namespace {
 // The exchange itself; nothing runs in between, so no timer finds it half done.
 void show_device(AppState& state, int n) {
     state.Timer3.stop();
-    DeviceTable& shown = state.device_tables.at(state.grid_device);
+    keep_table_in(state.device_tables.at(state.grid_device), state);
     const DeviceTable& next = state.device_tables.at(n);
-    // Every row, not only those of the shown device's count: a device with fewer
-    // parameters must not cut another device's rows.
     for (int r = 1; r <= kLastRow; ++r) {
-        shown.set_loaded(r, state.grid1.cell(kLoaded, r));
-        for (int c = kValue; c <= kDescription; ++c) shown.set_slot(r, c, state.grid1.cell(c, r));
-        shown.set_given(r, state.grid1.given(r));
         state.grid1.set_cell(kLoaded, r, next.loaded(r));
         for (int c = kValue; c <= kDescription; ++c) state.grid1.set_cell(c, r, next.slot(r, c));
         state.grid1.set_given(r, next.given(r));
@@ -115,20 +130,12 @@ void keep_only_the_shown_device(AppState& state) {
     end_open_entries(state);
     const int shown = state.grid_device;
     DeviceTable& table = state.device_tables.at(shown);
-    for (int r = 1; r <= kLastRow; ++r) {
-        table.set_loaded(r, state.grid1.cell(kLoaded, r));
-        for (int c = kValue; c <= kDescription; ++c) table.set_slot(r, c, state.grid1.cell(c, r));
-        table.set_given(r, state.grid1.given(r));
-    }
+    keep_table_in(table, state);
     if (shown != 1) {
         state.project_devices[1] = state.project_devices[shown];
         state.device_tables[1] = table;
     }
-    for (int i = 2; i < int(state.project_devices.size()); ++i) {
-        state.project_devices[i] = {};
-        state.device_tables[i].clear();
-    }
-    state.grid_device = state.current_device = state.chosen_device = 1;
+    keep_only_device_1(state);
     state.last_line_device = 1;
 }
 
@@ -225,13 +232,7 @@ LoadResult single_load(AppState& state, const QString& path, Read read) {
     restart_diary(state);
     state.project_mode = false;
     // A single file replaces a project: its other devices are gone.
-    for (int i = 2; i < int(state.project_devices.size()); ++i) {
-        state.project_devices[i] = {};
-        state.device_tables[i].clear();
-    }
-    state.current_device = 1;
-    state.grid_device = 1;
-    state.chosen_device = 1;
+    keep_only_device_1(state);
     const int lines = std::max(result.lines, 1);
     state.project_devices[1] = {file_base_name(path), path, lines, false};
     state.grid1.set_rows(lines);

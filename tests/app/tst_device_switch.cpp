@@ -8,7 +8,6 @@
 #include "core/connection_form.h"
 #include "core/diary_form.h"
 #include "core/main_form.h"
-#include "core/model/access_code.h"
 #include "core/model/kel_link.h"
 #include "core/model/multi_device.h"
 #include "core/model/project.h"
@@ -19,7 +18,9 @@
 #include "management/internal_page.h"
 #include "management/release_dialogs.h"
 #include "tests/support/controller_simulator.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/program_link.h"
 #include "tests/support/test_app.h"
 #include "tools/paralist.h"
 
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QSettings>
 #include <QStyle>
 #include <QtTest>
 
@@ -248,11 +248,6 @@ class DeviceSwitchTest : public QObject {
     }
 
     TForm1* connection() const { return t->windows.get<TForm1>("Form1"); }
-    static void choose(QComboBox* box, int index) {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        emit box->textActivated(box->itemText(index));
-    }
     // Each device's column 1 and current values of rows 1 to 600, as they stand.
     struct Held {
         QStringList loaded, values;
@@ -279,7 +274,7 @@ private slots:
         load(plant);
     }
     void cleanup() {
-        qDeleteAll(t->windows.all());
+        end_program(*t);
         t.reset();
         sim.reset();
         set_screen_override(0);
@@ -469,13 +464,9 @@ private slots:
         QFETCH(QString, refusal);
         sim = std::make_unique<ControllerSimulator>();
         QVERIFY(sim->ok());
-        t->state.start_dir = t->start.path();
-        QSettings(access_code::settings_path(t->state.start_dir), QSettings::IniFormat)
-            .setValue("ports/COM1", sim->port_path());
         sim->fill(0x0670, 192, [](int k) { return 3 * k; });
         sim->set_latency(120);
-        choose(connection()->VEM_devicetype, 0);
-        choose(connection()->ComboBox1, 0);
+        link_program_to(*t, *sim);
         prepare(way);
         if (QTest::currentTestFailed()) return;
         const QVector<Held> before = held_now();
@@ -491,7 +482,7 @@ private slots:
         QVERIFY(t->state.link.device_connected);
 
         QStringList boxes = t->dialogs.texts();
-        boxes.removeAll("Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?");
+        boxes.removeAll(expected::kTakeOver);
         if (!refusal.isEmpty()) QCOMPARE(boxes, QStringList{refusal});
         QCOMPARE(t->state.project_folder, plant);
         QCOMPARE(project_device_count(t->state), 7);

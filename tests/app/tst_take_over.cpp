@@ -5,7 +5,6 @@
 #include "app/create_windows.h"
 #include "core/connection_form.h"
 #include "core/main_form.h"
-#include "core/model/access_code.h"
 #include "core/model/integer_text.h"
 #include "core/model/kel_link.h"
 #include "core/page_def.h"
@@ -13,7 +12,9 @@
 #include "devices/bb_frame.h"
 #include "devices/overview_page.h"
 #include "tests/support/controller_simulator.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/program_link.h"
 #include "tests/support/test_app.h"
 #include "tools/bit_mask_editor.h"
 #include "tools/compare_page.h"
@@ -21,12 +22,9 @@
 #include "tools/search_page.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QSettings>
 #include <QtTest>
 
 namespace {
-const QString kQuestion = "Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?";
 // The controller holds the values of the plant's DG1 (the device shown), but these.
 const QMap<int, QString> kController = {{1, "350"}, {19, "120"}, {161, "$0502"}, {166, "200"}};
 constexpr int kKeyDelay = 120;
@@ -50,11 +48,6 @@ class TakeOverTest : public QObject {
     TForm1* connection() const { return t->windows.get<TForm1>("Form1"); }
     KelLink& link() const { return connection()->link(); }
     TablePage* page(const QString& name) const { return t->windows.get<TablePage>(name); }
-    static void choose(QComboBox* box, int index) {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        emit box->textActivated(box->itemText(index));
-    }
 
     // The window opened as the user opens it, before connecting.
     void open(const QString& window) {
@@ -112,16 +105,11 @@ private slots:
         sim = std::make_unique<ControllerSimulator>();
         QVERIFY(sim->ok());
         fill_controller();
-        t->state.start_dir = t->start.path();
-        QSettings(access_code::settings_path(t->state.start_dir), QSettings::IniFormat)
-            .setValue("ports/COM1", sim->port_path());
-        choose(connection()->VEM_devicetype, 0);  // the smaller variant: 192 parameters
-        choose(connection()->ComboBox1, 0);
+        link_program_to(*t, *sim);  // the smaller variant: 192 parameters
         t->dialogs.clear();
     }
     void cleanup() {
-        link().disconnect_link();
-        qDeleteAll(t->windows.all());
+        end_program(*t);
         t.reset();
         sim.reset();
         set_screen_override(0);
@@ -169,7 +157,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(window), after, 3000);
         QVERIFY(t->windows.find(window)->isVisible());
         QCOMPARE(t->state.actual_page_form.data(), shown_page);
-        QCOMPARE(t->dialogs.texts(), QStringList{kQuestion});
+        QCOMPARE(t->dialogs.texts(), QStringList{expected::kTakeOver});
     }
 
     // A bit-mask editor open while the values are taken over: the word it showed of its row
@@ -258,7 +246,7 @@ private slots:
                  qPrintable(lines.join(" | ")));
         for (const QString& l : lines) QVERIFY2(!l.endsWith(" to " + ticked), qPrintable(l));
         // Written after the take-over: no box names it.
-        QCOMPARE(t->dialogs.texts(), QStringList{kQuestion});
+        QCOMPARE(t->dialogs.texts(), QStringList{expected::kTakeOver});
     }
 
     // The transformer page open on its "3/3", a value typed into the alarm limit (Par. 321,
@@ -288,7 +276,7 @@ private slots:
         QCOMPARE(limit->text(), QString("35"));
         QCOMPARE(t->state.grid1.cell(kValue, 321), QString("35"));
         QCOMPARE(t->state.open_entries.size(), 1);
-        QCOMPARE(t->dialogs.texts(), QStringList{kQuestion});
+        QCOMPARE(t->dialogs.texts(), QStringList{expected::kTakeOver});
 
         QTest::keyClick(limit, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(p->field("Edit6")->text(), kController[166], 3000);
@@ -297,7 +285,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(t->state.diary.filter(": Par. 321 changed.").size(), 1, 3000);
         QVERIFY2(t->state.diary.filter(": Par. 321 changed.").first().endsWith("From 20 to 35"),
                  qPrintable(t->state.diary.filter(": Par. 321 changed.").first()));
-        QCOMPARE(t->dialogs.texts(), QStringList{kQuestion});
+        QCOMPARE(t->dialogs.texts(), QStringList{expected::kTakeOver});
     }
 };
 

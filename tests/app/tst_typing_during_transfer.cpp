@@ -8,32 +8,29 @@
 #include "core/connection_form.h"
 #include "core/diary_form.h"
 #include "core/main_form.h"
-#include "core/model/access_code.h"
 #include "core/model/integer_text.h"
 #include "core/model/kel_link.h"
 #include "core/page_def.h"
 #include "core/screen.h"
 #include "tests/support/controller_simulator.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/program_link.h"
 #include "tests/support/test_app.h"
 #include "tools/paralist.h"
 
-#include <QComboBox>
-#include <QSettings>
 #include <QtTest>
 #include <map>
+
+using namespace expected;
 
 namespace {
 enum class Transfer { DownloadNo, DownloadYes, Update, ReadBack };
 enum class Where { ListRow, PageAmongListRows, PageOutsideListRows };
 enum class Typed { Valid, OutOfLimits, NoNumber };
 
-const QString kQuestion = "Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?";
 const QString kept_one =
     "Parameter %1 was changed during the download and keeps the value typed; the KEL holds another value.";
-const QString kInvalid =
-    "This value is invalid and will not be accepted!\rFor the last correct value you have to refresh the page \r"
-    "or look in the memo!";
 constexpr int kKeyDelay = 120;
 constexpr int kStart = 0x0670;  // VEM700: 192 parameters
 
@@ -73,8 +70,7 @@ Target target(Where where) {
     }
     return {};
 }
-}  // namespace
-namespace {
+
 // What the person does during a download: Par. 1 typed in the list and ended with Return,
 // Par. 19 typed on the voltage page and ended with Tab, or that page's "Trip" of word 110
 // (DG1 $0007) clicked.
@@ -104,11 +100,6 @@ class TypingDuringTransferTest : public QObject {
     const QString& loaded(int row) const { return t->state.grid1.cell(kLoaded, row); }
     QStringList booked(int row) const { return t->state.diary.filter(QString(": Par. %1 changed.").arg(row)); }
 
-    static void choose(QComboBox* box, int index) {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        emit box->textActivated(box->itemText(index));
-    }
     // The controller holds DG1's values, except rows 1, 19 and 27 (and those given).
     void fill_controller(const std::map<int, int>& also = {}) {
         sim->fill(kStart, 192, [this, also](int k) {
@@ -190,7 +181,7 @@ class TypingDuringTransferTest : public QObject {
     // The boxes from index on, without the take-over question.
     QStringList boxes_from(qsizetype index) const {
         QStringList out = t->dialogs.texts().mid(index);
-        out.removeAll(kQuestion);
+        out.removeAll(kTakeOver);
         return out;
     }
 
@@ -206,16 +197,13 @@ private slots:
         QCOMPARE(t->state.grid1.cell(kValue, 1), QString("300"));
         sim = std::make_unique<ControllerSimulator>();
         QVERIFY(sim->ok());
-        QSettings(access_code::settings_path(t->state.start_dir), QSettings::IniFormat)
-            .setValue("ports/COM1", sim->port_path());
         fill_controller();
         sim->set_latency(120);
-        choose(connection()->VEM_devicetype, 0);
-        choose(connection()->ComboBox1, 0);
+        link_program_to(*t, *sim);
         t->dialogs.clear();
     }
     void cleanup() {
-        qDeleteAll(t->windows.all());
+        end_program(*t);
         t.reset();
         sim.reset();
         set_screen_override(0);
@@ -291,8 +279,7 @@ private slots:
         sim->set_latency(0);
         QTRY_VERIFY_WITH_TIMEOUT(!running(), 15000);
         QTest::qWait(700);
-        t->dialogs.files = {t->start.filePath("saved.kdx")};
-        QTest::mouseClick(diary()->save_dia, Qt::LeftButton);
+        save();
 
         // One box at most, at the end of the entry; after a Yes, the end of the download
         // names the row that keeps what was typed.
@@ -364,7 +351,7 @@ private slots:
         const Target to = target(where);
         int held = 0;
         t->dialogs.on_message = [&](const QString& text) {
-            if (text == kQuestion || !link().downloading()) return;
+            if (text == kTakeOver || !link().downloading()) return;
             ++held;
             QVERIFY(QTest::qWaitFor([&] { return !link().downloading(); }, 15000));
         };
@@ -392,8 +379,7 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(boxes_from(typing_began), boxes);
         QCOMPARE(booked(to.row), QStringList{line});
-        t->dialogs.files = {t->start.filePath("saved.kdx")};
-        QTest::mouseClick(diary()->save_dia, Qt::LeftButton);
+        save();
         QCOMPARE(saved(to.row), value);
     }
 
@@ -580,8 +566,7 @@ private slots:
         for (const auto& [row, v] : kel) QCOMPARE(t->state.grid1.cell(kValue, row), QString::number(v));
         QTest::qWait(700);
 
-        t->dialogs.files = {t->start.filePath("saved.kdx")};
-        QTest::mouseClick(diary()->save_dia, Qt::LeftButton);
+        save();
         QStringList written;  // the file's lines as a save writes them: hexadecimal in capitals
         for (const QString& l : lines)
             if (!l.startsWith(';')) written << l.section(';', 0, 0).toUpper() + ";" + l.section(';', 1);

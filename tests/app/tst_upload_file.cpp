@@ -17,7 +17,6 @@
 #include <QtTest>
 
 namespace {
-const QString kTakeOver = "Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?";
 const QStringList kPlant = {"DG1", "DG2", "EG1", "SG1", "SHORE", "TIE1", "TR1"};
 
 QString overwrite_question(const QString& path) {
@@ -74,8 +73,7 @@ private slots:
         link_program_to(*t, *sim);
         plant = t->start.filePath("plant");
         QDir().mkpath(plant);
-        for (const QString& d : kPlant)
-            QFile::copy(fixtures::sample_dir() + "/plant/" + d + ".kdx", plant + "/" + d + ".kdx");
+        for (const QString& d : kPlant) copy_of(d, "plant/" + d + ".kdx");
     }
     void cleanup() {
         end_program(*t);

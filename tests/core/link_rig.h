@@ -9,6 +9,7 @@
 #include "core/model/parameter_file.h"
 #include "core/model/project.h"
 #include "tests/support/controller_simulator.h"
+#include "tests/support/expected.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/sim_clock.h"
@@ -27,8 +28,6 @@ Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Fault)
 
 namespace {
-
-const QString kQuestion = "Do you want to update your parameter\rwith those of the KEL (Online-Parameter)?";
 
 // Also runs a hook inside each question, as a modal box lets timers and events run.
 class ScriptedDialogs : public RecordingDialogs {
@@ -146,7 +145,7 @@ struct Rig {
     // Connected and read, with the connect's question forgotten (any other box stays).
     bool connect_and_read() {
         if (!connect_link() || !wait_download()) return false;
-        dialogs.shown.removeIf([](const RecordingDialogs::Shown& s) { return s.text == kQuestion; });
+        dialogs.shown.removeIf([](const RecordingDialogs::Shown& s) { return s.text == expected::kTakeOver; });
         dialogs.questions.clear();
         return true;
     }
@@ -167,6 +166,9 @@ struct Rig {
 
     int frames_of(Kind kind) const { return sim.count(kind); }
 };
+
+// The address of a block of the VEM700's map, counted from 1.
+constexpr int block_address(int block) { return 0x0670 + 32 * (block - 1); }
 
 inline QVector<int> block_addresses(int start, int blocks) {
     QVector<int> out;
@@ -321,7 +323,7 @@ struct Line {
         if (noise) sim.set_noise_after(kind, QByteArray("\x55\xAA\x13\x00\xFF\x4F\x51", 7), 20);
         for (const PlannedFault& f : faults) {
             if (f.block > 0)
-                sim.fault_at_address(f.kind, 0x0670 + 32 * (f.block - 1), f.nth, f.fault, f.delay);
+                sim.fault_at_address(f.kind, block_address(f.block), f.nth, f.fault, f.delay);
             else
                 sim.fault(f.kind, f.nth, f.fault, f.delay);
         }
@@ -329,13 +331,13 @@ struct Line {
         if (standing_from > 0)
             for (int n = standing_from; n < standing_from + standing_count; ++n) sim.fault(standing_kind, n, standing);
         if (standing_block > 0)
-            sim.fault_from_address(standing_kind, 0x0670 + 32 * (standing_block - 1), standing, standing_count);
+            sim.fault_from_address(standing_kind, block_address(standing_block), standing, standing_count);
         if (late_from > 0) sim.set_latency_from(kind, late_from, late_from_ms);
         sim.set_short_every(kind, short_every, short_from);
         sim.set_bad_sum_every(bad_sum_every);
         sim.set_header_bytes(header);
         if (silence_block > 0) {
-            const int address = 0x0670 + 32 * (silence_block - 1);
+            const int address = block_address(silence_block);
             auto seen = std::make_shared<int>(0);
             QObject::connect(&sim, &ControllerSimulator::frame_received, &sim,
                              [&sim, address, seen, k = silence_kind, ms = silence_ms, nth = silence_nth](int i) {
@@ -344,7 +346,7 @@ struct Line {
                              });
         }
         if (fast_from_block > 0) {
-            const int address = 0x0670 + 32 * (fast_from_block - 1);
+            const int address = block_address(fast_from_block);
             QObject::connect(&sim, &ControllerSimulator::frame_received, &sim, [&sim, address](int i) {
                 if (sim.frames[i].kind == Kind::Write && sim.frames[i].address == address)
                     sim.set_latency_from(Kind::Write, 1, 0);
@@ -422,7 +424,7 @@ protected:
     // The boxes shown, without the connect's question.
     QStringList boxes() const {
         QStringList out = r->dialogs.texts();
-        out.removeAll(kQuestion);
+        out.removeAll(expected::kTakeOver);
         return out;
     }
     // While a box is open, as a modal box lets time pass: no frame goes out and no

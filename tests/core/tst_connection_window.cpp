@@ -12,6 +12,7 @@
 #include "core/screen.h"
 #include "tests/support/controller_simulator.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/program_link.h"
 #include "tests/support/test_app.h"
 #include "tools/paralist.h"
 
@@ -40,11 +41,6 @@ class ConnectionWindowTest : public QObject {
         main->load_file();
         QVERIFY(t->state.file_loaded);
     }
-    void choose(QComboBox* box, int index) {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        emit box->textActivated(box->itemText(index));
-    }
     // A project of two devices, D1 shown, and a VEM700 on COM 1 whose parameter k holds 3 k.
     void two_devices_on_a_controller(const QStringList& second) {
         const QString folder = t->start.path() + "/plant";
@@ -55,8 +51,8 @@ class ConnectionWindowTest : public QObject {
         main->load_project_click();
         QCOMPARE(t->state.project_devices[2].name, QString("D2"));
         sim->fill(0x0670, 192, [](int k) { return 3 * k; });
-        choose(form->VEM_devicetype, 0);
-        choose(form->ComboBox1, 0);
+        choose_item(form->VEM_devicetype, 0);
+        choose_item(form->ComboBox1, 0);
     }
     // Column 1 of parameter k as a parameter_lines file shows the word w.
     static QString as_read(int k, int w) {
@@ -126,7 +122,7 @@ private slots:
     void activation_places_the_window_and_shows_the_variant() {
         t->state.Paleft = 10;
         t->state.Patop = 20;
-        choose(form->VEM_devicetype, 0);
+        choose_item(form->VEM_devicetype, 0);
         t->state.link.transfer_count = 7;
         form->open();
         QCOMPARE(form->pos(), QPoint(260, 462));
@@ -149,7 +145,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, start);
         QFETCH(bool, open);
-        choose(form->VEM_devicetype, index);
+        choose_item(form->VEM_devicetype, index);
         QCOMPARE(t->state.link.controller_variant, index);
         QCOMPARE(t->state.link.transfer_count, count);
         QCOMPARE(t->state.link.start_address, start);
@@ -158,7 +154,7 @@ private slots:
     }
 
     void port_chooser_names_the_port() {
-        choose(form->ComboBox1, 3);
+        choose_item(form->ComboBox1, 3);
         QCOMPARE(t->state.link.port_name, QString("COM4"));
         QVERIFY(t->state.link.port_chosen);
     }
@@ -177,8 +173,8 @@ private slots:
         QTest::keyClick(prompt->Edit1, Qt::Key_Return);
         QVERIFY(form->isVisible());
         QVERIFY(!prompt->isVisible());
-        choose(form->VEM_devicetype, 0);
-        choose(form->ComboBox1, 0);
+        choose_item(form->VEM_devicetype, 0);
+        choose_item(form->ComboBox1, 0);
         t->dialogs.answers = {false};
         QTest::mouseClick(form->Panel1, Qt::LeftButton);
         QCOMPARE(panel_colour(), QColor(Qt::yellow));
@@ -203,8 +199,8 @@ private slots:
 
     void loads_wait_for_a_running_upload_and_exit_ends_it() {
         load(200);
-        choose(form->VEM_devicetype, 0);
-        choose(form->ComboBox1, 0);
+        choose_item(form->VEM_devicetype, 0);
+        choose_item(form->ComboBox1, 0);
         t->dialogs.answers = {false};
         form->Panel1Click();
         QTRY_VERIFY(t->state.link.device_connected);
@@ -347,8 +343,8 @@ private slots:
         main->follow_link(form->link());
         diary->follow_link(form->link());
         load(200);
-        choose(form->VEM_devicetype, 0);
-        choose(form->ComboBox1, 0);
+        choose_item(form->VEM_devicetype, 0);
+        choose_item(form->ComboBox1, 0);
         t->dialogs.answers = {false};
         connect(sim.get(), &ControllerSimulator::frame_received, this, [this](int i) {
             if (sim->frames[i].kind == Kind::Read && sim->count(Kind::Read) == 5) sim->hang_up();

@@ -40,7 +40,7 @@ private slots:
         };
 
         QVERIFY(r->connect_link(true));
-        QCOMPARE(r->dialogs.questions, QStringList{kQuestion});
+        QCOMPARE(r->dialogs.questions, QStringList{expected::kTakeOver});
         QVERIFY(downloading_at_question);
         QCOMPARE(column2_at_question, QString::number(count));  // nothing taken over yet
         QVERIFY(r->wait_download());

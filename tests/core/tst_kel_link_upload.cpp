@@ -13,6 +13,14 @@ namespace {
 const QString kGaveUpEnd =
     "\nThe KEL may still be stopped: \"ru\" was sent to start it again. If it does not run, use Disconnect and "
     "Connect, which start it.\nUpload again, or read what the KEL holds with \"Update\".";
+// What that box says the KEL holds after four blocks acknowledged, and after none: a block
+// can be stored although no acknowledgement came.
+const QString kFourAcknowledged =
+    "The KEL acknowledged 4 of 12 blocks (parameters 1 to 64) and holds their new values; it may have taken parameters "
+    "65 to 80 without acknowledging them and now holds their new values; the other parameters keep their old values.";
+const QString kNoneAcknowledged =
+    "The KEL acknowledged none of the 12 blocks, but it may have taken parameters 1 to 16 without acknowledging them "
+    "and now holds their new values; the other parameters keep their old values.";
 
 // A file of 200 parameters without the lines of these, loaded as the main window loads it.
 void load_without(Rig& r, const QList<int>& missing) {
@@ -219,7 +227,7 @@ private slots:
         r->link->choose_variant(0);
         QVERIFY(r->connect_and_read());
         const int frames_before = int(r->sim.frames.size());
-        constexpr int kFourth = 0x0670 + 3 * 32;
+        constexpr int kFourth = block_address(4);
         // Write 3 is the second block (the first goes twice).
         if (one_differs) r->sim.fault(Kind::Write, 3, Fault::Unstored);
         if (stop == "vanish") {
@@ -361,7 +369,6 @@ private slots:
         const auto done = [](const char* name, const Line& line, int most_extra_writes = -1) {
             QTest::newRow(name) << line << Outcome::Done << QString() << true << 0 << most_extra_writes;
         };
-        const QString what_to_do = kGaveUpEnd;
 
         // Faults of single frames: the controller ends up holding exactly the table, and no
         // late acknowledgement stands for a block that was not written.
@@ -395,11 +402,7 @@ private slots:
         done("silent for 9.5 s in the read-back, from its third block", Line{}.silent_from(Kind::Read, 3, 9500));
         QTest::newRow("no answer after four blocks")
             << Line::from_frame(Kind::Write, 6, Fault::Silent) << Outcome::Stopped
-            << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks "
-               "(parameters 1 to 64) and holds their new values; it may have taken parameters 65 to 80 without "
-               "acknowledging them and now holds their new values; the other parameters keep their old values." +
-                   what_to_do
-            << true << 80 << -1;
+            << "The PLC can not understand <PutParameter> #2\n" + kFourAcknowledged + kGaveUpEnd << true << 80 << -1;
         QTest::newRow("the port vanishes")
             << Line::vanishing_at(Kind::Write, 7) << Outcome::Lost
             << QString(
@@ -449,11 +452,7 @@ private slots:
         // its new values.
         QTest::newRow("every block stored, none acknowledged")
             << Line::from_frame(Kind::Write, 1, Fault::Silent) << Outcome::Stopped
-            << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged none of the 12 blocks, but it "
-               "may have taken parameters 1 to 16 without acknowledging them and now holds their new values; the "
-               "other parameters keep their old values." +
-                   what_to_do
-            << true << 16 << -1;
+            << "The PLC can not understand <PutParameter> #2\n" + kNoneAcknowledged + kGaveUpEnd << true << 16 << -1;
 
         // How soon an acknowledgement may come is learnt from the blocks written, not from
         // the connect or the reads: a line that reads slowly and stores at once, or that
@@ -478,23 +477,14 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<int>("from_write");  // the first write frame that meets the fault
         QTest::addColumn<QString>("message");
-        // A block can be stored although no acknowledgement came.
-        const QString none =
-            "The KEL acknowledged none of the 12 blocks, but it may have taken parameters 1 to 16 "
-            "without acknowledging them and now holds their new values; the other parameters keep "
-            "their old values.";
-        const QString what_to_do = kGaveUpEnd;
         QTest::newRow("no answer") << Fault::Silent << 1
-                                   << "The PLC can not understand <PutParameter> #2\n" + none + what_to_do;
+                                   << "The PLC can not understand <PutParameter> #2\n" + kNoneAcknowledged + kGaveUpEnd;
         QTest::newRow("a wrong answer") << Fault::Garbage << 1
-                                        << "The PLC can not understand <PutParameter> #1\n" + none + what_to_do;
+                                        << "The PLC can not understand <PutParameter> #1\n" + kNoneAcknowledged +
+                                               kGaveUpEnd;
         // Writes 1 and 2 are both the first block.
         QTest::newRow("no answer after four blocks")
-            << Fault::Silent << 6
-            << "The PLC can not understand <PutParameter> #2\nThe KEL acknowledged 4 of 12 blocks (parameters 1 to "
-               "64) and holds their new values; it may have taken parameters 65 to 80 without acknowledging them "
-               "and now holds their new values; the other parameters keep their old values." +
-                   what_to_do;
+            << Fault::Silent << 6 << "The PLC can not understand <PutParameter> #2\n" + kFourAcknowledged + kGaveUpEnd;
     }
     void upload_gives_up_after_40_resends() {
         QFETCH(Fault, fault);
@@ -517,7 +507,7 @@ private slots:
         QCOMPARE(r->dialogs.texts(), QStringList{message});
         // The count is the rule: the block and 40 resends of it.
         QCOMPARE(r->frames_of(Kind::Write), from_write - 1 + 41);
-        const int stuck = from_write <= 2 ? 0x0670 : 0x0670 + 32 * (from_write - 2);
+        const int stuck = block_address(std::max(1, from_write - 1));  // the first block goes twice
         QCOMPARE(r->sim.addresses(Kind::Write).mid(from_write - 1), QVector<int>(41, stuck));
         QCOMPARE(when_told.last(), Kind::Run);  // the controller runs again before the box
         QCOMPARE(r->frames_of(Kind::EndOfUpload), 0);

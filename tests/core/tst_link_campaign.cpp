@@ -8,18 +8,8 @@
 
 #include <cstdio>
 
-namespace {
-
-line_sim::Mixture mixture_of(int seed) {
-    line_sim::Dice dice(std::uint64_t(seed) * 7919 + 17);
-    line_sim::Mixture m = line_sim::Mixture::draw(dice);
-    m.seed = std::uint64_t(seed);
-    return m;
-}
-
-}  // namespace
-
 using line_sim::Mixture;
+using line_sim::mixture_of;
 Q_DECLARE_METATYPE(Mixture)
 
 class LinkCampaignTest : public QObject {
@@ -28,21 +18,27 @@ class LinkCampaignTest : public QObject {
     // The sample plant's reserve blocks of zeros.
     static std::vector<int> plant_zeros() { return {15, 16, 17, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}; }
 
-private slots:
-    // Mixtures that broke the link before, each as a row. Every one keeps the promise; on
-    // those marked so the download, the upload with its read-back and "Update" all end
-    // in success, where a bound is given each reading within that many times its floor;
-    // and "ru" never goes out while an acknowledgement is on its way. A row taken from the
-    // campaign keeps its seed, which draws what the line does.
-    void the_mixtures_that_broke_it_data() {
+    // The columns of both tables, and a row of them; a row without a seed of its own takes
+    // its name's.
+    static void columns() {
         QTest::addColumn<Mixture>("m");
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<double>("within");
         QTest::addColumn<double>("writes_within");  // the upload's writes against their floor
-        const auto row = [](const char* name, Mixture m, bool succeeds, double within = 0, double writes_within = 0) {
-            if (m.seed == 0) m.seed = qHash(QByteArray(name));
-            QTest::newRow(name) << m << succeeds << within << writes_within;
-        };
+    }
+    static void row(const char* name, Mixture m, bool succeeds, double within = 0, double writes_within = 0) {
+        if (m.seed == 0) m.seed = qHash(QByteArray(name));
+        QTest::newRow(name) << m << succeeds << within << writes_within;
+    }
+
+private slots:
+    // Mixtures that broke the link before, each as a row. Every one keeps the promise; on
+    // those marked so the download, the upload with its read-back and "Update" all end
+    // in success, where a bound is given each reading within that many times its floor;
+    // and "ru" goes out while an acknowledgement is on its way only after an upload gave
+    // up. A row taken from the campaign keeps its seed, which draws what the line does.
+    void the_mixtures_that_broke_it_data() {
+        columns();
         Mixture m;
         m.short_every = 3;
         m.stray_every = 2;
@@ -237,14 +233,7 @@ private slots:
     // in an engine room does besides: none of it is taken, and a line that spoils one reply
     // in ten or fewer, or goes silent for seconds, ends in success.
     void replies_spoilt_with_their_length_kept_data() {
-        QTest::addColumn<Mixture>("m");
-        QTest::addColumn<bool>("succeeds");
-        QTest::addColumn<double>("within");
-        QTest::addColumn<double>("writes_within");
-        const auto row = [](const char* name, Mixture m, bool succeeds, double within = 0, double writes_within = 0) {
-            m.seed = qHash(QByteArray(name));
-            QTest::newRow(name) << m << succeeds << within << writes_within;
-        };
+        columns();
         Mixture m;
         m.zero_blocks = plant_zeros();
         m.swap_every = 40;

@@ -47,6 +47,7 @@ struct Reading {
     std::vector<Taken> taken;
     std::optional<Result> result;
     int reads = 0;
+    int read_errors = 0;  // counted by the core
     QByteArray last_read;
 
     explicit Reading(int blocks, int connect_ms = 10) {
@@ -60,6 +61,7 @@ struct Reading {
                 ++reads;
                 last_read = f.bytes.mid(2, 4);
             }
+        read_errors += out.read_error;
         taken.insert(taken.end(), out.taken.begin(), out.taken.end());
         if (out.result) result = out.result;
     }
@@ -199,20 +201,16 @@ private slots:
     void when_a_reading_gives_up() {
         QFETCH(bool, answers);
         Reading r(2);
-        int errors = 0;
         for (int i = 0; i < 4000 && !r.result; ++i) {
             if (answers && r.reads > 0) r.arrive(5, QByteArray(41, char(0x55)));
-            r.now = (r.now / kTickMs + 1) * kTickMs;
-            const Out out = r.core.tick(r.now);
-            errors += out.read_error;
-            r.apply(out);
+            r.tick();
         }
         QVERIFY(r.result);
         QCOMPARE(r.result->ending, Ending::DownloadStopped);
         QCOMPARE(r.result->block, 0);
         QCOMPARE(r.result->noise, answers);
         if (answers) {
-            QCOMPARE(errors, kReadErrorsToStop);
+            QCOMPARE(r.read_errors, kReadErrorsToStop);
             QCOMPARE(r.reads, kReadErrorsToStop * kReadRetries);
         } else {
             // By time, not by read errors: however seldom a request goes into the silence.

@@ -19,7 +19,6 @@ public:
         ++generation_;
     }
     bool isActive() const override { return active_; }
-    int interval() const override { return interval_; }
 
 private:
     void plan(quint64 generation) {

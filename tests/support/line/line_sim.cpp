@@ -140,6 +140,13 @@ Mixture Mixture::draw(Dice& d) {
     return m;
 }
 
+Mixture mixture_of(int seed) {
+    Dice dice(std::uint64_t(seed) * 7919 + 17);
+    Mixture m = Mixture::draw(dice);
+    m.seed = std::uint64_t(seed);
+    return m;
+}
+
 bool Mixture::usable() const {
     const auto percent = [](int every) { return every > 0 ? (100 + every - 1) / every : 0; };
     const int reads = lose_reply + lose_request + percent(short_every) + percent(parity_every) + percent(swap_every) +

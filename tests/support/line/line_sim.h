@@ -99,6 +99,10 @@ struct Mixture {
     int latency_of(bool writes, int nth) const;
 };
 
+// The campaign's mixture of this seed, as the tables' rows, the benchmark and the README
+// name it: the same seed draws the same line everywhere.
+Mixture mixture_of(int seed);
+
 // The line and the controller: frames go in at a time, bytes come out at times.
 class SimLine {
 public:
